@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds and runs every test: an optimised build, then the sanitizer build.
+#   scripts/test.sh            both builds
+#   scripts/test.sh dev        only the optimised build
+#   scripts/test.sh asan       only the sanitizer build
+# Extra arguments after the preset go to ctest (e.g. -R Store).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+presets=(dev asan)
+if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ]; }; then
+  presets=("$1"); shift
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+
+# Tests never need a display or a sound card.
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+for preset in "${presets[@]}"; do
+  echo "== $preset: configure and build" >&2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset: tests" >&2
+  ctest --preset "$preset" -j "$jobs" "$@"
+done
