@@ -1,0 +1,192 @@
+#include "engine/director.h"
+
+#include <chrono>
+
+#include "engine/action_manager.h"
+#include "engine/node.h"
+#include "engine/ref.h"
+#include "engine/scheduler.h"
+#include "engine/sprite.h"
+
+namespace eng {
+
+namespace {
+Director* gDirector = nullptr;
+}
+
+Director& Director::instance() {
+    if (!gDirector) gDirector = new Director();
+    return *gDirector;
+}
+
+void Director::shutdown() {
+    delete gDirector;
+    gDirector = nullptr;
+}
+
+Director::~Director() {
+    if (running_) {
+        running_->exitTree();
+        running_->cleanup();
+        pool().add(running_);
+    }
+    if (pending_ && pending_ != running_) pool().add(pending_);
+    if (overlay_) {
+        overlay_->exitTree();
+        overlay_->cleanup();
+        pool().add(overlay_);
+    }
+    running_ = pending_ = nullptr;
+    overlay_ = nullptr;
+    pool().drain();
+    actionManager().clear();
+    scheduler().clear();
+    eventDispatcher().clear();
+    eventDispatcher().setEnabled(true);
+}
+
+void Director::createView(const std::string& name, Size frameSize, SurfaceAttributes attrs) {
+    hasView_ = true;
+    viewName_ = name;
+    frameSize_ = frameSize;
+    surface_ = attrs;
+}
+
+void Director::setFrameSize(Size s) { frameSize_ = s; }
+
+void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+    designSize_ = {width, height};
+    designSet_ = true;
+}
+
+Size Director::getWinSize() const { return designSet_ ? designSize_ : frameSize_; }
+
+Vec2 Director::convertViewToDesign(Vec2 view) const {
+    const Size win = getWinSize();
+    if (!(frameSize_.width > 0.f) || !(frameSize_.height > 0.f)) return view;
+    const float sx = win.width / frameSize_.width;
+    const float sy = win.height / frameSize_.height;
+    return {view.x * sx, win.height - view.y * sy};
+}
+
+Vec2 Director::convertDesignToView(Vec2 design) const {
+    const Size win = getWinSize();
+    if (!(win.width > 0.f) || !(win.height > 0.f)) return design;
+    const float sx = frameSize_.width / win.width;
+    const float sy = frameSize_.height / win.height;
+    return {design.x * sx, (win.height - design.y) * sy};
+}
+
+void Director::enter(Scene* s) {
+    pool().adopt(s);
+    running_ = s;
+    s->enterTree();
+    if (onSwap_) onSwap_(s);
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (!running_ && !pending_) {
+        enter(scene);
+        return;
+    }
+    replaceScene(scene);
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene || scene == running_) return;
+    if (pending_ && pending_ != scene) pool().add(pending_);  // an earlier request loses
+    pool().adopt(scene);
+    pending_ = scene;
+}
+
+void Director::swapScenes() {
+    if (!pending_) return;
+    Scene* next = pending_;
+    pending_ = nullptr;
+    if (running_) {
+        running_->exitTree();
+        running_->cleanup();
+        pool().add(running_);
+        running_ = nullptr;
+    }
+    enter(next);
+}
+
+Node* Director::overlay() {
+    if (!overlay_) {
+        overlay_ = Node::make<Node>();
+        pool().adopt(overlay_);
+        overlay_->setContentSize(getWinSize());
+        overlay_->enterTree();
+    }
+    return overlay_;
+}
+
+void Director::setAnimationInterval(double seconds) {
+    if (seconds > 0.0 && seconds < 1.0) interval_ = seconds;
+}
+
+void Director::startAnimation() {
+    if (!animating_) zeroNextStep_ = true;
+    animating_ = true;
+}
+
+void Director::queueTouchInView(TouchPhase phase, int id, Vec2 viewPoint) {
+    queueTouch(phase, id, convertViewToDesign(viewPoint));
+}
+
+void Director::queueTouch(TouchPhase phase, int id, Vec2 designPoint) {
+    InputEvent e;
+    e.phase = phase;
+    e.id = id;
+    e.point = designPoint;
+    input_.push_back(e);
+}
+
+void Director::queueKey(bool pressed, KeyCode code) {
+    InputEvent e;
+    e.isKey = true;
+    e.pressed = pressed;
+    e.key = code;
+    input_.push_back(e);
+}
+
+void Director::deliverInput() {
+    // Only what was queued before this frame; events queued by callbacks wait for the next one.
+    size_t n = input_.size();
+    while (n-- > 0 && !input_.empty()) {
+        InputEvent e = input_.front();
+        input_.pop_front();
+        if (e.isKey) {
+            eventDispatcher().dispatchKey(e.pressed, e.key);
+            continue;
+        }
+        std::vector<Node*> roots;
+        if (!overlayCaptures_ && running_) roots.push_back(running_);
+        if (overlay_) roots.push_back(overlay_);
+        eventDispatcher().dispatchTouch(e.phase, e.id, e.point, roots);
+    }
+}
+
+void Director::stepFrame() {
+    if (!animating_) return;
+    const float dt = zeroNextStep_ ? 0.f : static_cast<float>(interval_);
+    zeroNextStep_ = false;
+    ++frames_;
+    gameTime_ += dt;
+    deliverInput();
+    actionManager().update(dt);
+    scheduler().update(dt);
+    swapScenes();
+    if (drawer_ && running_) drawer_->drawFrame(running_, overlay_);
+    pool().drain();
+}
+
+int64_t Director::wallClockMillis() const {
+    if (wallClock_) return wallClock_();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace eng

@@ -1,0 +1,142 @@
+// The director: the view, the design resolution, the running scene and the frame loop.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "engine/events.h"
+#include "engine/geometry.h"
+
+namespace eng {
+
+class Node;
+class Scene;
+class DrawContext;
+
+struct SurfaceAttributes {
+    int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisamples = 0;
+};
+
+enum class ResolutionPolicy { ExactFit };
+
+// Draws a frame: the running scene, then the overlay on top, outside the scene's transform.
+class FrameDrawer {
+public:
+    virtual ~FrameDrawer() = default;
+    virtual void drawFrame(Scene* scene, Node* overlay) = 0;
+};
+
+class Director {
+public:
+    static Director& instance();
+    // Ends everything: scenes, overlay, actions, schedules, listeners, the pool. Tests and the app
+    // call it at exit; the next instance() starts afresh.
+    static void shutdown();
+
+    // ---- view -------------------------------------------------------------------------------
+    void createView(const std::string& name, Size frameSize, SurfaceAttributes attrs = {});
+    bool hasView() const { return hasView_; }
+    const std::string& viewName() const { return viewName_; }
+    const SurfaceAttributes& surfaceAttributes() const { return surface_; }
+    Size getFrameSize() const { return frameSize_; }
+    // The window was resized: the design rectangle is stretched onto the new frame.
+    void setFrameSize(Size s);
+    void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    bool hasDesignResolution() const { return designSet_; }
+    // The design size once it is set; the frame size before.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {}; }
+    // Frame pixels (origin top-left, y down) to design units (origin bottom-left, y up), and back.
+    Vec2 convertViewToDesign(Vec2 view) const;
+    Vec2 convertDesignToView(Vec2 design) const;
+    void setDisplayStats(bool on) { displayStats_ = on; }
+    bool isDisplayStats() const { return displayStats_; }
+
+    // ---- scenes -----------------------------------------------------------------------------
+    // With no scene running the scene starts at once; otherwise as replaceScene.
+    void runWithScene(Scene* scene);
+    // Takes effect at the swap point of the frame; the last request wins.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    Scene* getPendingScene() const { return pending_; }
+    // Called right after every swap with the new scene.
+    void setSceneSwapObserver(std::function<void(Scene*)> f) { onSwap_ = std::move(f); }
+
+    // The overlay: drawn over the running scene, outside its transform, always running. While it
+    // captures input no touch reaches the scene.
+    Node* overlay();
+    void setOverlayCapturesInput(bool on) { overlayCaptures_ = on; }
+    bool overlayCapturesInput() const { return overlayCaptures_; }
+
+    // ---- frame loop -------------------------------------------------------------------------
+    void setAnimationInterval(double seconds);
+    double getAnimationInterval() const { return interval_; }
+    void stopAnimation() { animating_ = false; }
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    // One frame: queued input, schedules and actions, the scene swap, drawing, the pool. Does
+    // nothing but deliver nothing while the loop is stopped.
+    void stepFrame();
+    // Time passing with no frames (the app in the background).
+    void passIdleTime(double seconds) { gameTime_ += seconds; }
+    double gameTime() const { return gameTime_; }
+    uint64_t framesRun() const { return frames_; }
+    void setFrameDrawer(FrameDrawer* d) { drawer_ = d; }
+    FrameDrawer* frameDrawer() const { return drawer_; }
+
+    // ---- input ------------------------------------------------------------------------------
+    // Queued and delivered at the start of the next frame, each event on its own.
+    void queueTouchInView(TouchPhase phase, int id, Vec2 viewPoint);
+    void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
+    void queueKey(bool pressed, KeyCode code);
+    size_t queuedEvents() const { return input_.size(); }
+
+    // ---- wall clock -------------------------------------------------------------------------
+    // Milliseconds since the epoch. Default: the system clock.
+    void setWallClock(std::function<int64_t()> clock) { wallClock_ = std::move(clock); }
+    int64_t wallClockMillis() const;
+
+private:
+    Director() = default;
+    ~Director();
+    void deliverInput();
+    void swapScenes();
+    void enter(Scene* s);
+
+    bool hasView_ = false;
+    std::string viewName_;
+    SurfaceAttributes surface_;
+    Size frameSize_;
+    Size designSize_;
+    bool designSet_ = false;
+    bool displayStats_ = true;
+
+    Scene* running_ = nullptr;
+    Scene* pending_ = nullptr;
+    Node* overlay_ = nullptr;
+    bool overlayCaptures_ = false;
+    std::function<void(Scene*)> onSwap_;
+
+    double interval_ = 1.0 / 60.0;
+    bool animating_ = true;
+    bool zeroNextStep_ = false;
+    double gameTime_ = 0.0;
+    uint64_t frames_ = 0;
+    FrameDrawer* drawer_ = nullptr;
+
+    struct InputEvent {
+        bool isKey = false;
+        TouchPhase phase = TouchPhase::Began;
+        int id = 0;
+        Vec2 point;
+        bool pressed = false;
+        KeyCode key = KeyCode::Unknown;
+    };
+    std::deque<InputEvent> input_;
+    std::function<int64_t()> wallClock_;
+};
+
+}  // namespace eng

@@ -1,0 +1,149 @@
+#include "engine/events.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+
+namespace eng {
+
+void EventDispatcher::addTouchListener(Node* node, std::shared_ptr<TouchListener> l) {
+    if (!node || !l) return;
+    l->node_ = node;
+    l->alive_ = true;
+    l->order_ = nextOrder_++;
+    ++listenerNodes_[node];
+    touch_.push_back(std::move(l));
+}
+
+void EventDispatcher::addKeyListener(Node* node, std::shared_ptr<KeyListener> l) {
+    if (!node || !l) return;
+    l->node_ = node;
+    l->alive_ = true;
+    keys_.push_back(std::move(l));
+}
+
+void EventDispatcher::removeListenersForNode(Node* node) {
+    for (auto& l : touch_)
+        if (l->alive_ && l->node_ == node) l->alive_ = false;
+    for (auto& l : keys_)
+        if (l->alive_ && l->node_ == node) l->alive_ = false;
+    listenerNodes_.erase(node);
+    if (delivering_ == 0) compact();
+}
+
+void EventDispatcher::compact() {
+    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), [](const auto& l) { return !l->alive_; }),
+                 touch_.end());
+    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](const auto& l) { return !l->alive_; }), keys_.end());
+}
+
+size_t EventDispatcher::touchListenerCount() const {
+    return std::count_if(touch_.begin(), touch_.end(), [](const auto& l) { return l->alive_; });
+}
+
+void EventDispatcher::clear() {
+    for (auto& l : touch_) l->alive_ = false;
+    for (auto& l : keys_) l->alive_ = false;
+    touch_.clear();
+    keys_.clear();
+    claims_.clear();
+    listenerNodes_.clear();
+}
+
+std::vector<std::shared_ptr<TouchListener>> EventDispatcher::orderedListeners(const std::vector<Node*>& roots) {
+    // Walk the trees in draw order, numbering the nodes that have listeners.
+    std::unordered_map<const Node*, unsigned> rank;
+    unsigned counter = 0;
+    std::function<void(const Node*)> walk = [&](const Node* n) {
+        const auto& kids = n->getChildren();
+        size_t i = 0;
+        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);
+        if (listenerNodes_.count(n)) rank[n] = counter;
+        ++counter;
+        for (; i < kids.size(); ++i) walk(kids[i]);
+    };
+    for (const Node* r : roots)
+        if (r) walk(r);
+
+    std::vector<std::shared_ptr<TouchListener>> out;
+    for (const auto& l : touch_)
+        if (l->alive_ && l->node_->isRunning() && rank.count(l->node_)) out.push_back(l);
+    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
+        unsigned ra = rank[a->node_], rb = rank[b->node_];
+        return ra != rb ? ra > rb : a->order_ < b->order_;
+    });
+    return out;
+}
+
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, Vec2 location, const std::vector<Node*>& roots) {
+    if (phase == TouchPhase::Began) {
+        Claim& claim = claims_[id];
+        claim.touch = Touch{id, location, location, location};
+        claim.claimers.clear();
+        if (!enabled_) return;
+        ++delivering_;
+        // Snapshot: a listener added now first hears the next event.
+        auto listeners = orderedListeners(roots);
+        const Touch t = claim.touch;
+        for (auto& l : listeners) {
+            if (!enabled_) break;
+            if (!l->alive_ || !l->node_->isRunning() || !l->onBegan) continue;
+            if (l->onBegan(t)) claims_[id].claimers.push_back(l);
+        }
+        --delivering_;
+        if (delivering_ == 0) compact();
+        return;
+    }
+
+    auto it = claims_.find(id);
+    if (it == claims_.end()) return;
+    it->second.touch.previousLocation = it->second.touch.location;
+    it->second.touch.location = location;
+    const Touch t = it->second.touch;
+    auto claimers = it->second.claimers;
+    const bool ends = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
+    if (ends) claims_.erase(it);
+    if (!enabled_) return;
+
+    ++delivering_;
+    for (auto& l : claimers) {
+        if (!enabled_) break;
+        if (!l->alive_ || !l->node_->isRunning()) continue;
+        switch (phase) {
+            case TouchPhase::Moved:
+                if (l->onMoved) l->onMoved(t);
+                break;
+            case TouchPhase::Ended:
+                if (l->onEnded) l->onEnded(t);
+                break;
+            case TouchPhase::Cancelled:
+                if (l->onCancelled) l->onCancelled(t);
+                else if (l->onEnded) l->onEnded(t);
+                break;
+            case TouchPhase::Began: break;
+        }
+    }
+    --delivering_;
+    if (delivering_ == 0) compact();
+}
+
+void EventDispatcher::dispatchKey(bool pressed, KeyCode code) {
+    if (!enabled_) return;
+    ++delivering_;
+    auto listeners = keys_;
+    for (auto& l : listeners) {
+        if (!enabled_) break;
+        if (!l->alive_ || !l->node_->isRunning()) continue;
+        auto& cb = pressed ? l->onPressed : l->onReleased;
+        if (cb) cb(code);
+    }
+    --delivering_;
+    if (delivering_ == 0) compact();
+}
+
+EventDispatcher& eventDispatcher() {
+    static EventDispatcher instance;
+    return instance;
+}
+
+}  // namespace eng

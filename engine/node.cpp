@@ -1,0 +1,278 @@
+#include "engine/node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/action.h"
+#include "engine/action_manager.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/scheduler.h"
+
+namespace eng {
+
+namespace {
+unsigned nextArrival() {
+    static unsigned counter = 0;
+    return ++counter;
+}
+float radians(float deg) { return deg * std::numbers::pi_v<float> / 180.f; }
+}  // namespace
+
+const char* nodeKindName(NodeKind k) {
+    switch (k) {
+        case NodeKind::Node: return "node";
+        case NodeKind::Sprite: return "sprite";
+        case NodeKind::Layer: return "layer";
+        case NodeKind::LayerColor: return "color_layer";
+        case NodeKind::Scene: return "scene";
+        case NodeKind::Label: return "label";
+        case NodeKind::Particles: return "particles";
+        case NodeKind::Progress: return "progress";
+        case NodeKind::ScrollView: return "scroll_view";
+        case NodeKind::RenderTexture: return "render_texture";
+    }
+    return "node";
+}
+
+Rect Affine::applyToRect(const Rect& r) const {
+    Vec2 p[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}), apply({r.minX(), r.maxY()}),
+                 apply({r.maxX(), r.maxY()})};
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Node::Node() : arrival_(nextArrival()) {}
+
+Node::~Node() {
+    // Children are owned: they go with their parent. Whatever still refers to them (actions,
+    // schedules, listeners) is ended first.
+    if (running_) exitTree();
+    cleanup();
+    for (Node* c : children_) {
+        c->parent_ = nullptr;
+        delete c;
+    }
+    children_.clear();
+}
+
+void Node::setKindDefaultsForLayer() {
+    ignoreAnchor_ = true;
+    anchor_ = {0.5f, 0.5f};
+    size_ = Director::instance().getWinSize();
+}
+
+// ---- tree ---------------------------------------------------------------------------------
+
+void Node::addChild(Node* child) { addChild(child, child ? child->z_ : 0); }
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child) return;
+    child->tag_ = tag;
+    addChild(child, localZOrder);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (!child || child == this || child->parent_) return;
+    pool().adopt(child);
+    insertChild(child, localZOrder);
+    if (running_) child->enterTree();
+}
+
+void Node::insertChild(Node* child, int z) {
+    child->parent_ = this;
+    child->z_ = z;
+    child->arrival_ = nextArrival();
+    children_.push_back(child);
+    childrenDirty_ = true;
+}
+
+void Node::sortChildren() const {
+    if (!childrenDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+const std::vector<Node*>& Node::getChildren() const {
+    sortChildren();
+    return children_;
+}
+
+void Node::setLocalZOrder(int z) {
+    z_ = z;
+    arrival_ = nextArrival();
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+void Node::removeFromParent(bool doCleanup) {
+    if (parent_) parent_->removeChild(this, doCleanup);
+}
+
+void Node::removeChild(Node* child, bool doCleanup) {
+    if (!child || child->parent_ != this) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return;
+    if (child->running_) child->exitTree();
+    if (doCleanup) child->cleanup();
+    children_.erase(it);
+    child->parent_ = nullptr;
+    pool().add(child);
+}
+
+void Node::removeChildByTag(int tag, bool doCleanup) {
+    if (Node* c = getChildByTag(tag)) removeChild(c, doCleanup);
+}
+
+void Node::removeAllChildren(bool doCleanup) {
+    std::vector<Node*> copy = children_;
+    for (Node* c : copy) removeChild(c, doCleanup);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* c : getChildren())
+        if (c->tag_ == tag) return c;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    for (Node* c : getChildren())
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+// ---- transform ----------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 p) { position_ = p; }
+void Node::setAnchorPoint(Vec2 a) { anchor_ = a; }
+void Node::setContentSize(Size s) { size_ = s; }
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+}
+void Node::setRotation(float degrees) { rotation_ = degrees; }
+void Node::setSkewX(float degrees) { skewX_ = degrees; }
+void Node::setSkewY(float degrees) { skewY_ = degrees; }
+void Node::setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
+
+Affine Node::nodeToParentTransform() const {
+    const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};
+    // Clockwise rotation on a y-up screen.
+    const float r = radians(rotation_);
+    const float cs = std::cos(r), sn = std::sin(r);
+    const Affine rot{cs, -sn, sn, cs, 0.f, 0.f};
+    const Affine skew{1.f, std::tan(radians(skewY_)), std::tan(radians(skewX_)), 1.f, 0.f, 0.f};
+    const Affine scale{scaleX_, 0.f, 0.f, scaleY_, 0.f, 0.f};
+    const Vec2 at = ignoreAnchor_ ? position_ + ap : position_;
+    const Affine toPlace{1.f, 0.f, 0.f, 1.f, at.x, at.y};
+    const Affine fromAnchor{1.f, 0.f, 0.f, 1.f, -ap.x, -ap.y};
+    return toPlace * rot * skew * scale * fromAnchor;
+}
+
+Affine Node::nodeToWorldTransform() const {
+    Affine t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+Affine Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+
+Vec2 Node::convertToNodeSpace(Vec2 world) const { return worldToNodeTransform().apply(world); }
+Vec2 Node::convertToWorldSpace(Vec2 local) const { return nodeToWorldTransform().apply(local); }
+Vec2 Node::convertTouchToNodeSpace(const Touch& t) const { return convertToNodeSpace(t.location); }
+
+Rect Node::getBoundingBox() const {
+    return nodeToParentTransform().applyToRect(Rect{0.f, 0.f, size_.width, size_.height});
+}
+
+Rect Node::getWorldBoundingBox() const {
+    return nodeToWorldTransform().applyToRect(Rect{0.f, 0.f, size_.width, size_.height});
+}
+
+// ---- actions ------------------------------------------------------------------------------
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    actionManager().addAction(action, this);
+    return action;
+}
+void Node::stopAllActions() { actionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { actionManager().removeAction(action); }
+void Node::stopActionByTag(int tag) { actionManager().removeActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const { return actionManager().getActionByTag(tag, this); }
+int Node::getNumberOfRunningActions() const { return actionManager().numberOfRunningActionsInTarget(this); }
+
+// ---- schedules ----------------------------------------------------------------------------
+
+void Node::scheduleOnce(ScheduleCallback cb, float delay, const std::string& key) {
+    scheduler().schedule(this, key, std::move(cb), 0.f, 0, std::max(0.f, delay));
+}
+void Node::schedule(ScheduleCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
+    scheduler().schedule(this, key, std::move(cb), interval, repeat, delay);
+}
+void Node::unschedule(const std::string& key) { scheduler().unschedule(this, key); }
+void Node::unscheduleAllCallbacks() { scheduler().unscheduleAll(this); }
+bool Node::isScheduled(const std::string& key) const { return scheduler().isScheduled(this, key); }
+void Node::scheduleUpdate() { scheduler().scheduleUpdate(this); }
+void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+
+// ---- events -------------------------------------------------------------------------------
+
+void Node::addTouchListener(std::shared_ptr<TouchListener> l) {
+    hasTouchListeners_ = true;
+    eventDispatcher().addTouchListener(this, std::move(l));
+}
+void Node::addKeyListener(std::shared_ptr<KeyListener> l) {
+    hasTouchListeners_ = true;
+    eventDispatcher().addKeyListener(this, std::move(l));
+}
+
+// ---- life ---------------------------------------------------------------------------------
+
+void Node::onEnter() {}
+void Node::onExit() {}
+
+void Node::enterTree() {
+    running_ = true;
+    onEnter();
+    for (Node* c : getChildren())
+        if (!c->running_) c->enterTree();
+}
+
+void Node::exitTree() {
+    for (Node* c : getChildren())
+        if (c->running_) c->exitTree();
+    running_ = false;
+    onExit();
+}
+
+void Node::cleanup() {
+    actionManager().removeAllActionsFromTarget(this);
+    scheduler().unscheduleAll(this);
+    scheduler().unscheduleUpdate(this);
+    if (hasTouchListeners_) {
+        eventDispatcher().removeListenersForNode(this);
+        hasTouchListeners_ = false;
+    }
+    for (Node* c : children_) c->cleanup();
+}
+
+void Node::visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty) {
+    if (!visible_) return;
+    const Affine world = parentToWorld * nodeToParentTransform();
+    const auto& kids = getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(ctx, world, parentDirty);
+    draw(ctx, world);
+    for (; i < kids.size(); ++i) kids[i]->visit(ctx, world, parentDirty);
+}
+
+}  // namespace eng

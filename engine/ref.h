@@ -1,0 +1,47 @@
+// Deferred ownership for engine objects.
+//
+// Nodes and actions are created unowned and sit in the pool until something adopts them (a parent
+// node, the action manager, a composite action). What is still in the pool at the end of a frame is
+// deleted then. Removing a node from its parent hands it back to the pool, so a callback may remove
+// anything -- even the node it runs on -- and every pointer stays valid until the frame is over.
+#pragma once
+
+#include <cstddef>
+#include <unordered_set>
+
+namespace eng {
+
+class Ref {
+public:
+    Ref() = default;
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref() = default;
+
+    bool isPooled() const { return pooled_; }
+
+private:
+    friend class AutoreleasePool;
+    bool pooled_ = false;
+};
+
+class AutoreleasePool {
+public:
+    // Puts an object into the pool (no effect if it is there already).
+    void add(Ref* r);
+    // Takes an object out of the pool: its new owner will delete it.
+    void adopt(Ref* r);
+    // Deletes everything still in the pool, including what deleting adds.
+    void drain();
+    bool contains(const Ref* r) const { return r && r->pooled_; }
+    size_t size() const { return objects_.size(); }
+    ~AutoreleasePool() { drain(); }
+
+private:
+    std::unordered_set<Ref*> objects_;
+};
+
+// The process-wide pool the director drains at the end of every frame.
+AutoreleasePool& pool();
+
+}  // namespace eng

@@ -1,0 +1,116 @@
+#include "engine/scheduler.h"
+
+#include <algorithm>
+
+#include "engine/node.h"
+
+namespace eng {
+
+namespace {
+// Float time steps add up to a hair under their sum (30 x 1/60 < 0.5); this keeps "0.5 s have
+// passed" true in the frame where it should be.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
+                         unsigned repeat, float delay) {
+    if (!target || !cb) return;
+    unschedule(target, key);
+    Timer t;
+    t.target = target;
+    t.key = key;
+    t.cb = std::move(cb);
+    t.interval = std::max(0.0, static_cast<double>(interval));
+    t.firstDelay = delay >= 0.f ? static_cast<double>(delay) : t.interval;
+    t.repeat = repeat;
+    timers_.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(Node* target, const std::string& key) {
+    for (Timer& t : timers_)
+        if (t.alive && t.target == target && t.key == key) {
+            t.alive = false;
+            t.cb = nullptr;
+        }
+}
+
+void Scheduler::unscheduleAll(Node* target) {
+    for (Timer& t : timers_)
+        if (t.alive && t.target == target) {
+            t.alive = false;
+            t.cb = nullptr;
+        }
+}
+
+bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const Timer& t) { return t.alive && t.target == target && t.key == key; });
+}
+
+void Scheduler::scheduleUpdate(Node* target) {
+    if (!target || std::find(updates_.begin(), updates_.end(), target) != updates_.end()) return;
+    updates_.push_back(target);
+}
+
+void Scheduler::unscheduleUpdate(Node* target) {
+    auto it = std::find(updates_.begin(), updates_.end(), target);
+    if (it != updates_.end()) {
+        *it = nullptr;
+        updatesDirty_ = true;
+    }
+}
+
+void Scheduler::update(float dt) {
+    // Per-frame updates. New ones made during the loop start next frame.
+    const size_t nUpdates = updates_.size();
+    for (size_t i = 0; i < nUpdates; ++i) {
+        Node* n = updates_[i];
+        if (n && n->isRunning()) n->update(dt);
+    }
+    if (updatesDirty_) {
+        updates_.erase(std::remove(updates_.begin(), updates_.end(), nullptr), updates_.end());
+        updatesDirty_ = false;
+    }
+
+    // Timers. A callback may schedule (appending) or unschedule (marking); index-based access
+    // keeps this safe while the vector grows.
+    const size_t nTimers = timers_.size();
+    for (size_t i = 0; i < nTimers; ++i) {
+        if (!timers_[i].alive || !timers_[i].target->isRunning()) continue;
+        Timer& t = timers_[i];
+        t.elapsed += dt;
+        const double due = t.fired == 0 ? t.firstDelay : t.interval;
+        if (t.elapsed + kTimeEpsilon < due) continue;
+        const double carried = t.elapsed - due;
+        t.elapsed = std::max(0.0, carried);
+        const bool last = t.repeat != Node::kRepeatForever && t.fired >= t.repeat;
+        ++t.fired;
+        // Copy the callback: it may unschedule or replace itself while running.
+        std::function<void(float)> cb = t.cb;
+        const float passed = static_cast<float>(due);
+        if (last) {
+            t.alive = false;
+            t.cb = nullptr;
+        }
+        cb(passed > 0.f ? passed : dt);
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.alive; }),
+                  timers_.end());
+}
+
+void Scheduler::clear() {
+    timers_.clear();
+    updates_.clear();
+}
+
+size_t Scheduler::size() const {
+    return std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.alive; }) +
+           std::count_if(updates_.begin(), updates_.end(), [](const Node* n) { return n != nullptr; });
+}
+
+Scheduler& scheduler() {
+    static Scheduler instance;
+    return instance;
+}
+
+}  // namespace eng

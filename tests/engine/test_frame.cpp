@@ -1,0 +1,217 @@
+// Schedules, the frame order, scene replacement and the stopped frame loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "tests/harness/harness.h"
+
+using eng::Node;
+
+namespace {
+
+eng::Scene* runNewScene(harness::Harness& h) {
+    eng::Scene* s = eng::Scene::create();
+    h.director().runWithScene(s);
+    return s;
+}
+
+TEST(Schedule, OnceFiresInTheFrameWhereTheDelayHasPassed) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::vector<uint64_t> firedAt;
+    s->scheduleOnce([&](float) { firedAt.push_back(h.director().framesRun()); }, 0.5f, "once");
+    h.frames(29);
+    EXPECT_TRUE(firedAt.empty());
+    h.frames(1);
+    EXPECT_EQ(firedAt, std::vector<uint64_t>{30});
+    h.frames(60);
+    EXPECT_EQ(firedAt.size(), 1u);
+    EXPECT_FALSE(s->isScheduled("once"));
+}
+
+TEST(Schedule, IntervalKeepsItsRemainder) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    int ticks = 0;
+    s->schedule([&](float) { ++ticks; }, 0.04f, "tick");
+    h.frames(60);
+    EXPECT_EQ(ticks, 25);
+    h.frames(120);
+    EXPECT_EQ(ticks, 75);
+}
+
+TEST(Schedule, CountAndFirstDelay) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::vector<uint64_t> at;
+    // First after 1 s, then every 0.5 s, three times in all.
+    s->schedule([&](float) { at.push_back(h.director().framesRun()); }, 0.5f, 2, 1.0f, "count");
+    h.frames(300);
+    EXPECT_EQ(at, (std::vector<uint64_t>{60, 90, 120}));
+}
+
+TEST(Schedule, ReschedulingReplacesAndUnscheduleLeavesActions) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::string which;
+    s->scheduleOnce([&](float) { which += "first"; }, 0.2f, "k");
+    s->scheduleOnce([&](float) { which += "second"; }, 0.5f, "k");
+    h.frames(60);
+    EXPECT_EQ(which, "second");
+
+    Node* n = Node::create();
+    s->addChild(n);
+    n->runAction(eng::DelayTime::create(2.f));
+    int calls = 0;
+    n->schedule([&](float) { ++calls; }, 0.f, "every-frame");
+    h.frames(2);
+    n->unscheduleAllCallbacks();
+    h.frames(5);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1);
+}
+
+TEST(Schedule, NothingRunsForANodeOutsideTheRunningScene) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    // A tree the test owns, outside the running scene (unowned nodes go at the frame's end).
+    Node* offstage = Node::create();
+    eng::pool().adopt(offstage);
+    Node* loose = Node::create();
+    offstage->addChild(loose);
+    int looseCalls = 0;
+    loose->schedule([&](float) { ++looseCalls; }, 0.f, "loose");
+    h.frames(3);
+    EXPECT_EQ(looseCalls, 0);
+    loose->removeFromParent(false);  // keeps its schedule
+    s->addChild(loose);
+    h.frames(3);
+    EXPECT_EQ(looseCalls, 3);
+    delete offstage;
+}
+
+TEST(Schedule, CallbackMayRemoveItsOwnNodeAndOthers) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    Node* a = Node::create();
+    Node* b = Node::create();
+    s->addChild(a);
+    s->addChild(b);
+    int bCalls = 0;
+    a->scheduleOnce([&](float) {
+        b->removeFromParent();
+        a->removeFromParent();
+    }, 0.f, "cut");
+    b->scheduleOnce([&](float) { ++bCalls; }, 0.f, "late");
+    h.frames(2);
+    EXPECT_EQ(bCalls, 0);
+    EXPECT_EQ(s->getChildrenCount(), 0u);
+}
+
+TEST(Director, ReplacementSwapsAtTheFrameEndAndLastRequestWins) {
+    harness::Harness h;
+    eng::Scene* first = runNewScene(h);
+    std::vector<std::string> swaps;
+    h.director().setSceneSwapObserver([&](eng::Scene* sc) { swaps.push_back(sc->getName()); });
+    int oldCalls = 0;
+    first->schedule([&](float) {
+        ++oldCalls;
+        if (oldCalls == 2) {
+            eng::Scene* a = eng::Scene::create();
+            a->setName("a");
+            eng::Scene* b = eng::Scene::create();
+            b->setName("b");
+            h.director().replaceScene(a);
+            h.director().replaceScene(b);
+        }
+    }, 0.f, "tick");
+    int oldTimer = 0;
+    first->scheduleOnce([&](float) { ++oldTimer; }, 0.05f, "later");  // would fire on frame 3
+    h.frames(2);
+    ASSERT_EQ(swaps, std::vector<std::string>{"b"});
+    EXPECT_EQ(h.director().getRunningScene()->getName(), "b");
+    h.frames(10);
+    EXPECT_EQ(oldCalls, 2);
+    EXPECT_EQ(oldTimer, 0);
+}
+
+TEST(Director, NewSceneStartsItsActionsInTheNextFrame) {
+    harness::Harness h;
+    runNewScene(h);
+    eng::Scene* next = eng::Scene::create();
+    Node* n = Node::create();
+    next->addChild(n);
+    n->runAction(eng::MoveBy::create(1.f, {60, 0}));
+    h.director().replaceScene(next);
+    h.frames(1);
+    EXPECT_EQ(h.director().getRunningScene(), next);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 0.f);
+    h.frames(1);
+    EXPECT_NEAR(n->getPositionX(), 1.f, 1e-3f);
+}
+
+TEST(Director, StoppedLoopRunsNothingAndRestartsWithAZeroStep) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::vector<float> steps;
+    s->schedule([&](float dt) { steps.push_back(dt); }, 0.f, "dt");
+    h.frames(1);
+    h.background();
+    h.frames(5);
+    EXPECT_EQ(steps.size(), 1u);
+    h.foreground();
+    h.frames(2);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_FLOAT_EQ(steps[1], 0.f);
+    EXPECT_NEAR(steps[2], 1.f / 60.f, 1e-6f);
+}
+
+struct FrameCase {
+    eng::Size frame;
+    eng::Vec2 view;
+    eng::Vec2 design;
+};
+
+class ViewToDesign : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(ViewToDesign, ExactFitStretchesEachAxis) {
+    harness::Options o;
+    o.frameSize = GetParam().frame;
+    harness::Harness h(o);
+    const auto p = h.director().convertViewToDesign(GetParam().view);
+    EXPECT_NEAR(p.x, GetParam().design.x, 1e-3f);
+    EXPECT_NEAR(p.y, GetParam().design.y, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ViewToDesign,
+                         ::testing::Values(FrameCase{{768, 1024}, {0, 0}, {0, 1024}},
+                                           FrameCase{{1080, 2340}, {540, 1170}, {384, 512}},
+                                           FrameCase{{1080, 2340}, {1080, 2340}, {768, 0}},
+                                           FrameCase{{2340, 1080}, {2340, 0}, {1024, 768}},
+                                           FrameCase{{2340, 1080}, {1170, 540}, {512, 384}}));
+
+TEST(Director, DesignSizeFollowsOrientationAndWinSizeBeforeItIsTheFrame) {
+    harness::Options o;
+    o.frameSize = {2340, 1080};
+    o.setDesignResolution = false;
+    harness::Harness h(o);
+    EXPECT_EQ(h.director().getWinSize(), eng::Size(2340, 1080));
+    h.director().setDesignResolutionSize(1024, 768, eng::ResolutionPolicy::ExactFit);
+    EXPECT_EQ(h.director().getWinSize(), eng::Size(1024, 768));
+}
+
+TEST(Director, WallClockIsInjectedAndAdvancesWithFrames) {
+    harness::Harness h;
+    runNewScene(h);
+    const int64_t start = h.director().wallClockMillis();
+    h.advance(1.0);
+    EXPECT_EQ(h.director().wallClockMillis() - start, 1000);
+    h.moveWallClock(30);
+    EXPECT_EQ(h.director().wallClockMillis() - start, 31000);
+}
+
+}  // namespace

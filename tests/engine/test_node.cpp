@@ -1,0 +1,196 @@
+// Transforms, boxes, space conversion and the child order of nodes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/sprite.h"
+#include "tests/harness/harness.h"
+
+using eng::Node;
+using eng::Rect;
+using eng::Vec2;
+
+namespace {
+
+constexpr float kEps = 1e-3f;
+
+void expectRect(const Rect& r, float x, float y, float w, float h) {
+    EXPECT_NEAR(r.minX(), x, kEps);
+    EXPECT_NEAR(r.minY(), y, kEps);
+    EXPECT_NEAR(r.size.width, w, kEps);
+    EXPECT_NEAR(r.size.height, h, kEps);
+}
+
+// A node with a content size, as a sprite of that picture would have, without needing a file.
+Node* box(float w, float h, Vec2 anchor = {0.5f, 0.5f}) {
+    Node* n = Node::create();
+    n->setContentSize({w, h});
+    n->setAnchorPoint(anchor);
+    return n;
+}
+
+struct TransformCase {
+    const char* name;
+    float rotation, scaleX, scaleY;
+    Rect expected;  // box in the parent's space for a 100 x 50 node at (200, 300), centre anchor
+};
+
+class NodeTransform : public ::testing::TestWithParam<TransformCase> {};
+
+TEST_P(NodeTransform, BoundingBoxInParentSpace) {
+    harness::Harness h;
+    const TransformCase& c = GetParam();
+    Node* n = box(100, 50);
+    n->setPosition(200, 300);
+    n->setRotation(c.rotation);
+    n->setScale(c.scaleX, c.scaleY);
+    const Rect r = n->getBoundingBox();
+    expectRect(r, c.expected.minX(), c.expected.minY(), c.expected.size.width, c.expected.size.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NodeTransform,
+    ::testing::Values(TransformCase{"plain", 0, 1, 1, {150, 275, 100, 50}},
+                      TransformCase{"quarter_turn", 90, 1, 1, {175, 250, 50, 100}},
+                      TransformCase{"negative_scale_mirrors_about_anchor", 0, -2, 1, {100, 275, 200, 50}},
+                      TransformCase{"zero_scale_collapses", 0, 0, 1, {200, 275, 0, 50}},
+                      TransformCase{"half_turn_keeps_box", 180, 1, 1, {150, 275, 100, 50}}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST(Node, RotationIsClockwiseOnScreen) {
+    harness::Harness h;
+    Node* n = box(100, 0, {0.f, 0.f});
+    n->setRotation(90);
+    // The right end of a horizontal bar turned clockwise points down (y up).
+    const Vec2 end = n->nodeToParentTransform().apply({100, 0});
+    EXPECT_NEAR(end.x, 0, kEps);
+    EXPECT_NEAR(end.y, -100, kEps);
+}
+
+TEST(Node, SkewFollowsTheShearFormula) {
+    harness::Harness h;
+    Node* n = box(10, 10, {0.f, 0.f});
+    n->setSkewX(45);
+    const Vec2 p = n->nodeToParentTransform().apply({0, 10});
+    EXPECT_NEAR(p.x, 10, kEps);  // x' = x + y tan(45)
+    EXPECT_NEAR(p.y, 10, kEps);
+}
+
+TEST(Node, LayerScalesAboutTheWindowCentre) {
+    harness::Harness h;
+    eng::Layer* layer = eng::Layer::create();
+    EXPECT_EQ(layer->getContentSize(), eng::Size(768, 1024));
+    layer->setScaleY(0.8f);
+    // A point at y maps to 512 + (y - 512) x 0.8; the lower-left corner stays the position.
+    for (float y : {0.f, 100.f, 512.f, 1024.f}) {
+        EXPECT_NEAR(layer->convertToWorldSpace({10, y}).y, 512 + (y - 512) * 0.8f, kEps) << y;
+        EXPECT_NEAR(layer->convertToWorldSpace({10, y}).x, 10, kEps);
+    }
+    layer->setPosition(100, 0);
+    EXPECT_NEAR(layer->convertToWorldSpace({0, 512}).x, 100, kEps);
+    layer->removeFromParent();
+}
+
+TEST(Node, NestedConversionRoundTrips) {
+    harness::Harness h;
+    eng::Scene* scene = eng::Scene::create();
+    Node* a = box(200, 100);
+    a->setPosition(300, 400);
+    a->setRotation(30);
+    a->setScale(1.5f, -0.5f);
+    Node* b = box(40, 40, {0.f, 1.f});
+    b->setPosition(20, 70);
+    b->setRotation(-75);
+    b->setSkewY(10);
+    scene->addChild(a);
+    a->addChild(b);
+    scene->setScaleY(0.9f);  // the running scene's own scale counts
+    for (Vec2 p : {Vec2{0, 0}, Vec2{13, -7}, Vec2{40, 40}}) {
+        const Vec2 w = b->convertToWorldSpace(p);
+        const Vec2 back = b->convertToNodeSpace(w);
+        EXPECT_NEAR(back.x, p.x, 1e-2f);
+        EXPECT_NEAR(back.y, p.y, 1e-2f);
+    }
+    // The world box and the chain agree at the anchor.
+    const Vec2 anchorWorld = b->convertToWorldSpace({0, 40});
+    const Vec2 expected = scene->nodeToParentTransform().apply(a->nodeToParentTransform().apply({20, 70}));
+    EXPECT_NEAR(anchorWorld.x, expected.x, 1e-2f);
+    EXPECT_NEAR(anchorWorld.y, expected.y, 1e-2f);
+    h.director().runWithScene(scene);
+}
+
+TEST(Node, ZeroScaleChainGivesAPointInNoRectangle) {
+    harness::Harness h;
+    Node* parent = box(100, 100);
+    parent->setScale(0);
+    Node* child = box(10, 10);
+    parent->addChild(child);
+    const Vec2 p = child->convertToNodeSpace({50, 50});
+    EXPECT_FALSE(Rect(-1e9f, -1e9f, 2e9f, 2e9f).containsPoint(p));
+    EXPECT_FALSE(child->getWorldBoundingBox().containsPoint({50, 50}));
+    parent->removeFromParent();
+}
+
+TEST(Rect, EdgesCountButEmptyRectanglesHoldNothing) {
+    const Rect r(0, 0, 10, 10);
+    EXPECT_TRUE(r.containsPoint({0, 0}));
+    EXPECT_TRUE(r.containsPoint({10, 10}));
+    EXPECT_FALSE(r.containsPoint({10.01f, 5}));
+    EXPECT_TRUE(r.intersectsRect(Rect(10, 10, 5, 5)));
+    const Rect flat(0, 0, 0, 10);
+    EXPECT_FALSE(flat.containsPoint({0, 5}));
+    EXPECT_FALSE(flat.intersectsRect(r));
+    EXPECT_FALSE(r.intersectsRect(flat));
+    EXPECT_FALSE(r.containsPoint({std::nanf(""), 5}));
+}
+
+TEST(Node, ChildrenSortByZThenArrivalAndResortOnChange) {
+    harness::Harness h;
+    Node* parent = Node::create();
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    parent->addChild(a, 1);
+    parent->addChild(b, 0);
+    parent->addChild(c, 1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, a, c}));
+    a->setLocalZOrder(1);  // same z again: now the most recently added among equals
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, c, a}));
+    b->setLocalZOrder(5);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{c, a, b}));
+    c->setTag(7);
+    a->setTag(7);
+    EXPECT_EQ(parent->getChildByTag(7), c);
+    EXPECT_EQ(parent->getChildByTag(8), nullptr);
+    parent->removeFromParent();
+}
+
+TEST(Node, RemovalDuringAFrameKeepsMemoryUntilTheFrameEnds) {
+    harness::Harness h;
+    eng::Scene* scene = eng::Scene::create();
+    h.director().runWithScene(scene);
+    Node* n = Node::create();
+    scene->addChild(n);
+    int calls = 0;
+    n->scheduleOnce([&](float) {
+        ++calls;
+        n->removeFromParent();
+        // Still valid memory within the frame.
+        EXPECT_EQ(n->getParent(), nullptr);
+        EXPECT_FALSE(n->isRunning());
+    }, 0.f, "remove-self");
+    h.frames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    EXPECT_EQ(eng::pool().size(), 0u);
+}
+
+TEST(Sprite, MissingPictureHasSizeZero) {
+    harness::Harness h;
+    eng::Sprite* s = eng::Sprite::create("no such picture.png");
+    EXPECT_EQ(s->getContentSize(), eng::Size(0, 0));
+    EXPECT_EQ(s->getTextureName(), "no such picture.png");
+    EXPECT_TRUE(s->getWorldBoundingBox().isEmpty());
+}
+
+}  // namespace
