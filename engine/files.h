@@ -1,0 +1,59 @@
+// Where the engine finds its assets and where it may write.
+//
+// Assets are named relative to the asset root ("fonts/arial.ttf", "bubble pop.mp3") and looked up
+// in each search path in turn: the first folder that holds a regular file of that name wins. Search
+// paths are kept absolute (a relative one is taken from the current folder when it is added) and
+// without a trailing slash, so every full path returned is absolute too. An absolute name is used as
+// it is. A name with a ".." segment (split at '/' or '\'), an empty name or a name with a NUL byte
+// is refused: it resolves to nothing. Nothing is cached: a file added or removed on disk is seen at
+// the next look-up.
+//
+// The writable folder (the store file, photos) is absolute and always ends with a slash, so callers may write
+// writablePath() + "name". It starts as the current folder; the app sets its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class FileUtils {
+public:
+    static FileUtils& instance();
+
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
+
+    // Appends a folder to the search paths (an empty or already listed folder is ignored).
+    void addSearchPath(const std::string& dir);
+    // Replaces the search paths, keeping their order (empty and repeated entries are dropped).
+    void setSearchPaths(const std::vector<std::string>& dirs);
+    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+
+    // The full path of the first match of an asset name, or "" (see the top of this file).
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+    // The whole file named by an asset name; empty when it is not found or cannot be read.
+    std::vector<std::uint8_t> readFile(const std::string& name) const;
+
+    // Absolute and always ending with '/'.
+    const std::string& writablePath() const { return writablePath_; }
+    // Makes dir (and its parents) if missing and uses it as the writable folder. Returns false and
+    // keeps the previous folder if dir is empty or cannot be made.
+    bool setWritablePath(const std::string& dir);
+
+    // Back to the defaults: the built-in asset folder as the only search path (when the build
+    // defines one), the current folder as the writable folder.
+    void resetForTests();
+
+private:
+    FileUtils();
+
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+};
+
+inline FileUtils& files() { return FileUtils::instance(); }
+
+}  // namespace eng

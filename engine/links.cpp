@@ -1,0 +1,40 @@
+#include "engine/links.h"
+
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+
+struct LinkState {
+    std::vector<std::string> opened;
+    std::function<bool(const std::string&)> opener;
+    std::function<void(const std::string&)> observer;
+};
+
+LinkState& state() {
+    static LinkState s;
+    return s;
+}
+
+}  // namespace
+
+void openURL(const std::string& url) {
+    LinkState& s = state();
+    s.opened.push_back(url);
+    // Copies, so a callback may replace itself or the other one safely.
+    if (auto observer = s.observer) observer(url);
+    if (auto opener = s.opener) {
+        if (!opener(url)) std::fprintf(stderr, "links: could not open %s\n", url.c_str());
+    }
+}
+
+const std::vector<std::string>& openedLinks() { return state().opened; }
+
+void clearOpenedLinks() { state().opened.clear(); }
+
+void setLinkOpener(std::function<bool(const std::string& url)> opener) { state().opener = std::move(opener); }
+
+void setLinkObserver(std::function<void(const std::string& url)> observer) { state().observer = std::move(observer); }
+
+}  // namespace eng

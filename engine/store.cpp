@@ -1,0 +1,446 @@
+#include "engine/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace eng {
+
+namespace fs = std::filesystem;
+
+ValueType valueTypeOf(const StoreValue& v) { return static_cast<ValueType>(v.index()); }
+
+const char* valueTypeName(ValueType t) {
+    switch (t) {
+        case ValueType::Bool: return "bool";
+        case ValueType::Int: return "int";
+        case ValueType::Float: return "float";
+        case ValueType::Double: return "double";
+        case ValueType::String: return "string";
+    }
+    return "string";
+}
+
+namespace {
+
+constexpr const char* kRootName = "store";
+constexpr const char* kEntryName = "entry";
+constexpr int kFormatVersion = 1;
+
+// ---- Text escaping -------------------------------------------------------------------------------
+
+// Length of the well-formed UTF-8 sequence at s[i] (its code point in cp), or 0 if there is none.
+size_t decodeUtf8(std::string_view s, size_t i, std::uint32_t& cp) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    size_t len = 0;
+    std::uint32_t lowest = 0;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2, cp = c & 0x1Fu, lowest = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3, cp = c & 0x0Fu, lowest = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4, cp = c & 0x07u, lowest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3Fu);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+
+bool isPrintable(std::uint32_t cp) {
+    return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && cp != 0xFFFE && cp != 0xFFFF;
+}
+
+void appendHexEscape(std::string& out, unsigned char byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0xF];
+}
+
+std::string escapeText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        std::uint32_t cp = 0;
+        const size_t len = decodeUtf8(s, i, cp);
+        if (len == 0) {
+            appendHexEscape(out, static_cast<unsigned char>(s[i]));
+            ++i;
+            continue;
+        }
+        if (cp == '\\') {
+            out += "\\\\";
+        } else if (!isPrintable(cp)) {
+            for (size_t k = 0; k < len; ++k) appendHexEscape(out, static_cast<unsigned char>(s[i + k]));
+        } else {
+            out.append(s.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<std::string> unescapeText(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == '\\') {
+            out += '\\';
+            i += 1;
+        } else if (i + 3 < s.size() && s[i + 1] == 'x' && hexDigit(s[i + 2]) >= 0 && hexDigit(s[i + 3]) >= 0) {
+            out += static_cast<char>(hexDigit(s[i + 2]) * 16 + hexDigit(s[i + 3]));
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+// ---- Values as text ------------------------------------------------------------------------------
+
+template <class T>
+std::string formatNumber(T v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+template <class T>
+bool parseNumber(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string formatValue(const StoreValue& v) {
+    switch (valueTypeOf(v)) {
+        case ValueType::Bool: return std::get<bool>(v) ? "true" : "false";
+        case ValueType::Int: return formatNumber(std::get<std::int32_t>(v));
+        case ValueType::Float: return formatNumber(std::get<float>(v));
+        case ValueType::Double: return formatNumber(std::get<double>(v));
+        case ValueType::String: return escapeText(std::get<std::string>(v));
+    }
+    return {};
+}
+
+std::optional<StoreValue> parseValue(std::string_view type, std::string_view text) {
+    if (type == "bool") {
+        if (text == "true") return StoreValue(true);
+        if (text == "false") return StoreValue(false);
+        return std::nullopt;
+    }
+    if (type == "int") {
+        std::int32_t v = 0;
+        if (parseNumber(text, v)) return StoreValue(v);
+        return std::nullopt;
+    }
+    if (type == "float") {
+        float v = 0.f;
+        if (parseNumber(text, v)) return StoreValue(v);
+        return std::nullopt;
+    }
+    if (type == "double") {
+        double v = 0.0;
+        if (parseNumber(text, v)) return StoreValue(v);
+        return std::nullopt;
+    }
+    if (type == "string") {
+        if (auto s = unescapeText(text)) return StoreValue(std::move(*s));
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// ---- Files ---------------------------------------------------------------------------------------
+
+enum class ReadStatus { Ok, Missing, Unreadable };
+
+ReadStatus readWholeFile(const std::string& path, std::string& out, std::string& why) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found) return ReadStatus::Missing;
+    if (ec) {
+        why = ec.message();
+        return ReadStatus::Unreadable;
+    }
+    if (st.type() != fs::file_type::regular) {
+        why = "not a regular file";
+        return ReadStatus::Unreadable;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        why = std::strerror(errno);
+        return ReadStatus::Unreadable;
+    }
+    out.clear();
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            ::close(fd);
+            return ReadStatus::Unreadable;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ReadStatus::Ok;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string parentFolder(const std::string& path) {
+    const std::string parent = fs::path(path).parent_path().string();
+    return parent.empty() ? std::string(".") : parent;
+}
+
+// Parses the file's text into values; returns the reason on failure.
+std::optional<std::string> parseStore(const std::string& text, std::map<std::string, StoreValue>& values) {
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
+    if (!parsed) return std::string("XML error at byte ") + std::to_string(parsed.offset) + ": " + parsed.description();
+
+    pugi::xml_node root;
+    for (pugi::xml_node n : doc.children()) {
+        if (n.type() == pugi::node_declaration) continue;
+        if (n.type() != pugi::node_element || root) return std::string("unexpected content at top level");
+        root = n;
+    }
+    if (!root || std::string_view(root.name()) != kRootName) return std::string("no <store> element");
+    if (root.attribute("version").as_int(-1) != kFormatVersion) return std::string("unknown format version");
+
+    for (pugi::xml_node n : root.children()) {
+        if (n.type() == pugi::node_comment) continue;
+        if (n.type() != pugi::node_element || std::string_view(n.name()) != kEntryName)
+            return std::string("unexpected content in <store>");
+        const pugi::xml_attribute keyAttr = n.attribute("key");
+        const pugi::xml_attribute typeAttr = n.attribute("type");
+        const pugi::xml_attribute valueAttr = n.attribute("value");
+        if (!keyAttr || !typeAttr || !valueAttr) return std::string("entry without key, type or value");
+        std::optional<std::string> key = unescapeText(keyAttr.value());
+        if (!key) return std::string("bad escape in a key");
+        std::optional<StoreValue> value = parseValue(typeAttr.value(), valueAttr.value());
+        if (!value) return "bad " + std::string(typeAttr.value()) + " value for key \"" + keyAttr.value() + "\"";
+        if (!values.emplace(std::move(*key), std::move(*value)).second)
+            return "key \"" + std::string(keyAttr.value()) + "\" appears twice";
+    }
+    return std::nullopt;
+}
+
+std::string serializeStore(const std::map<std::string, StoreValue>& values) {
+    pugi::xml_document doc;
+    pugi::xml_node decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = doc.append_child(kRootName);
+    root.append_attribute("version") = kFormatVersion;
+    for (const auto& [key, value] : values) {
+        pugi::xml_node e = root.append_child(kEntryName);
+        e.append_attribute("key") = escapeText(key).c_str();
+        e.append_attribute("type") = valueTypeName(valueTypeOf(value));
+        e.append_attribute("value") = formatValue(value).c_str();
+    }
+    struct StringWriter : pugi::xml_writer {
+        std::string text;
+        void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } writer;
+    doc.save(writer, "  ", pugi::format_default, pugi::encoding_utf8);
+    return writer.text;
+}
+
+}  // namespace
+
+// ---- KeyValueStore -------------------------------------------------------------------------------
+
+KeyValueStore::KeyValueStore(std::string filePath) : path_(std::move(filePath)) {
+    if (!path_.empty()) load();
+}
+
+void KeyValueStore::load() {
+    std::string text;
+    std::string why;
+    switch (readWholeFile(path_, text, why)) {
+        case ReadStatus::Missing: return;
+        case ReadStatus::Unreadable: moveAsideBadFile("cannot be read (" + why + ")"); return;
+        case ReadStatus::Ok: break;
+    }
+    std::map<std::string, StoreValue> parsed;
+    if (std::optional<std::string> error = parseStore(text, parsed)) {
+        moveAsideBadFile("is corrupt (" + *error + ")");
+        return;
+    }
+    values_ = std::move(parsed);
+}
+
+bool KeyValueStore::moveAsideBadFile(const std::string& reason) {
+    std::error_code ec;
+    for (int n = 1; n < 1000000; ++n) {
+        const std::string aside = path_ + ".corrupt-" + std::to_string(n);
+        if (fs::exists(fs::symlink_status(aside, ec))) continue;
+        if (::rename(path_.c_str(), aside.c_str()) == 0) {
+            badFilePending_ = false;
+            std::fprintf(stderr, "store: %s %s; moved it to %s and started empty\n", path_.c_str(), reason.c_str(),
+                         aside.c_str());
+            return true;
+        }
+        const int err = errno;
+        badFilePending_ = true;
+        std::fprintf(stderr, "store: %s %s and could not be moved aside (%s); it will not be overwritten\n",
+                     path_.c_str(), reason.c_str(), std::strerror(err));
+        return false;
+    }
+    badFilePending_ = true;
+    std::fprintf(stderr, "store: %s %s and no free name to move it to\n", path_.c_str(), reason.c_str());
+    return false;
+}
+
+template <class T>
+T KeyValueStore::get(const std::string& key, T def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (const T* v = std::get_if<T>(&it->second)) return *v;
+    return def;
+}
+
+bool KeyValueStore::getBool(const std::string& key, bool def) const { return get<bool>(key, def); }
+int KeyValueStore::getInt(const std::string& key, int def) const { return get<std::int32_t>(key, def); }
+float KeyValueStore::getFloat(const std::string& key, float def) const { return get<float>(key, def); }
+double KeyValueStore::getDouble(const std::string& key, double def) const { return get<double>(key, def); }
+std::string KeyValueStore::getString(const std::string& key, const std::string& def) const {
+    return get<std::string>(key, def);
+}
+
+void KeyValueStore::set(const std::string& key, StoreValue value) {
+    StoreValue& slot = values_[key];
+    slot = std::move(value);
+    if (observer_) {
+        // A copy, so an observer that replaces itself (or reads the store) stays safe.
+        const WriteObserver observer = observer_;
+        const StoreValue copy = slot;
+        observer(key, copy);
+    }
+}
+
+void KeyValueStore::setBool(const std::string& key, bool value) { set(key, StoreValue(value)); }
+void KeyValueStore::setInt(const std::string& key, int value) { set(key, StoreValue(std::int32_t{value})); }
+void KeyValueStore::setFloat(const std::string& key, float value) { set(key, StoreValue(value)); }
+void KeyValueStore::setDouble(const std::string& key, double value) { set(key, StoreValue(value)); }
+void KeyValueStore::setString(const std::string& key, const std::string& value) { set(key, StoreValue(value)); }
+
+std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
+    std::vector<Entry> out;
+    out.reserve(values_.size());
+    for (const auto& [key, value] : values_) out.push_back(Entry{key, valueTypeOf(value), value});
+    return out;
+}
+
+bool KeyValueStore::flush() {
+    if (path_.empty()) return true;
+    std::error_code ec;
+    if (badFilePending_ && fs::exists(fs::symlink_status(path_, ec)) &&
+        !moveAsideBadFile("is still the unreadable old store")) {
+        std::fprintf(stderr, "store: could not save %s: the bad old file is in the way\n", path_.c_str());
+        return false;
+    }
+    badFilePending_ = false;
+
+    const std::string data = serializeStore(values_);
+    const std::string tmp = path_ + ".tmp";
+    const auto fail = [&](const char* step, int err, bool removeTmp) {
+        if (removeTmp) ::unlink(tmp.c_str());
+        std::fprintf(stderr, "store: could not save %s: %s failed (%s)\n", path_.c_str(), step, std::strerror(err));
+        return false;
+    };
+
+    // A temp file left by a crash is stale: remove it, then create ours afresh (never through a link).
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("creating the temp file", errno, false);
+    if (!writeAll(fd, data)) {
+        const int err = errno;
+        ::close(fd);
+        return fail("writing", err, true);
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail("syncing", err, true);
+    }
+    if (::close(fd) != 0) return fail("closing", errno, true);
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("renaming", errno, true);
+
+    // Make the rename itself durable. Some file systems cannot sync a folder; the data is in place.
+    const int dirFd = ::open(parentFolder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return fail("opening the folder", errno, false);
+    const int syncResult = ::fsync(dirFd);
+    const int syncErr = errno;
+    ::close(dirFd);
+    if (syncResult != 0 && syncErr != EINVAL && syncErr != EROFS) return fail("syncing the folder", syncErr, false);
+    return true;
+}
+
+// ---- The process-wide store ----------------------------------------------------------------------
+
+KeyValueStore& store() {
+    static KeyValueStore instance;
+    return instance;
+}
+
+void openStore(const std::string& filePath) {
+    KeyValueStore& s = store();
+    KeyValueStore::WriteObserver observer = s.writeObserver();
+    s = KeyValueStore(filePath);
+    s.setWriteObserver(std::move(observer));
+}
+
+}  // namespace eng
