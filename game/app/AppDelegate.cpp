@@ -1,0 +1,157 @@
+#include "game/app/AppDelegate.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/sprite.h"
+#include "engine/store.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+#include "game/bridge/AdNetwork.h"
+#include "game/bridge/NativeBridge.h"
+#include "game/scenes/SplashScreen.h"
+
+namespace {
+
+// A stored decimal text as a 64-bit number; empty, absent or not a number gives 0.
+int64_t storedMillis(const char* key) {
+    const std::string text = eng::store().getString(key);
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+AppDelegate::~AppDelegate() { eng::audio().end(); }
+
+eng::SurfaceAttributes AppDelegate::surfaceAttributes() const {
+    eng::SurfaceAttributes a;
+    a.red = a.green = a.blue = a.alpha = 8;
+    a.depth = 24;
+    a.stencil = 8;
+    a.multisamples = 0;
+    return a;
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    eng::Director& director = eng::Director::instance();
+    NativeBridge* bridge = NativeBridge::getInstance();
+
+    // 1. The device's frame, before the design resolution replaces it.
+    CurscreenSize = director.getWinSize();
+    if (!director.hasView()) director.createView(kViewName, kDefaultFrameSize, surfaceAttributes());
+    const eng::Size frame = director.getWinSize();
+    Win_SizeX = frame.width;
+    Win_SizeY = frame.height;
+
+    // 2.
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60.0);
+
+    // 3. Today, for the first launch's "PrvDate".
+    const int32_t CurrentDate = bridge->getDate();
+
+    // 4. Every launch starts at full view with no rewarded video watched.
+    bridge->SetStoredFloat("AdScale", 1.f);
+    bridge->SetStoredBool("IsVideoComplated", false);
+
+    // 5. First launch: seed the settings.
+    if (!bridge->GetStoredBool("isGameLaunchFirstTime1")) {
+        bridge->SetStoredBool("isGamePlayFirstTime", true);
+        bridge->SetStoredBool("isGamePlayFirstTimeStart", true);
+        bridge->SetStoredBool("isGameLaunchFirstTime1", true);
+        bridge->SetStoredBool("isSpinEnable", true);
+        bridge->SetStoredBool("IsRivewDone", false);
+        bridge->SetStoredInt("PrvDate", CurrentDate);
+        bridge->SetStoredFloat("SFXSound", 0.7f);
+        bridge->SetStoredFloat("MusicSound", 0.1f);
+        bridge->SetStoredBool("isMusicOn", true);
+        bridge->SetStoredBool("isSoundOn", true);
+        bridge->SetStoredBool("isAdmobEnable", true);
+        isAdmobEnable = true;
+    }
+
+    // 6.
+    bridge->SetStoredInt("GameStartNewDay", 0);
+
+    // 7. The settings.
+    isMusicOn = bridge->GetStoredBool("isMusicOn");
+    isSoundOn = bridge->GetStoredBool("isSoundOn");
+    bridge->GetStoredInt("PrvDate");  // read as the app always has; its value is not used
+    SFXSound = bridge->GetStoredFloat("SFXSound");
+    MusicSound = bridge->GetStoredFloat("MusicSound");
+    isAdmobEnable = bridge->GetStoredBool("isAdmobEnable");
+
+    // 8. A banner suspension that may still be running.
+    nextAdmobSeconds = storedMillis("nextAdmobSeconds");
+    nextAdmobTime = storedMillis("nextAdmobTime");
+
+    // 9. The first full-screen ad and the first app-open ad of every start are due at once.
+    eng::store().setInt("AdCounter", secondsBeforeNow(SECOND_AFTER_AD));
+    eng::store().flush();
+    eng::store().setInt("OpenAdCounter", secondsBeforeNow(SECOND_AFTER_AD));
+    eng::store().flush();
+
+    // 10. The gap between full-screen ads.
+    const int32_t storedGap = eng::store().getInt("SECOND_AFTER_AD");
+    if (storedGap < 1) {
+        SECOND_AFTER_AD = 60;
+        eng::store().setInt("SECOND_AFTER_AD", SECOND_AFTER_AD);
+        eng::store().flush();
+    } else {
+        SECOND_AFTER_AD = storedGap;
+    }
+
+    // 11. A suspension whose end passed while the app was closed ends now; one still ahead goes
+    // on, and the scenes' per-frame check ends it.
+    if (nextAdmobSeconds != 0 && nextAdmobTime != 0 && !isAdmobEnable) {
+        isAdmobTimerStart = true;
+        if (bridge->getCurrentTime() >= nextAdmobTime) {
+            bridge->stopSpinTimer();
+            isAdmobEnable = true;
+            eng::store().setBool("isAdmobEnable", true);
+            eng::store().flush();
+        }
+    }
+
+    // 12. The design space: portrait unless the frame is wider than high.
+    const bool landscape = Win_SizeX > Win_SizeY;
+    director.setDesignResolutionSize(landscape ? kDesignHeight : kDesignWidth,
+                                     landscape ? kDesignWidth : kDesignHeight, eng::ResolutionPolicy::ExactFit);
+
+    // 13. The tall-screen layout on every device, and the character's starting look.
+    isIphone5 = true;
+    WhichMakeupApplyItem[1] = WhichMakeupApplyItem[2] = WhichMakeupApplyItem[3] = WhichMakeupApplyItem[6] = 1;
+    DressupItemApply[1] = DressupItemApply[6] = 1;
+
+    // 14.
+    if (!landscape) I5_Height = 44;
+
+    // 15.
+    TiaraPosition = DesignPoint(360.f, 963.f);
+
+    // 16.
+    director.runWithScene(SplashScreen::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::instance().stopAnimation();
+    eng::audio().setBackgroundMusicVolume(0.f);
+    eng::audio().setEffectsVolume(0.f);
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    eng::Director::instance().startAnimation();
+    NativeBridge* bridge = NativeBridge::getInstance();
+
+    OpenAdDisplayTime = nowSeconds();
+    OpenAdCounter = bridge->GetStoredInt("OpenAdCounter");
+    const bool online = bridge->isInternetConnected();
+    if (online && OpenAdDisplayTime - OpenAdCounter > SECOND_AFTER_AD && !IsAdsPlay)
+        AdNetwork::getInstance()->showAdMobOpenAd();
+    IsAdsPlay = false;
+
+    if (isMusicOn) eng::audio().setBackgroundMusicVolume(MusicSound);
+    if (isSoundOn) eng::audio().setEffectsVolume(SFXSound);
+}

@@ -1,0 +1,16 @@
+// The game library's own log: the view-scaling lines and nothing else. Lines go to a sink that
+// the app may replace (traces); by default they are written to stderr.
+#pragma once
+
+#include <functional>
+#include <string>
+
+using GameLogSink = std::function<void(const std::string& line)>;
+
+// Writes one line (without its newline) to the sink.
+void gameLog(const std::string& line);
+// Replaces the sink; an empty function restores the default (stderr, one line each).
+void setGameLogSink(GameLogSink sink);
+
+// printf-style formatting into a std::string, for the log lines.
+std::string formatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
