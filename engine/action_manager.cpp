@@ -1,0 +1,151 @@
+#include "engine/action_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/action.h"
+#include "engine/node.h"
+#include "engine/ref.h"
+
+namespace eng {
+
+ActionManager::~ActionManager() { clear(); }
+
+void ActionManager::addAction(Action* action, Node* target) {
+    if (!action || !target) return;
+    if (live_.count(action) || !action->isPooled()) return;
+    pool().adopt(action);
+    live_.insert(action);
+    action->slot_ = static_cast<uint32_t>(entries_.size());
+    entries_.push_back({action, target});
+    byTarget_[target].push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::release(Action* action) {
+    Entry& e = entries_[action->slot_];
+    const Node* target = e.target;
+    e.action = nullptr;
+    ++holes_;
+    live_.erase(action);
+    auto it = byTarget_.find(target);
+    if (it != byTarget_.end()) {
+        auto& list = it->second;
+        list.erase(std::find(list.begin(), list.end(), action));
+        if (list.empty()) byTarget_.erase(it);
+    }
+    action->stop();
+    pool().add(action);
+    if (!updating_ && holes_ > 64 && holes_ * 2 > entries_.size()) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!target) return;
+    if (!watched_.empty()) {
+        auto range = watched_.equal_range(target);
+        if (range.first != range.second) {
+            std::vector<TargetedAction*> gone;
+            for (auto it = range.first; it != range.second; ++it) gone.push_back(it->second);
+            watched_.erase(range.first, range.second);
+            for (TargetedAction* a : gone) a->otherNodeGone();
+        }
+    }
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return;
+    std::vector<Action*> list = std::move(it->second);
+    byTarget_.erase(it);
+    for (Action* a : list) {
+        entries_[a->slot_].action = nullptr;
+        ++holes_;
+        live_.erase(a);
+    }
+    for (Action* a : list) {
+        a->stop();
+        pool().add(a);
+    }
+    if (!updating_ && holes_ > 64 && holes_ * 2 > entries_.size()) compact();
+}
+
+void ActionManager::removeAction(Action* action) {
+    // Looked up before it is touched: a pointer to an action that has long ended is harmless.
+    if (!action || !live_.count(action)) return;
+    release(action);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* a = getActionByTag(tag, target)) release(a);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    auto it = byTarget_.find(target);
+    if (it == byTarget_.end()) return nullptr;
+    for (Action* a : it->second)
+        if (a->getTag() == tag) return a;
+    return nullptr;
+}
+
+int ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void ActionManager::update(float dt) {
+    if (updating_) return;
+    if (!(dt >= 0.f) || !std::isfinite(dt)) dt = 0.f;
+    updating_ = true;
+    // Only what was running when the update began; entries_ may grow (and move) meanwhile.
+    const size_t count = entries_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Action* a = entries_[i].action;
+        if (!a || !entries_[i].target->isRunning()) continue;
+        a->step(dt);
+        // The step may have stopped it (then the entry is empty) or ended it.
+        if (entries_[i].action == a && a->isDone()) release(a);
+    }
+    updating_ = false;
+    if (holes_) compact();
+}
+
+void ActionManager::compact() {
+    size_t w = 0;
+    for (size_t r = 0; r < entries_.size(); ++r) {
+        if (!entries_[r].action) continue;
+        if (w != r) {
+            entries_[w] = entries_[r];
+            entries_[w].action->slot_ = static_cast<uint32_t>(w);
+        }
+        ++w;
+    }
+    entries_.resize(w);
+    holes_ = 0;
+}
+
+void ActionManager::clear() {
+    watched_.clear();
+    std::vector<Entry> all;
+    all.swap(entries_);
+    byTarget_.clear();
+    live_.clear();
+    holes_ = 0;
+    for (const Entry& e : all) delete e.action;
+}
+
+void ActionManager::watchOtherNode(TargetedAction* action, const Node* other) { watched_.emplace(other, action); }
+
+void ActionManager::unwatchOtherNode(TargetedAction* action, const Node* other) {
+    auto range = watched_.equal_range(other);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == action) {
+            watched_.erase(it);
+            return;
+        }
+    }
+}
+
+ActionManager& actionManager() {
+    // Never destroyed: nodes deleted during static teardown (the pool) still report to it.
+    static ActionManager* instance = new ActionManager();
+    return *instance;
+}
+
+}  // namespace eng
