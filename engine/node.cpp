@@ -7,6 +7,7 @@
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "engine/director.h"
+#include "engine/draw.h"
 #include "engine/events.h"
 #include "engine/scheduler.h"
 
@@ -267,7 +268,8 @@ void Node::cleanup() {
 
 void Node::visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty) {
     if (!visible_) return;
-    const Affine world = parentToWorld * nodeToParentTransform();
+    // The 3-D turn squeezes the node and everything on it about its vertical centre line.
+    const Affine world = withDrawSqueeze(*this, parentToWorld * nodeToParentTransform());
     const auto& kids = getChildren();
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(ctx, world, parentDirty);

@@ -247,7 +247,7 @@ Color4F ParticleSystem::getParticleColor(size_t i) const {
 void ParticleSystem::draw(DrawContext& ctx, const Affine& nodeToWorld) {
     if (particles_.empty()) return;
     if (texture_ && !texture_->valid()) return;  // a named picture that could not be loaded
-    const Affine emitter = withDrawSqueeze(*this, nodeToWorld);
+    const Affine& emitter = nodeToWorld;
     const Color3B tint = getColor();
     const float tr = tint.r / 255.f, tg = tint.g / 255.f, tb = tint.b / 255.f;
     const float opacity = getOpacity() / 255.f;

@@ -16,7 +16,7 @@ struct Texture {
     int height = 0;
 
     // A drawing backend keeps its uploaded copy here; it is released with the texture.
-    std::shared_ptr<void> backendData;
+    mutable std::shared_ptr<void> backendData;
     // For pictures made at run time (render textures): RGBA pixels, row 0 at the top.
     std::shared_ptr<std::vector<unsigned char>> pixels;
     unsigned revision = 0;  // bumped when pixels change

@@ -10,6 +10,9 @@
 #include "engine/random.h"
 #include "engine/sprite.h"
 #include "engine/store.h"
+#ifdef VELVETORA_HARNESS_TEXT
+#include "engine/backends/sdl_window.h"
+#endif
 
 namespace harness {
 
@@ -49,6 +52,9 @@ Harness::Harness(Options opts) : dataDir_(makeTempDir()), clockStartMs_(opts.wal
     auto backend = std::make_unique<eng::RecordingAudioBackend>();
     backend->setClock([] { return eng::Director::instance().gameTime(); });
     eng::audio().setBackend(std::move(backend));
+#ifdef VELVETORA_HARNESS_TEXT
+    eng::backends::installSdlGraphicsServices();
+#endif
 }
 
 Harness::~Harness() {

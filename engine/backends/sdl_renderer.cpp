@@ -1,0 +1,278 @@
+#include "engine/backends/sdl_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+
+namespace eng::backends {
+
+namespace {
+
+// What a Texture's backendData holds for the SDL backend: one upload per renderer that drew it.
+struct Upload {
+    std::weak_ptr<RendererToken> owner;
+    SDL_Texture* tex = nullptr;
+    unsigned revision = 0;
+    bool failed = false;
+};
+
+struct Uploads {
+    std::vector<Upload> list;
+    ~Uploads() {
+        for (Upload& u : list)
+            if (u.tex && !u.owner.expired()) SDL_DestroyTexture(u.tex);
+    }
+};
+
+bool sameOwner(const std::weak_ptr<RendererToken>& a, const std::shared_ptr<RendererToken>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+SDL_BlendMode sdlBlend(BlendMode b) {
+    switch (b) {
+        case BlendMode::Alpha: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Additive: return SDL_BLENDMODE_ADD;
+        // Our pictures and vertex colours carry straight alpha; a file that asks for premultiplied
+        // blending was made for pictures whose colour already holds the alpha, so on a straight
+        // picture the same look is ordinary alpha blending.
+        case BlendMode::Premultiplied: return SDL_BLENDMODE_BLEND;
+        case BlendMode::Multiply: return SDL_BLENDMODE_MOD;
+        case BlendMode::Opaque: return SDL_BLENDMODE_NONE;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Color sdlColor(Color3B c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
+
+int roundToInt(float v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), token_(std::make_shared<RendererToken>()) {
+    batch_.reserve(6 * 1024);
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures of this renderer die with it; pictures that still refer to them must know.
+    token_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+}
+
+void SdlRenderer::begin(Size design, Color4B clear) {
+    batch_.clear();
+    batchTex_ = nullptr;
+    clips_.clear();
+    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outHeight_) != 0) outW_ = outHeight_ = 0;
+    outH_ = static_cast<float>(outHeight_);
+    sx_ = design.width > 0.f && std::isfinite(design.width) ? static_cast<float>(outW_) / design.width : 1.f;
+    sy_ = design.height > 0.f && std::isfinite(design.height) ? outH_ / design.height : 1.f;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlRenderer::finish() {
+    flush();
+    SDL_RenderFlush(renderer_);
+}
+
+void SdlRenderer::drawFrame(Scene* scene, Node* overlay) {
+    begin(Director::instance().getWinSize(), Color4B{0, 0, 0, 255});
+    if (scene) scene->visit(*this, Affine::identity());
+    // Clips never leak from the scene into the overlay.
+    while (!clips_.empty()) popClip();
+    if (overlay) overlay->visit(*this, Affine::identity());
+    while (!clips_.empty()) popClip();
+    finish();
+}
+
+// ---- pictures -------------------------------------------------------------------------------
+
+SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
+    // backendData is the backend's own (mutable) slot on the shared picture.
+    if (!tex.backendData) tex.backendData = std::make_shared<Uploads>();
+    auto* uploads = static_cast<Uploads*>(tex.backendData.get());
+
+    Upload* up = nullptr;
+    for (Upload& u : uploads->list)
+        if (sameOwner(u.owner, token_)) {
+            up = &u;
+            break;
+        }
+    if (up && up->failed) return nullptr;
+    const bool runtime = tex.pixels != nullptr;
+    if (up && (!runtime || up->revision == tex.revision)) return up->tex;
+
+    if (!up) {
+        std::erase_if(uploads->list, [](const Upload& u) { return u.owner.expired(); });
+        uploads->list.push_back(Upload{token_, nullptr, 0, false});
+        up = &uploads->list.back();
+    }
+    flush();  // the batch may still use the old copy
+
+    if (runtime) {
+        const size_t need = static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height) * 4;
+        if (tex.pixels->size() < need) {
+            std::fprintf(stderr, "engine: picture \"%s\" has fewer pixels than its size\n", tex.name.c_str());
+            up->failed = true;
+            return nullptr;
+        }
+        int w = 0, h = 0;
+        if (up->tex) SDL_QueryTexture(up->tex, nullptr, nullptr, &w, &h);
+        if (!up->tex || w != tex.width || h != tex.height) {
+            if (up->tex) SDL_DestroyTexture(up->tex);
+            up->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tex.width,
+                                        tex.height);
+            if (!up->tex) {
+                std::fprintf(stderr, "engine: cannot make picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
+                up->failed = true;
+                return nullptr;
+            }
+            SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
+        }
+        std::vector<unsigned char> argb(need);
+        SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, argb.data(), tex.width * 4);
+        SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+        up->revision = tex.revision;
+        return up->tex;
+    }
+
+    SDL_Surface* surface = tex.fullPath.empty() ? nullptr : IMG_Load(tex.fullPath.c_str());
+    if (surface) {
+        up->tex = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (!up->tex) {
+        std::fprintf(stderr, "engine: cannot load picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
+        up->failed = true;
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
+    return up->tex;
+}
+
+// ---- batching -------------------------------------------------------------------------------
+
+SDL_Vertex* SdlRenderer::reserve(SDL_Texture* tex, BlendMode blend, size_t n) {
+    if (!batch_.empty() && (tex != batchTex_ || blend != batchBlend_)) flush();
+    batchTex_ = tex;
+    batchBlend_ = blend;
+    const size_t at = batch_.size();
+    batch_.resize(at + n);
+    return batch_.data() + at;
+}
+
+void SdlRenderer::flush() {
+    if (batch_.empty()) return;
+    const SDL_BlendMode mode = sdlBlend(batchBlend_);
+    if (batchTex_)
+        SDL_SetTextureBlendMode(batchTex_, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, batchTex_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    batch_.clear();
+}
+
+void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float w, float h, SDL_Color color,
+                       float u0, float v0, float u1, float v1) {
+    // Corners of (0, 0, w, h): bottom-left, bottom-right, top-left, top-right. The picture's top
+    // row (v0) belongs to the top edge y = h.
+    const float blx = m.tx, bly = m.ty;
+    const float brx = m.a * w + m.tx, bry = m.b * w + m.ty;
+    const float tlx = m.c * h + m.tx, tly = m.d * h + m.ty;
+    const float trx = m.a * w + m.c * h + m.tx, try_ = m.b * w + m.d * h + m.ty;
+    SDL_Vertex* v = reserve(tex, blend, 6);
+    v[0] = {{blx, bly}, color, {u0, v1}};
+    v[1] = {{brx, bry}, color, {u1, v1}};
+    v[2] = {{tlx, tly}, color, {u0, v0}};
+    v[3] = v[2];
+    v[4] = v[1];
+    v[5] = {{trx, try_}, color, {u1, v0}};
+}
+
+// ---- DrawContext ----------------------------------------------------------------------------
+
+void SdlRenderer::drawSprite(const Sprite& sprite, const Affine& nodeToWorld) {
+    if (!clips_.empty() && clips_.back().empty) return;
+    const TexturePtr& tex = sprite.getTexture();
+    if (!tex || !tex->valid() || sprite.getOpacity() == 0) return;
+    SDL_Texture* t = textureFor(*tex);
+    if (!t) return;
+    const Size s = sprite.getContentSize();
+    float u0 = 0.f, u1 = 1.f, v0 = 0.f, v1 = 1.f;
+    if (sprite.isFlippedX()) std::swap(u0, u1);
+    if (sprite.isFlippedY()) std::swap(v0, v1);
+    quad(t, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
+         sdlColor(sprite.getColor(), sprite.getOpacity()), u0, v0, u1, v1);
+}
+
+void SdlRenderer::drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) {
+    if (!clips_.empty() && clips_.back().empty) return;
+    if (layer.getOpacity() == 0) return;
+    const Size s = layer.getContentSize();
+    quad(nullptr, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
+         sdlColor(layer.getColor(), layer.getOpacity()), 0.f, 0.f, 1.f, 1.f);
+}
+
+void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) {
+    if (!v || count < 3) return;
+    if (!clips_.empty() && clips_.back().empty) return;
+    SDL_Texture* t = nullptr;
+    if (tex) {
+        if (!tex->valid()) return;
+        t = textureFor(*tex);
+        if (!t) return;
+    }
+    count -= count % 3;
+    SDL_Vertex* out = reserve(t, blend, count);
+    for (size_t i = 0; i < count; ++i) {
+        out[i].position = {v[i].pos.x * sx_, outH_ - v[i].pos.y * sy_};
+        out[i].color = {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
+        out[i].tex_coord = {v[i].uv.x, v[i].uv.y};
+    }
+}
+
+void SdlRenderer::pushClip(const Rect& r) {
+    Clip c{{0, 0, 0, 0}, true};
+    const float x0 = r.minX() * sx_, x1 = r.maxX() * sx_;
+    const float y0 = outH_ - r.maxY() * sy_, y1 = outH_ - r.minY() * sy_;
+    if (!r.isEmpty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
+        int l = std::max(0, roundToInt(x0)), t = std::max(0, roundToInt(y0));
+        int rr = std::min(outW_, roundToInt(x1)), b = std::min(outHeight_, roundToInt(y1));
+        if (!clips_.empty()) {
+            const SDL_Rect& p = clips_.back().rect;
+            l = std::max(l, p.x);
+            t = std::max(t, p.y);
+            rr = std::min(rr, p.x + p.w);
+            b = std::min(b, p.y + p.h);
+        }
+        if (rr > l && b > t && (clips_.empty() || !clips_.back().empty)) c = {{l, t, rr - l, b - t}, false};
+    }
+    flush();
+    clips_.push_back(c);
+    applyClip();
+}
+
+void SdlRenderer::popClip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (clips_.empty() || clips_.back().empty)
+        SDL_RenderSetClipRect(renderer_, nullptr);  // an empty clip draws nothing at all (checked above)
+    else
+        SDL_RenderSetClipRect(renderer_, &clips_.back().rect);
+}
+
+}  // namespace eng::backends

@@ -1,0 +1,74 @@
+// The one renderer behind the window, the headless canvas and render targets: the engine's
+// DrawContext on top of an SDL_Renderer. Every picture goes to SDL as textured triangles
+// (SDL_RenderGeometry); consecutive triangles with the same picture and blend mode travel in
+// one call. Internal to the SDL backend.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/draw.h"
+
+namespace eng::backends {
+
+// Lives as long as its renderer: pictures uploaded into a renderer refer to it weakly, so a
+// picture that outlives the renderer never touches the renderer's freed textures.
+struct RendererToken {};
+
+class SdlRenderer final : public DrawContext, public FrameDrawer {
+public:
+    // Takes ownership of the SDL renderer.
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    SDL_Renderer* sdl() const { return renderer_; }
+
+    // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
+    // world space mapped onto the whole output (each axis on its own).
+    void begin(Size design, Color4B clear);
+    // Hands every queued triangle to SDL and lets SDL finish drawing them.
+    void finish();
+
+    // FrameDrawer: the running scene, then the overlay outside the scene's transform.
+    void drawFrame(Scene* scene, Node* overlay) override;
+
+    void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) override;
+    void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) override;
+    void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+
+private:
+    // The SDL copy of a picture in this renderer, uploaded on first use (and again when run-time
+    // pixels change); nullptr when it cannot be loaded.
+    SDL_Texture* textureFor(const Texture& tex);
+    // Makes room for n vertices of a draw with this texture and blend mode and returns them.
+    SDL_Vertex* reserve(SDL_Texture* tex, BlendMode blend, size_t n);
+    void flush();
+    void applyClip();
+    void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, float w, float h, SDL_Color color,
+              float u0, float v0, float u1, float v1);
+    Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outH_}; }
+
+    SDL_Renderer* renderer_;
+    std::shared_ptr<RendererToken> token_;
+    float sx_ = 1.f, sy_ = 1.f, outH_ = 0.f;
+    int outW_ = 0, outHeight_ = 0;
+
+    std::vector<SDL_Vertex> batch_;
+    SDL_Texture* batchTex_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Alpha;
+
+    struct Clip {
+        SDL_Rect rect;
+        bool empty;
+    };
+    std::vector<Clip> clips_;
+};
+
+}  // namespace eng::backends

@@ -1,0 +1,243 @@
+#include "engine/backends/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backends/sdl_renderer.h"
+#include "engine/backends/sdl_surface.h"
+
+namespace eng::backends {
+
+// ---- HeadlessCanvas ---------------------------------------------------------------------------
+
+struct HeadlessCanvas::Impl {
+    Impl(int w, int h) : canvas(w, h) {}
+    SurfaceCanvas canvas;
+};
+
+namespace {
+int frameDimension(float v) { return std::isfinite(v) && v >= 1.f && v <= 16384.f ? static_cast<int>(v) : 0; }
+}  // namespace
+
+HeadlessCanvas::HeadlessCanvas(Size frame)
+    : impl_(std::make_unique<Impl>(frameDimension(frame.width), frameDimension(frame.height))) {
+    installSdlGraphicsServices();
+}
+
+HeadlessCanvas::~HeadlessCanvas() = default;
+
+bool HeadlessCanvas::ok() const { return impl_->canvas.ok(); }
+
+FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas.renderer() : nullptr; }
+
+Size HeadlessCanvas::frameSize() const {
+    return {static_cast<float>(impl_->canvas.width()), static_cast<float>(impl_->canvas.height())};
+}
+
+bool HeadlessCanvas::screenshot(const std::string& path) { return impl_->canvas.savePng(path); }
+
+Color4B HeadlessCanvas::pixel(int x, int y) { return impl_->canvas.pixel(x, y); }
+
+// ---- SdlWindow --------------------------------------------------------------------------------
+
+struct SdlWindow::Impl {
+    SDL_Window* window = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    bool videoInit = false;
+    bool quit = false;
+    bool background = false;
+    bool mouseDown = false;
+    bool fingerDown = false;
+    SDL_FingerID finger = 0;
+    std::string error;
+
+    ~Impl() {
+        renderer.reset();
+        if (window) SDL_DestroyWindow(window);
+        if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    Vec2 windowSize() const {
+        int w = 0, h = 0;
+        if (window) SDL_GetWindowSize(window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+
+    void toBackground(WindowEvents& ev) {
+        if (background) return;
+        background = true;
+        if (ev.onBackground) ev.onBackground();
+    }
+    void toForeground(WindowEvents& ev) {
+        if (!background) return;
+        background = false;
+        if (ev.onForeground) ev.onForeground();
+    }
+    void touch(WindowEvents& ev, TouchPhase phase, Vec2 p) {
+        if (ev.onTouch) ev.onTouch(phase, 0, p);
+    }
+};
+
+SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
+SdlWindow::~SdlWindow() = default;
+
+bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable) {
+    if (impl_->window) {
+        impl_->error = "the window is already open";
+        return false;
+    }
+    const int w = frameDimension(frameSize.width), h = frameDimension(frameSize.height);
+    if (w <= 0 || h <= 0) {
+        impl_->error = "the frame size must be positive";
+        return false;
+    }
+    if (!impl_->videoInit) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            impl_->error = SDL_GetError();
+            return false;
+        }
+        impl_->videoInit = true;
+    }
+    Uint32 flags = SDL_WINDOW_SHOWN;
+    if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl_->window) {
+        impl_->error = SDL_GetError();
+        return false;
+    }
+    SDL_Renderer* r = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(impl_->window, -1, 0);
+    if (!r) {
+        impl_->error = SDL_GetError();
+        SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+        return false;
+    }
+    impl_->renderer = std::make_unique<SdlRenderer>(r);
+    installSdlGraphicsServices();
+    return true;
+}
+
+bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
+
+const std::string& SdlWindow::lastError() const { return impl_->error; }
+
+FrameDrawer* SdlWindow::drawer() { return impl_->renderer.get(); }
+
+Size SdlWindow::frameSize() const {
+    const Vec2 s = impl_->windowSize();
+    return {s.x, s.y};
+}
+
+void SdlWindow::present() {
+    if (!impl_->renderer) return;
+    impl_->renderer->finish();
+    SDL_RenderPresent(impl_->renderer->sdl());
+}
+
+namespace {
+bool keyCodeFor(SDL_Keycode k, KeyCode* out) {
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_BACKSPACE:
+        case SDLK_AC_BACK: *out = KeyCode::Back; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: *out = KeyCode::Enter; return true;
+        case SDLK_SPACE: *out = KeyCode::Space; return true;
+        case SDLK_MENU:
+        case SDLK_APPLICATION: *out = KeyCode::Menu; return true;
+        default: return false;
+    }
+}
+}  // namespace
+
+bool SdlWindow::pumpEvents(WindowEvents& ev) {
+    Impl& s = *impl_;
+    if (!s.window) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                if (!s.quit && ev.onQuit) ev.onQuit();
+                s.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != SDL_GetWindowID(s.window)) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: s.toBackground(ev); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: s.toForeground(ev); break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (ev.onResize) ev.onResize(e.window.data1, e.window.data2);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        if (!s.quit && ev.onQuit) ev.onQuit();
+                        s.quit = true;
+                        break;
+                    default: break;  // focus changes are not the background
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND: s.toBackground(ev); break;
+            case SDL_APP_DIDENTERFOREGROUND: s.toForeground(ev); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                if (s.mouseDown || s.fingerDown) break;
+                s.mouseDown = true;
+                s.touch(ev, TouchPhase::Began, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseDown) break;
+                s.touch(ev, TouchPhase::Moved, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !s.mouseDown) break;
+                s.mouseDown = false;
+                s.touch(ev, TouchPhase::Ended, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const Vec2 size = s.windowSize();
+                const Vec2 p{e.tfinger.x * size.x, e.tfinger.y * size.y};
+                if (e.type == SDL_FINGERDOWN) {
+                    if (s.mouseDown || s.fingerDown) break;
+                    s.fingerDown = true;
+                    s.finger = e.tfinger.fingerId;
+                    s.touch(ev, TouchPhase::Began, p);
+                } else if (s.fingerDown && e.tfinger.fingerId == s.finger) {
+                    if (e.type == SDL_FINGERUP) s.fingerDown = false;
+                    s.touch(ev, e.type == SDL_FINGERUP ? TouchPhase::Ended : TouchPhase::Moved, p);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.type == SDL_KEYDOWN && e.key.repeat) break;
+                KeyCode code = KeyCode::Unknown;
+                if (keyCodeFor(e.key.keysym.sym, &code) && ev.onKey) ev.onKey(e.type == SDL_KEYDOWN, code);
+                break;
+            }
+            default: break;
+        }
+    }
+    return !s.quit;
+}
+
+Size SdlWindow::largestFit(float aspectW, float aspectH) {
+    if (!(aspectW > 0.f) || !(aspectH > 0.f) || !std::isfinite(aspectW) || !std::isfinite(aspectH)) return {};
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
+    SDL_Rect r{0, 0, 0, 0};
+    const bool ok = SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!ok) return {};
+    // Leave room for the window's own frame and title bar.
+    const float availW = static_cast<float>(r.w) * 0.95f, availH = static_cast<float>(r.h) * 0.95f;
+    const float scale = std::min(availW / aspectW, availH / aspectH);
+    return {std::floor(aspectW * scale), std::floor(aspectH * scale)};
+}
+
+}  // namespace eng::backends

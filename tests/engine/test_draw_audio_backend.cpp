@@ -1,0 +1,127 @@
+// The SDL2_mixer backend behind the engine's audio, on SDL's dummy audio driver.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/backends/sdl_window.h"
+#include "engine/files.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+// A mono 16-bit WAV of a 440 Hz tone.
+void writeWav(const std::filesystem::path& path, double seconds) {
+    const uint32_t rate = 22050;
+    const uint32_t samples = static_cast<uint32_t>(rate * seconds);
+    std::vector<int16_t> pcm(samples);
+    for (uint32_t i = 0; i < samples; ++i) pcm[i] = static_cast<int16_t>((i / 25) % 2 ? 8000 : -8000);
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    const uint32_t bytes = samples * 2;
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
+    std::fwrite(pcm.data(), 2, samples, f);
+    std::fclose(f);
+}
+
+class MixerBackend : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        std::filesystem::path dir = h.dataDir() / "sounds";
+        std::filesystem::create_directories(dir);
+        writeWav(dir / "pop.wav", 5.0);
+        eng::files().addSearchPath(dir.string());
+        auto backend = eng::backends::makeSdlAudioBackend();
+        if (!backend) GTEST_SKIP() << "no audio device could be opened here";
+        raw = backend.get();
+        eng::audio().setBackend(std::move(backend));
+    }
+    harness::Harness h;
+    eng::AudioBackend* raw = nullptr;
+};
+
+TEST_F(MixerBackend, EffectsPlayUntilStoppedAndIdsMapToChannels) {
+    const int a = eng::audio().playEffect("pop.wav");
+    const int b = eng::audio().playEffect("pop.wav", true);
+    ASSERT_NE(a, 0);
+    ASSERT_NE(b, a);
+    EXPECT_TRUE(raw->isEffectPlaying(a));
+    EXPECT_TRUE(raw->isEffectPlaying(b));
+    eng::audio().stopEffect(a);
+    EXPECT_FALSE(raw->isEffectPlaying(a));
+    EXPECT_TRUE(raw->isEffectPlaying(b));
+    // More effects at once than the mixer starts with: it grows, each keeps its own channel.
+    std::vector<int> many;
+    for (int i = 0; i < 40; ++i) many.push_back(eng::audio().playEffect("pop.wav", true, 1.f, i % 2 ? -1.f : 1.f, 0.5f));
+    for (int id : many) EXPECT_TRUE(raw->isEffectPlaying(id)) << id;
+    eng::audio().stopEffect(many[3]);
+    EXPECT_FALSE(raw->isEffectPlaying(many[3]));
+    EXPECT_TRUE(raw->isEffectPlaying(many[4]));
+    eng::audio().setEffectsVolume(0.25f);
+    EXPECT_TRUE(raw->isEffectPlaying(b));
+    eng::audio().stopAllEffects();
+    EXPECT_FALSE(raw->isEffectPlaying(b));
+    for (int id : many) EXPECT_FALSE(raw->isEffectPlaying(id));
+    // Unknown ids and id 0 do nothing.
+    raw->stopEffect(0);
+    raw->stopEffect(123456);
+    EXPECT_FALSE(raw->isEffectPlaying(123456));
+}
+
+TEST_F(MixerBackend, MusicLoopsStopsAndMissingFilesPlayNothing) {
+    eng::audio().playBackgroundMusic("pop.wav", true);
+    EXPECT_TRUE(raw->isMusicPlaying());
+    eng::audio().setBackgroundMusicVolume(0.5f);
+    EXPECT_TRUE(raw->isMusicPlaying());
+    eng::audio().stopAllEffects();
+    EXPECT_TRUE(raw->isMusicPlaying()) << "stopping the effects leaves the music";
+    eng::audio().stopBackgroundMusic();
+    EXPECT_FALSE(raw->isMusicPlaying());
+
+    // Files that are not sound: nothing plays, nothing breaks.
+    const auto junk = h.dataDir() / "sounds" / "junk.mp3";
+    std::FILE* f = std::fopen(junk.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("definitely not audio", f);
+    std::fclose(f);
+    raw->playEffect(77, junk.string(), false, 1.f, 0.f, 1.f, 1.f);
+    EXPECT_FALSE(raw->isEffectPlaying(77));
+    raw->playMusic(junk.string(), true, 1.f);
+    EXPECT_FALSE(raw->isMusicPlaying());
+    raw->playEffect(78, "/no/such/file.wav", true, 1.f, 0.f, 1.f, 1.f);
+    EXPECT_FALSE(raw->isEffectPlaying(78));
+}
+
+TEST_F(MixerBackend, AfterShutdownNothingPlays) {
+    const int id = eng::audio().playEffect("pop.wav", true);
+    EXPECT_TRUE(raw->isEffectPlaying(id));
+    eng::audio().end();
+    EXPECT_FALSE(raw->isEffectPlaying(id));
+    raw->playEffect(999, (h.dataDir() / "sounds" / "pop.wav").string(), true, 1.f, 0.f, 1.f, 1.f);
+    EXPECT_FALSE(raw->isEffectPlaying(999));
+    EXPECT_FALSE(raw->isMusicPlaying());
+    // A second backend opens the device again.
+    auto again = eng::backends::makeSdlAudioBackend();
+    ASSERT_NE(again, nullptr);
+    again->shutdown();
+}
+
+}  // namespace
