@@ -50,28 +50,46 @@ void EventDispatcher::clear() {
     listenerNodes_.clear();
 }
 
-std::vector<std::shared_ptr<TouchListener>> EventDispatcher::orderedListeners(const std::vector<Node*>& roots) {
-    // Walk the trees in draw order, numbering the nodes that have listeners.
-    std::unordered_map<const Node*, unsigned> rank;
-    unsigned counter = 0;
-    std::function<void(const Node*)> walk = [&](const Node* n) {
-        const auto& kids = n->getChildren();
-        size_t i = 0;
-        for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(kids[i]);
-        if (listenerNodes_.count(n)) rank[n] = counter;
-        ++counter;
-        for (; i < kids.size(); ++i) walk(kids[i]);
-    };
-    for (const Node* r : roots)
-        if (r) walk(r);
+namespace {
+// Numbers the nodes of a tree in draw order (children with z < 0, the node, the others) and
+// records the numbers of those that have listeners.
+void rankInDrawOrder(const Node* n, const std::unordered_map<const Node*, int>& withListeners, unsigned& counter,
+                     std::unordered_map<const Node*, unsigned>& rank) {
+    const auto& kids = n->getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) rankInDrawOrder(kids[i], withListeners, counter, rank);
+    if (withListeners.count(n)) rank.emplace(n, counter);
+    ++counter;
+    for (; i < kids.size(); ++i) rankInDrawOrder(kids[i], withListeners, counter, rank);
+}
+}  // namespace
 
-    std::vector<std::shared_ptr<TouchListener>> out;
-    for (const auto& l : touch_)
-        if (l->alive_ && l->node_->isRunning() && rank.count(l->node_)) out.push_back(l);
-    std::stable_sort(out.begin(), out.end(), [&](const auto& a, const auto& b) {
-        unsigned ra = rank[a->node_], rb = rank[b->node_];
-        return ra != rb ? ra > rb : a->order_ < b->order_;
+std::vector<std::shared_ptr<TouchListener>> EventDispatcher::orderedListeners(const std::vector<Node*>& roots) {
+    std::unordered_map<const Node*, unsigned> rank;
+    rank.reserve(listenerNodes_.size());
+    unsigned counter = 0;
+    for (const Node* r : roots)
+        if (r) rankInDrawOrder(r, listenerNodes_, counter, rank);
+
+    // The node drawn last hears first; a node's own listeners in the order they were added.
+    struct Entry {
+        unsigned rank;
+        unsigned order;
+        const std::shared_ptr<TouchListener>* listener;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(touch_.size());
+    for (const auto& l : touch_) {
+        if (!l->alive_ || !l->node_->isRunning()) continue;
+        auto it = rank.find(l->node_);
+        if (it != rank.end()) entries.push_back({it->second, l->order_, &l});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.rank != b.rank ? a.rank > b.rank : a.order < b.order;
     });
+    std::vector<std::shared_ptr<TouchListener>> out;
+    out.reserve(entries.size());
+    for (const Entry& e : entries) out.push_back(*e.listener);
     return out;
 }
 
