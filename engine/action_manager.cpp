@@ -1,5 +1,7 @@
 #include "engine/action_manager.h"
 
+#include "engine/frame_stamp.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,7 @@ void ActionManager::addAction(Action* action, Node* target) {
     pool().adopt(action);
     live_.insert(action);
     action->slot_ = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({action, target});
+    entries_.push_back({action, target, currentFrameStamp()});
     byTarget_[target].push_back(action);
     action->startWithTarget(target);
 }
@@ -98,6 +100,7 @@ void ActionManager::update(float dt) {
     for (size_t i = 0; i < count; ++i) {
         Action* a = entries_[i].action;
         if (!a || !entries_[i].target->isRunning()) continue;
+        if (entries_[i].startFrame != 0 && entries_[i].startFrame == currentFrameStamp()) continue;
         a->step(dt);
         // The step may have stopped it (then the entry is empty) or ended it.
         if (entries_[i].action == a && a->isDone()) release(a);

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/action_manager.h"
+#include "engine/frame_stamp.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scheduler.h"
@@ -175,11 +176,13 @@ void Director::stepFrame() {
     zeroNextStep_ = false;
     ++frames_;
     gameTime_ += dt;
+    setCurrentFrameStamp(frames_);
     deliverInput();
     actionManager().update(dt);
     scheduler().update(dt);
     swapScenes();
     if (drawer_ && running_) drawer_->drawFrame(running_, overlay_);
+    setCurrentFrameStamp(0);
     pool().drain();
 }
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "engine/frame_stamp.h"
+
 namespace eng {
 
 void AutoreleasePool::add(Ref* r) {
@@ -24,6 +26,12 @@ void AutoreleasePool::drain() {
         for (Ref* r : batch) delete r;
     }
 }
+
+namespace {
+uint64_t gFrameStamp = 0;
+}
+uint64_t currentFrameStamp() { return gFrameStamp; }
+void setCurrentFrameStamp(uint64_t frame) { gFrameStamp = frame; }
 
 AutoreleasePool& pool() {
     static AutoreleasePool instance;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/frame_stamp.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -23,6 +24,7 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t.interval = std::max(0.0, static_cast<double>(interval));
     t.firstDelay = delay >= 0.f ? static_cast<double>(delay) : t.interval;
     t.repeat = repeat;
+    t.startFrame = currentFrameStamp();
     timers_.push_back(std::move(t));
 }
 
@@ -77,6 +79,7 @@ void Scheduler::update(float dt) {
     const size_t nTimers = timers_.size();
     for (size_t i = 0; i < nTimers; ++i) {
         if (!timers_[i].alive || !timers_[i].target->isRunning()) continue;
+        if (timers_[i].startFrame != 0 && timers_[i].startFrame == currentFrameStamp()) continue;
         Timer& t = timers_[i];
         t.elapsed += dt;
         const double due = t.fired == 0 ? t.firstDelay : t.interval;

@@ -1,6 +1,7 @@
 // Timed callbacks tied to nodes: once after a delay, at an interval, or every frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ private:
         double elapsed = 0.0;
         unsigned repeat = 0;
         unsigned fired = 0;
+        uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
         bool alive = true;
     };
     std::vector<Timer> timers_;
