@@ -1,0 +1,36 @@
+// The app configuration file: the ad providers' keys and the links the menus open.
+//
+//   # comment lines start with '#'; a '#' after white space starts a comment too
+//   applovin_sdk_key   = <86 characters of A-Z a-z 0-9 _>
+//   ironsource_app_key = <9 lower-case hexadecimal digits>
+//   store_page         = https://...
+//   developer_page     = https://...
+//   privacy_policy     = https://...
+//
+// Reading never fails the app: a file that cannot be read leaves every value at its default; a
+// line that is not `key = value`, an unknown key or a value of the wrong shape is reported and
+// that value keeps its default. Links must be absolute http or https URLs with a host name and no
+// white space.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/app/config.h"
+
+namespace app {
+
+// The keys of the file, in the order above.
+const std::vector<std::string>& configKeys();
+
+// An absolute http:// or https:// link with a host name and no white space or control characters.
+bool isWebLink(std::string_view text);
+
+// Applies `text` (named `label` in messages) to *config; returns one message per problem
+// ("LABEL:LINE: ..."), empty when all is well.
+std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config);
+// Reads the file; a file that cannot be read gives one message and leaves *config as it was.
+std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config);
+
+}  // namespace app

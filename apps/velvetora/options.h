@@ -1,0 +1,44 @@
+// The command line of `velvetora`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace app {
+
+enum class HostMode { Auto, Manual };
+
+struct Options {
+    bool headless = false;
+    std::optional<eng::Size> frameSize;  // default: 768x1024 headless, the largest 3:4 fit in a window
+    std::string dataDir;                 // default: defaultDataDir()
+    uint32_t seed = 1;
+    std::optional<int64_t> clockMs;      // default: now
+    std::optional<HostMode> hostMode;    // default: auto in a window, manual headless
+    bool offline = false;
+    bool noFill = false;
+    std::set<std::string> omittedMethods;
+    bool openLinks = false;
+    std::string configFile;              // default: the repository's configuration
+    std::string scriptFile;
+    std::string traceFile;
+    std::string recordFile;
+    bool help = false;
+};
+
+// Parses argv (without argv[0]). False with a message on a bad argument.
+bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
+std::string usage();
+
+// $XDG_DATA_HOME/velvetora, else $HOME/.local/share/velvetora, else ./velvetora-data.
+std::string defaultDataDir();
+
+// The wall clock at launch must be below 2^31 seconds (the store keeps seconds as 32-bit ints).
+inline constexpr int64_t kClockLimitMs = int64_t{2147483648} * 1000;
+
+}  // namespace app
