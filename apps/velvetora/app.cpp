@@ -42,8 +42,14 @@ namespace app {
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// Headless without a script: this much of the game, then a screenshot.
+// Headless without a script: the tour of the game (a script of its own, its screenshots written
+// into <data-dir>/tour); where the tour file is missing, this much of the game and a screenshot.
 constexpr int64_t kTourFrames = 600;
+#ifdef VELVETORA_TOUR_SCRIPT
+constexpr const char* kTourScript = VELVETORA_TOUR_SCRIPT;
+#else
+constexpr const char* kTourScript = "";
+#endif
 
 void say(const std::string& message) { std::fprintf(stderr, "velvetora: %s\n", message.c_str()); }
 // Messages that already start with their place ("FILE:LINE: ..."), as editors and tools read them.
@@ -191,6 +197,15 @@ private:
                 return false;
             }
             scriptActive_ = true;
+        } else if (opts_.headless && std::filesystem::exists(kTourScript)) {
+            std::string error;
+            if (!loadScript(kTourScript, &script_, &error)) return fail(kExitFailure, "the tour: " + error);
+            outputDir_ = eng::files().writablePath() + "tour";
+            std::error_code ec;
+            std::filesystem::create_directories(outputDir_, ec);
+            if (ec) return fail(kExitFailure, "cannot make the tour folder " + outputDir_ + ": " + ec.message());
+            scriptActive_ = true;
+            touring_ = true;
         }
         if (!opts_.traceFile.empty()) {
             std::string error;
@@ -486,7 +501,7 @@ private:
             case K::Screenshot:
                 act([this, c] {
                     std::string error;
-                    if (!screenshot(c.text, &error)) {
+                    if (!screenshot(outputPath(c.text), &error)) {
                         sayAt(where(c) + "screenshot " + c.text + ": " + error);
                         exitCode_ = kExitFailure;
                     }
@@ -495,7 +510,7 @@ private:
             case K::Dump:
                 act([this, c] {
                     std::string error;
-                    if (!writeDump(c.text, &error)) {
+                    if (!writeDump(outputPath(c.text), &error)) {
                         sayAt(where(c) + "dump " + c.text + ": " + error);
                         exitCode_ = kExitFailure;
                     }
@@ -540,6 +555,10 @@ private:
                 // Input the script's last command queued is still delivered.
                 if (n == Next::Done && d.queuedEvents() > 0 && !stop_) step();
                 break;
+            }
+            if (touring_) {
+                std::printf("velvetora: tour screenshots in %s\n", outputDir_.c_str());
+                std::fflush(stdout);
             }
             return true;
         }
@@ -631,6 +650,13 @@ private:
 
     Script script_;
     bool scriptActive_ = false;
+    // The tour writes its screenshots and dumps here; a script's own paths are its own.
+    bool touring_ = false;
+    std::string outputDir_;
+    std::string outputPath(const std::string& path) const {
+        if (outputDir_.empty() || std::filesystem::path(path).is_absolute()) return path;
+        return outputDir_ + "/" + path;
+    }
     size_t nextCommand_ = 0;
     std::deque<Op> ops_;
 };
