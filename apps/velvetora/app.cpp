@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,14 +43,25 @@ namespace app {
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-// Headless without a script: the tour of the game (a script of its own, its screenshots written
-// into <data-dir>/tour); where the tour file is missing, this much of the game and a screenshot.
+// Headless without a script: the tour of the game, the scripts of the tour folder played one
+// after the other in the order of their names, its screenshots written into <data-dir>/tour;
+// where there is no tour, this much of the game and a screenshot.
 constexpr int64_t kTourFrames = 600;
-#ifdef VELVETORA_TOUR_SCRIPT
-constexpr const char* kTourScript = VELVETORA_TOUR_SCRIPT;
+#ifdef VELVETORA_TOUR_DIR
+constexpr const char* kTourDir = VELVETORA_TOUR_DIR;
 #else
-constexpr const char* kTourScript = "";
+constexpr const char* kTourDir = "";
 #endif
+
+// The tour's scripts, in order; empty when there is no tour folder.
+std::vector<std::string> tourScripts() {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(kTourDir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".script") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 void say(const std::string& message) { std::fprintf(stderr, "velvetora: %s\n", message.c_str()); }
 // Messages that already start with their place ("FILE:LINE: ..."), as editors and tools read them.
@@ -197,13 +209,14 @@ private:
                 return false;
             }
             scriptActive_ = true;
-        } else if (opts_.headless && std::filesystem::exists(kTourScript)) {
-            std::string error;
-            if (!loadScript(kTourScript, &script_, &error)) return fail(kExitFailure, "the tour: " + error);
-            outputDir_ = eng::files().writablePath() + "tour";
-            std::error_code ec;
-            std::filesystem::create_directories(outputDir_, ec);
-            if (ec) return fail(kExitFailure, "cannot make the tour folder " + outputDir_ + ": " + ec.message());
+        } else if (const auto tour = opts_.headless ? tourScripts() : std::vector<std::string>{}; !tour.empty()) {
+            script_.file = kTourDir;
+            for (const std::string& file : tour) {
+                Script part;
+                std::string error;
+                if (!loadScript(file, &part, &error)) return fail(kExitFailure, "the tour: " + error);
+                script_.commands.insert(script_.commands.end(), part.commands.begin(), part.commands.end());
+            }
             scriptActive_ = true;
             touring_ = true;
         }
@@ -216,6 +229,13 @@ private:
         // Files: the writable folder and the assets.
         const std::string dataDir = opts_.dataDir.empty() ? defaultDataDir() : opts_.dataDir;
         if (!eng::files().setWritablePath(dataDir)) return fail(kExitFailure, "cannot use the data folder " + dataDir);
+        if (touring_) {
+            outputDir_ = eng::files().writablePath() + "tour";
+            std::error_code dirError;
+            std::filesystem::create_directories(outputDir_, dirError);
+            if (dirError)
+                return fail(kExitFailure, "cannot make the tour folder " + outputDir_ + ": " + dirError.message());
+        }
         const std::string exeDir = executableDir();
         std::error_code ec;
         for (const std::string& dir : {exeDir + "/../share/velvetora/assets", exeDir + "/assets"})

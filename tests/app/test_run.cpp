@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <regex>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/script.h"
@@ -289,15 +291,25 @@ TEST_F(AppRunTest, ScreenshotAndTourWritePngFiles) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
 
-    // Headless without a script: 10 s of the game and a screenshot in a folder it names.
+    // Headless without a script: the tour, a screenshot at each of its stops, in a folder it names.
     const auto tour = run({"--headless"});
     ASSERT_EQ(tour.exitCode, 0) << tour.err;
     const std::string folder = dataDir() + "/tour";
     EXPECT_TRUE(hasLine(tour.out, folder)) << tour.out;
-    int pngs = 0;
+    std::set<std::string> expected;
+    for (const auto& e : std::filesystem::directory_iterator(std::string(VELVETORA_SOURCE_DIR) + "/apps/tours")) {
+        std::ifstream in(e.path());
+        for (std::string word, line; std::getline(in, line);) {
+            std::istringstream words(line);
+            if (words >> word && word == "screenshot" && words >> word) expected.insert(word);
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    std::set<std::string> written;
     for (const auto& e : std::filesystem::directory_iterator(folder))
-        if (e.path().extension() == ".png" && read(e.path().string()).substr(1, 3) == "PNG") ++pngs;
-    EXPECT_EQ(pngs, 1);
+        if (e.path().extension() == ".png" && read(e.path().string()).substr(1, 3) == "PNG")
+            written.insert(e.path().filename().string());
+    EXPECT_EQ(written, expected);
 
     // A screenshot that cannot be written is a failure, reported at its line.
     const auto bad = runScript("screenshot no-such-folder/shot.png\n");

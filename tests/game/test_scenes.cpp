@@ -106,8 +106,10 @@ TEST_F(AppTest, MainScreenHasTheCommonFrame) {
     EXPECT_EQ(strip->getAnchorPoint(), eng::Vec2(0.5f, 1.f));
     EXPECT_EQ(strip->getPosition(), eng::Vec2(DesignScaleX(320.f), -125.f));
     EXPECT_FLOAT_EQ(strip->getScaleX(), 1.f);
-    // At the normal scale the strip lies wholly below the design area.
-    EXPECT_LE(h().worldBox(strip).maxY(), 0.f);
+    // Its top edge is 125 units below the layer's bottom edge. The main screen squeezes its layer
+    // to y 0.8 about the centre, which brings that edge up to 512 - 637 x 0.8 in the world.
+    EXPECT_FLOAT_EQ(strip->getBoundingBox().maxY(), -125.f);
+    EXPECT_NEAR(h().worldBox(strip).maxY(), 512.f - 637.f * layer->getScaleY(), 1e-3f);
     EXPECT_TRUE(layer->isScheduled("ChackAd"));
     EXPECT_EQ(eng::eventDispatcher().touchListenerCount(), 1u);
     // The back key is not the frame's business.

@@ -1,0 +1,87 @@
+#include "game/app/activity_helpers.h"
+
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "game/app/scene_helpers.h"
+
+eng::Vec2 Place::resolve(const eng::Node* parent) const {
+    eng::Vec2 p;
+    switch (basis) {
+        case Basis::Design: p = DesignPoint(point.x, point.y); break;
+        case Basis::Units: p = point; break;
+        case Basis::ParentCentre: {
+            const eng::Size s = parent ? parent->getContentSize() : eng::Size{};
+            p = eng::Vec2{s.width / 2.f, s.height / 2.f} + point;
+            break;
+        }
+    }
+    return p + add + eng::Vec2{0.f, i5 * static_cast<float>(I5_Height)};
+}
+
+eng::Vec2 ScaleRule::resolve() const {
+    switch (basis) {
+        case Basis::Uniform: {
+            const float u = UniformDesignScale();
+            return {u * kx, u * ky};
+        }
+        case Basis::DesignByCustom: return {DesignScaleX(kx), ky * CustomScaleY};
+        case Basis::Units: break;
+    }
+    return {kx, ky};
+}
+
+eng::Sprite* MakeSpriteNode(const char* picture) { return picture ? eng::Sprite::create(picture) : eng::Sprite::create(); }
+
+eng::ProgressTimer* MakeBarNode(const char* picture) {
+    eng::ProgressTimer* bar = eng::ProgressTimer::create(picture ? picture : "");
+    bar->setType(eng::ProgressTimer::Type::Bar);
+    return bar;
+}
+
+eng::ParticleSystem* MakeEmitterNode(const char* file, bool stopped) {
+    const std::string name = file ? file : "";
+    return stopped ? eng::ParticleSystem::createStopped(name) : eng::ParticleSystem::create(name);
+}
+
+void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start) {
+    if (start.anchored) node->setAnchorPoint(start.anchor);
+    node->setPosition(where.resolve(parent));
+    const eng::Vec2 s = scale.resolve();
+    node->setScale(s.x, s.y);
+    node->setRotation(start.rotation);
+    node->setOpacity(start.opacity);
+    node->setVisible(!start.hidden);
+    if (start.flippedX) {
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) sprite->setFlippedX(true);
+    }
+    if (start.bar) {
+        if (auto* bar = dynamic_cast<eng::ProgressTimer*>(node)) {
+            bar->setMidpoint(start.barMidpoint);
+            bar->setBarChangeRate(start.barRate);
+            bar->setPercentage(start.barPercent);
+        }
+    }
+    parent->addChild(node, z);
+    if (start.busyFor > 0.f) node->runAction(eng::DelayTime::create(start.busyFor));
+}
+
+eng::FiniteTimeAction* SoundStep(const std::string& effect) {
+    return Then([effect] { eng::audio().playEffect(effect); });
+}
+
+void PulseForever(eng::Node* node, eng::Vec2 big, eng::Vec2 rest, float half) {
+    if (!node) return;
+    node->runAction(eng::RepeatForever::create(
+        eng::Sequence::create(eng::ScaleTo::create(half, big.x, big.y), eng::ScaleTo::create(half, rest.x, rest.y))));
+}
+
+void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::FiniteTimeAction* action) {
+    if (!node) return;
+    node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Spawn::create(SoundStep(effect), action)));
+}
+
+void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background) {
+    if (!isIphone5) return;
+    if (sceneLayer) sceneLayer->setScaleY(0.8f);
+    if (background) background->setScaleY(1.34f);
+}

@@ -1,0 +1,197 @@
+// What the activity scenes share: their node inventories written as tables and built by one loop,
+// and the few animations every activity runs the same way (the pulsing hint arrow, things sliding
+// or growing in with a sound, a tool flying back to where it was taken).
+//
+// A scene keeps its inventory as a constant array of rows near the top of its file, in the order
+// the nodes are added:
+//
+//   const SleepingView::Row SleepingView::kLayout[] = {
+//       //  slot                        picture               parent  z   where            scale      start
+//       {&SleepingView::background,  "sleepview_bg.png",      {},     0,  At(384, 512),    Uniform(), Start().Busy(5.5f)},
+//       {&SleepingView::alarmClock,  "sleepview_alamclock.png", &SleepingView::clockLayer, 0, At(620, 350), Uniform(), {}},
+//   };
+//   ...
+//   BuildLayout<SleepingView>(*this, kLayout);
+//
+// The slot's type says what kind of node the row makes: a sprite, a bar progress display showing
+// the picture, a particle emitter from the file, or an empty layer. An empty parent is the scene
+// layer itself.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "engine/geometry.h"
+#include "engine/particles.h"
+#include "engine/progress.h"
+#include "engine/sprite.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+
+// ---- where a node goes ---------------------------------------------------------------------------
+
+// A position in the parent's space: a design point (through DesignScaleX/Y), a point in the parent's
+// own units, or the centre of the parent's content; then unscaled units and multiples of
+// I5_Height added on top.
+struct Place {
+    enum class Basis : uint8_t { Design, Units, ParentCentre };
+    Basis basis = Basis::Design;
+    eng::Vec2 point;  // design point, units, or the offset from the parent's centre
+    eng::Vec2 add;    // unscaled units added after the mapping
+    float i5 = 0.f;   // multiples of I5_Height added to y
+
+    // Plus unscaled units, e.g. the face raise of 70 or the 768 of a panel waiting off screen.
+    constexpr Place Plus(float dx, float dy) const {
+        Place p = *this;
+        p.add = p.add + eng::Vec2{dx, dy};
+        return p;
+    }
+    // Plus k x I5_Height on y (negative k lowers the node).
+    constexpr Place LiftI5(float k) const {
+        Place p = *this;
+        p.i5 += k;
+        return p;
+    }
+    eng::Vec2 resolve(const eng::Node* parent) const;
+};
+
+// "at design (x, y)".
+constexpr Place At(float x, float y) { return {Place::Basis::Design, {x, y}, {}, 0.f}; }
+// (x, y) in the parent's own units, not scaled.
+constexpr Place Units(float x, float y) { return {Place::Basis::Units, {x, y}, {}, 0.f}; }
+// The centre of the parent's content size, plus (dx, dy) units.
+constexpr Place ParentCentre(float dx = 0.f, float dy = 0.f) { return {Place::Basis::ParentCentre, {dx, dy}, {}, 0.f}; }
+// Far off screen, where nodes wait while not in use.
+constexpr Place Parked() { return Units(100000.f, 100000.f); }
+
+// ---- how big -------------------------------------------------------------------------------------
+
+struct ScaleRule {
+    enum class Basis : uint8_t {
+        Uniform,         // (u x kx, u x ky), u the uniform design scale
+        DesignByCustom,  // (DesignScaleX(kx), ky x CustomScaleY)
+        Units,           // (kx, ky) as they are
+    };
+    Basis basis = Basis::Uniform;
+    float kx = 1.f, ky = 1.f;
+
+    eng::Vec2 resolve() const;
+};
+
+// Scaled to the uniform design scale, or k times it.
+constexpr ScaleRule Uniform(float k = 1.f) { return {ScaleRule::Basis::Uniform, k, k}; }
+// x scale DesignScaleX(kx), y scale ky x CustomScaleY ("DesignScaleX(1) by CustomScaleY").
+constexpr ScaleRule DesignByCustom(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::DesignByCustom, kx, ky}; }
+// A plain scale, not mapped (1 for children laid out in their parent's units, 0 for things that grow in).
+constexpr ScaleRule Plain(float k) { return {ScaleRule::Basis::Units, k, k}; }
+
+// ---- how it starts -------------------------------------------------------------------------------
+
+struct Start {
+    bool hidden = false;
+    uint8_t opacity = 255;
+    float rotation = 0.f;
+    bool anchored = false;
+    eng::Vec2 anchor;
+    bool flippedX = false;
+    bool stopped = false;    // emitters: made stopped, shown only once restarted
+    float busyFor = 0.f;     // a delay action run at once: the node's busy guard
+    bool bar = false;        // progress displays: the bar set up below
+    eng::Vec2 barMidpoint;
+    eng::Vec2 barRate;
+    float barPercent = 0.f;
+
+    constexpr Start Hidden() const { Start s = *this; s.hidden = true; return s; }
+    constexpr Start Opacity(uint8_t o) const { Start s = *this; s.opacity = o; return s; }
+    constexpr Start Rotation(float degrees) const { Start s = *this; s.rotation = degrees; return s; }
+    constexpr Start Anchor(float ax, float ay) const {
+        Start s = *this;
+        s.anchored = true;
+        s.anchor = {ax, ay};
+        return s;
+    }
+    constexpr Start FlippedX() const { Start s = *this; s.flippedX = true; return s; }
+    constexpr Start Stopped() const { Start s = *this; s.stopped = true; return s; }
+    constexpr Start Busy(float seconds) const { Start s = *this; s.busyFor = seconds; return s; }
+    constexpr Start Bar(eng::Vec2 midpoint, eng::Vec2 rate, float percent) const {
+        Start s = *this;
+        s.bar = true;
+        s.barMidpoint = midpoint;
+        s.barRate = rate;
+        s.barPercent = percent;
+        return s;
+    }
+};
+
+// ---- rows ----------------------------------------------------------------------------------------
+
+// Where the scene keeps the node a row makes; its type tells the kind of node.
+template <class Owner>
+using NodeSlot = std::variant<eng::Sprite* Owner::*, eng::ProgressTimer* Owner::*, eng::ParticleSystem* Owner::*,
+                              eng::Layer* Owner::*>;
+// The parent of a row: the scene layer itself (empty) or a node an earlier row made.
+template <class Owner>
+using ParentSlot = std::variant<std::monostate, eng::Sprite* Owner::*, eng::Layer* Owner::*>;
+
+template <class Owner>
+struct NodeRow {
+    NodeSlot<Owner> slot;
+    const char* picture;  // the picture, the bar's picture or the particle file; null for a layer
+    ParentSlot<Owner> parent;
+    int z;
+    Place where;
+    ScaleRule scale;
+    Start start;
+};
+
+// Makes one node of a kind, unplaced (null kind-specific picture for a layer).
+eng::Sprite* MakeSpriteNode(const char* picture);
+eng::ProgressTimer* MakeBarNode(const char* picture);
+eng::ParticleSystem* MakeEmitterNode(const char* file, bool stopped);
+// Places and sets up a node as a row says and adds it to `parent`.
+void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start);
+
+// Builds every row in order, keeping each node in its slot of `owner`; `owner` is the scene layer.
+template <class Owner>
+void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
+    for (const NodeRow<Owner>& row : rows) {
+        eng::Node* parent = std::visit(
+            [&](auto slot) -> eng::Node* {
+                if constexpr (std::is_same_v<decltype(slot), std::monostate>) return &owner;
+                else return owner.*slot;
+            },
+            row.parent);
+        if (!parent) parent = &owner;
+        eng::Node* made = std::visit(
+            [&](auto slot) -> eng::Node* {
+                using Pointer = std::remove_reference_t<decltype(owner.*slot)>;
+                Pointer node = nullptr;
+                if constexpr (std::is_same_v<Pointer, eng::Sprite*>) node = MakeSpriteNode(row.picture);
+                else if constexpr (std::is_same_v<Pointer, eng::ProgressTimer*>) node = MakeBarNode(row.picture);
+                else if constexpr (std::is_same_v<Pointer, eng::ParticleSystem*>)
+                    node = MakeEmitterNode(row.picture, row.start.stopped);
+                else node = eng::Layer::create();
+                owner.*slot = node;
+                return node;
+            },
+            row.slot);
+        ApplyRow(made, parent, row.z, row.where, row.scale, row.start);
+    }
+}
+
+// ---- shared animations ---------------------------------------------------------------------------
+
+// A step that plays an effect once.
+eng::FiniteTimeAction* SoundStep(const std::string& effect);
+// For ever: scale to `big` in `half` seconds, back to `rest` in `half` seconds (hint arrows, the
+// ringing clock, the next button).
+void PulseForever(eng::Node* node, eng::Vec2 big, eng::Vec2 rest, float half);
+// After `delay`, plays `effect` while `action` runs (panels sliding in, stands growing in).
+void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::FiniteTimeAction* action);
+// The tall-screen layout every activity applies once its nodes are made: the scene layer's y scale
+// becomes 0.8 and the background's 1.34, so that the background still covers the window. The
+// branch depends on isIphone5, which the launch hook sets on every device.
+void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background);

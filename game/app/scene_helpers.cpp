@@ -1,0 +1,75 @@
+#include "game/app/scene_helpers.h"
+
+#include <cstdio>
+
+#include "engine/action.h"
+#include "engine/random.h"
+#include "engine/sprite.h"
+#include "game/app/layout.h"
+
+eng::Vec2 UniformScalePair() {
+    const float u = UniformDesignScale();
+    return {u, u};
+}
+
+eng::Vec2 DesignScalePair() { return {DesignScaleX(1.f), DesignScaleY(1.f)}; }
+
+eng::Sequence* PressAnimation(float half, eng::Vec2 rest, std::vector<eng::FiniteTimeAction*> after) {
+    std::vector<eng::FiniteTimeAction*> steps{eng::ScaleTo::create(half, rest.x * 0.9f, rest.y * 0.9f),
+                                              eng::ScaleTo::create(half, rest.x, rest.y)};
+    steps.insert(steps.end(), after.begin(), after.end());
+    return eng::Sequence::create(steps);
+}
+
+eng::FiniteTimeAction* Then(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
+
+std::vector<std::string> PicturesByPattern(const char* pattern, int first, int last) {
+    std::vector<std::string> pictures;
+    for (int n = first; n <= last; ++n) {
+        char name[128];
+        std::snprintf(name, sizeof name, pattern, n);
+        pictures.emplace_back(name);
+    }
+    return pictures;
+}
+
+eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture) {
+    return eng::Animate::create(PicturesByPattern(pattern, first, last), perPicture);
+}
+
+bool HitTest(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
+
+eng::Sprite* CreateMoreGamesButton(eng::Vec2 position, eng::Sprite** animation) {
+    const float u = UniformDesignScale();
+    eng::Sprite* button = eng::Sprite::create(kMoreGamesPicture);
+    button->setPosition(position);
+    button->setScale(1.f);
+
+    eng::Sprite* behind = eng::Sprite::create("Hs_moreimg1.png");
+    const eng::Size size = button->getContentSize();
+    behind->setPosition(size.width / 2.f, size.height / 2.f);
+    behind->setScale(1.02f);
+    button->addChild(behind, -1);
+    behind->runAction(eng::RepeatForever::create(FrameAnimation("Hs_moreimg%d.png", 2, 6, 1.2f)));
+    if (animation) *animation = behind;
+
+    const float pause = 1.5f + eng::random01();
+    button->runAction(eng::Sequence::create(
+        eng::DelayTime::create(3.7f), eng::EaseBackOut::create(eng::MoveTo::create(0.8f, position)),
+        eng::RepeatForever::create(eng::Sequence::create(
+            eng::DelayTime::create(pause), eng::JumpBy::create(0.5f, {0.f, 0.f}, 7.f, 2),
+            eng::ScaleTo::create(0.5f, u * 0.85f), eng::ScaleTo::create(0.5f, u)))));
+    return button;
+}
+
+eng::LayerColor* CreatePopupDim() {
+    eng::LayerColor* dim = eng::LayerColor::create(eng::Color4B{10, 10, 10, 210});
+    dim->setScale(1.5f * UniformDesignScale());
+    return dim;
+}
+
+void ClosePopup(eng::Node* popupLayer, eng::Node* dimLayer) {
+    if (popupLayer)
+        popupLayer->runAction(eng::EaseElasticInOut::create(eng::ScaleTo::create(0.3f, 0.f), 0.3f));
+    if (dimLayer) dimLayer->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::RemoveSelf::create()));
+}

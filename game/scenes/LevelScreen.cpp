@@ -1,0 +1,419 @@
+#include "game/scenes/LevelScreen.h"
+
+#include <cstdio>
+
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/links.h"
+#include "engine/particles.h"
+#include "game/app/config.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+#include "game/activities/bedtime/SleepingView.h"
+#include "game/app/scene_idioms.h"
+#include "game/bridge/NativeBridge.h"
+#include "game/scenes/MainScreen.h"
+
+namespace {
+
+// ---- the level table --------------------------------------------------------------------------
+// One row per level (WhichLevel 1 to 7): where its marker (with its flower) and its picture stand on
+// the map, and the scene it starts. A level whose activity is not built yet has no scene and is no
+// hit; each activity wires itself in here with its createScene.
+struct LevelRow {
+    const char* activity;
+    eng::Vec2 marker;
+    eng::Vec2 picture;
+    SceneFactory start;
+    bool resetsHairInt;  // the hair level starts its chooser afresh
+};
+constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
+    {"bedtime", {498, 166}, {578, 274}, &SleepingView::createScene, false},
+    {"spa", {384, 201}, {223, 197}, nullptr, false},
+    {"make-up", {323, 366}, {207, 477}, nullptr, false},
+    {"gym", {474, 452}, {596, 450}, nullptr, false},
+    {"hair", {456, 567}, {535, 672}, nullptr, true},
+    {"cold drink", {319, 692}, {210, 800}, nullptr, false},
+    {"dress-up", {340, 796}, {453, 913}, nullptr, false},
+};
+
+SceneFactory gLevelOverrides[LevelScreen::kLevelCount] = {};
+
+// ---- butterflies ------------------------------------------------------------------------------
+// Each flies round its start without end: an optional pause, five moves, then a 2 s rest.
+struct ButterflyRow {
+    int pictures;  // level_butterflyN_1.png and _2.png
+    eng::Vec2 start;
+    float pause;  // at the start of each flight; 0 for none
+    float moveTime;
+    eng::Vec2 flight[5];
+};
+constexpr ButterflyRow kButterflies[LevelScreen::kButterflyCount] = {
+    {1, {660, 590}, 0, 2, {{649, 592}, {654, 584}, {671, 580}, {668, 586}, {660, 590}}},
+    {2, {675, 580}, 0, 3, {{675, 588}, {662, 598}, {646, 591}, {660, 581}, {675, 580}}},
+    {3, {35, 737}, 11, 4, {{21, 711}, {46, 702}, {83, 707}, {60, 742}, {35, 737}}},
+    {4, {77, 720}, 20, 4, {{16, 720}, {38, 701}, {79, 701}, {81, 738}, {77, 720}}},
+    {1, {34, 381}, 13, 4, {{9, 362}, {36, 344}, {78, 350}, {64, 384}, {34, 381}}},
+    {2, {66, 355}, 21, 4, {{32, 349}, {71, 343}, {81, 374}, {54, 365}, {66, 355}}},
+};
+constexpr float kButterflyRest = 2.f;
+constexpr float kWingFlap = 0.2f;
+
+// ---- trees ------------------------------------------------------------------------------------
+struct TreeRow {
+    eng::Vec2 at;
+    int z;
+};
+constexpr TreeRow kTrees[LevelScreen::kTreeCount] = {
+    {{29, 31}, 0},   {{580, 12}, 0},  {{719, 32}, 0},  {{628, 149}, 10}, {{28, 325}, 0},  {{724, 502}, 0},
+    {{74, 676}, 10}, {{714, 730}, 0}, {{423, 675}, 0}, {{277, 931}, 0},  {{722, 932}, 0},
+};
+
+constexpr const char* kButtonSound = "bubble pop.mp3";
+constexpr const char* kPopupButtonSound = "Tap Button.mp3";
+constexpr const char* kPopupOpenSound = "pop up Window open.mp3";
+constexpr const char* kPopupCloseSound = "pop up Window close.mp3";
+constexpr const char* kFlowerSound = "Object sparkle 2.mp3";
+
+bool validLevel(int level) { return level >= 1 && level <= LevelScreen::kLevelCount; }
+size_t index(int level) { return static_cast<size_t>(level - 1); }
+
+}  // namespace
+
+SceneFactory LevelScreen::levelScene(int level) {
+    if (!validLevel(level)) return nullptr;
+    const SceneFactory override = gLevelOverrides[index(level)];
+    return override ? override : kLevels[index(level)].start;
+}
+
+bool LevelScreen::isLevelBuilt(int level) { return levelScene(level) != nullptr; }
+
+void LevelScreen::setLevelSceneOverride(int level, SceneFactory factory) {
+    if (validLevel(level)) gLevelOverrides[index(level)] = factory;
+}
+
+// ---- init -------------------------------------------------------------------------------------
+
+bool LevelScreen::init() {
+    const SceneFrame frame = SceneFrame::menu(true);
+    CookingMode = 0;
+    Gym_Char = 0;
+    beginFrame(frame);  // CustomScaleX and CustomScaleY
+    isLoading = false;
+
+    BuildButtons();
+    BuildMap();
+    ZoomMapIn();
+    BuildLevels();
+    BuildButterflies();
+    BuildTrees();
+    BuildToolCompleteEmitter();
+    BuildFountain();
+    SqueezeForTallScreen();
+
+    endFrame(frame);
+    CheckRatePopup();
+    return true;
+}
+
+void LevelScreen::BuildButtons() {
+    const float i5 = static_cast<float>(I5_Height);
+    homeButton = eng::Sprite::create("ls_home.png");
+    homeButton->setPosition(DesignScaleX(70.f), DesignScaleY(950.f) + 2.6f * i5);
+    homeButton->setScale(1.f);
+    addChild(homeButton, 5);
+
+    moreGamesButton = CreateMoreGamesButton({DesignScaleX(700.f) - 30.f, DesignScaleY(930.f) - 5.f + 2.6f * i5},
+                                            &moreGamesAnimation);
+    addChild(moreGamesButton, 5);
+}
+
+void LevelScreen::BuildMap() {
+    const float u = UniformDesignScale();
+    mapLayer = eng::Layer::create();
+    mapLayer->setScale(3.f);
+    addChild(mapLayer, 0);
+
+    background = eng::Sprite::create("levelscreen_BG.png");
+    background->setPosition(DesignPoint(384.f, 512.f));
+    background->setScale(u);
+    mapLayer->addChild(background);
+    LockInput(2.f);
+
+    // The bands the layer's squeeze opens above and below the map.
+    stripDown = eng::Sprite::create("level_i5bg_Down.png");
+    stripDown->setPosition(DesignPoint(384.f, -86.f));
+    stripDown->setScale(u);
+    mapLayer->addChild(stripDown);
+    stripUp = eng::Sprite::create("level_i5bg_Up.png");
+    stripUp->setPosition(DesignPoint(384.f, 1110.f));
+    stripUp->setScale(u);
+    mapLayer->addChild(stripUp);
+
+    starEmitter = eng::ParticleSystem::createStopped("star_shine.plist");
+    starEmitter->setPosition(DesignPoint(384.f, 512.f));
+    starEmitter->setScale(u);
+    mapLayer->addChild(starEmitter);
+}
+
+void LevelScreen::ZoomMapIn() {
+    mapLayer->runAction(eng::Sequence::create(eng::ScaleTo::create(1.f, 1.f, CustomScaleY),
+                                              Then([this] { starEmitter->resetSystem(); })));
+}
+
+void LevelScreen::BuildLevels() {
+    nextFlower = 1;
+    const std::vector<std::string> markerPictures = PicturesByPattern("levelnum_%d.png", 1, kLevelCount);
+    const std::vector<std::string> levelPicturesNames = PicturesByPattern("levelselect_%d.png", 1, kLevelCount);
+    for (int l = 1; l <= kLevelCount; ++l) {
+        const LevelRow& row = kLevels[index(l)];
+        const float delay = static_cast<float>(l) * 0.1f;
+
+        eng::Sprite* marker = eng::Sprite::create(markerPictures[index(l)]);
+        marker->setPosition(DesignPoint(row.marker.x, row.marker.y));
+        marker->setScale(0.f);
+        mapLayer->addChild(marker);
+        marker->runAction(eng::Sequence::create(
+            eng::DelayTime::create(delay),
+            eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), DesignScaleY(1.f)))));
+
+        eng::ParticleSystem* flower = eng::ParticleSystem::createStopped("flower_right.plist");
+        flower->setPosition(DesignPoint(row.marker.x, row.marker.y));
+        flower->setScale(DesignScaleX(1.f), DesignScaleY(1.f));
+        mapLayer->addChild(flower);
+        flower->runAction(eng::Sequence::create(eng::DelayTime::create(delay), Then([this] { StartNextFlower(); })));
+
+        eng::Sprite* picture = eng::Sprite::create(levelPicturesNames[index(l)]);
+        picture->setPosition(DesignPoint(row.picture.x, row.picture.y));
+        picture->setScale(DesignScaleX(1.f), DesignScaleY(1.f));
+        mapLayer->addChild(picture, kLevelCount - (l - 1));
+
+        markers[index(l)] = marker;
+        flowers[index(l)] = flower;
+        levelPictures[index(l)] = picture;
+    }
+}
+
+// The flowers start one after another, in the order their delays run out.
+void LevelScreen::StartNextFlower() {
+    eng::audio().playEffect(kFlowerSound);
+    if (validLevel(nextFlower)) flowers[index(nextFlower)]->resetSystem();
+    ++nextFlower;
+}
+
+void LevelScreen::BuildButterflies() {
+    const float u = UniformDesignScale();
+    for (size_t n = 0; n < butterflies.size(); ++n) {
+        const ButterflyRow& row = kButterflies[n];
+        char first[64];
+        std::snprintf(first, sizeof first, "level_butterfly%d_%%d.png", row.pictures);
+        eng::Sprite* butterfly = eng::Sprite::create(PicturesByPattern(first, 1, 1).front());
+        butterfly->setPosition(DesignPoint(row.start.x, row.start.y));
+        butterfly->setScale(0.4f * u);
+        mapLayer->addChild(butterfly, 10);
+
+        butterfly->runAction(eng::RepeatForever::create(FrameAnimation(first, 1, 2, kWingFlap)));
+        std::vector<eng::FiniteTimeAction*> flight;
+        if (row.pause > 0.f) flight.push_back(eng::DelayTime::create(row.pause));
+        for (const eng::Vec2& p : row.flight) flight.push_back(eng::MoveTo::create(row.moveTime, DesignPoint(p.x, p.y)));
+        flight.push_back(eng::DelayTime::create(kButterflyRest));
+        butterfly->runAction(eng::RepeatForever::create(eng::Sequence::create(flight)));
+        butterflies[n] = butterfly;
+    }
+}
+
+void LevelScreen::BuildTrees() {
+    const float u = UniformDesignScale();
+    for (int k = 1; k <= kTreeCount; ++k) {
+        const TreeRow& row = kTrees[static_cast<size_t>(k - 1)];
+        eng::Sprite* tree = eng::Sprite::create("level_Tree.png");
+        tree->setAnchorPoint({0.5f, 0.f});
+        tree->setPosition(DesignPoint(row.at.x, row.at.y));
+        tree->setScale(u);
+        mapLayer->addChild(tree, row.z);
+        // Neighbours sway against each other, each a little later than the one before.
+        const float lean = (k % 2 == 1) ? -2.f : 2.f;
+        tree->runAction(eng::Sequence::create(
+            eng::DelayTime::create(1.f),
+            eng::RepeatForever::create(eng::Sequence::create(
+                eng::DelayTime::create(static_cast<float>(k) * 0.2f), eng::RotateTo::create(1.f, lean),
+                eng::RotateTo::create(1.f, -lean), eng::RotateTo::create(1.f, 0.f)))));
+        trees[static_cast<size_t>(k - 1)] = tree;
+    }
+}
+
+void LevelScreen::BuildToolCompleteEmitter() {
+    toolCompleteEmitter = eng::ParticleSystem::createStopped("ToolCompleteParticle.plist");
+    toolCompleteEmitter->setScale(UniformDesignScale());
+    parkNode(toolCompleteEmitter);
+    addChild(toolCompleteEmitter);
+}
+
+void LevelScreen::BuildFountain() {
+    fountain = eng::Sprite::create("Levelscreen_Water_Fountain_1.png");
+    fountain->setPosition(DesignPoint(404.f, 531.f));
+    mapLayer->addChild(fountain, 5);
+    fountain->runAction(eng::RepeatForever::create(FrameAnimation("Levelscreen_Water_Fountain_%d.png", 1, 3, 0.1f)));
+}
+
+void LevelScreen::SqueezeForTallScreen() { setScaleY(0.8f); }
+
+// After every third finished activity, until the player has chosen to rate.
+void LevelScreen::CheckRatePopup() {
+    if (LevelRateCount > 2 && !NativeBridge::getInstance()->GetStoredBool("IsRivewDone")) {
+        LevelRateCount = 0;
+        RatePopupOpen();
+    }
+}
+
+// ---- touches ----------------------------------------------------------------------------------
+
+void LevelScreen::LockInput(float seconds) {
+    background->stopAllActions();
+    background->runAction(eng::DelayTime::create(seconds));
+}
+
+bool LevelScreen::onTouchesBegan(const eng::Touch& touch) {
+    if (isBusy(background) || isLoading) return true;
+    if (isRatePopupOpen) {
+        RatePopupTouch(touch);
+        return true;
+    }
+    if (HitTest(homeButton, touchPoint)) {
+        PressHome();
+        return true;
+    }
+    if (HitTest(moreGamesButton, touchPoint)) {
+        PressMoreGames();
+        return true;
+    }
+    const eng::Vec2 onMap = mapLayer->convertToNodeSpace(touch.getLocation());
+    eng::Node* hit = nullptr;
+    if (const int level = LevelAt(onMap, &hit)) StartLevel(level, hit);
+    ShakeTreeAt(onMap);
+    return true;
+}
+
+void LevelScreen::PressHome() {
+    eng::audio().playEffect(kButtonSound);
+    eng::eventDispatcher().setEnabled(false);
+    unscheduleAllCallbacks();
+    homeButton->runAction(PressAnimation(0.15f, UniformScalePair(), {Then([] { goToScene<MainScreen>(); })}));
+}
+
+void LevelScreen::PressMoreGames() {
+    IsAdsPlay = true;
+    eng::audio().playEffect(kButtonSound);
+    moreGamesButton->runAction(PressAnimation(0.2f, DesignScalePair()));
+    LockInput(0.6f);
+    scheduleOnce([this](float dt) { OpenMoreApp(dt); }, 0.3f, "OpenMoreApp");
+}
+
+void LevelScreen::OpenMoreApp(float) { eng::openURL(appConfig().developerPageLink); }
+
+int LevelScreen::LevelAt(eng::Vec2 onMap, eng::Node** hit) const {
+    for (int l = 1; l <= kLevelCount; ++l) {
+        if (!isLevelBuilt(l)) continue;
+        for (eng::Node* node : {static_cast<eng::Node*>(levelPictures[index(l)]), static_cast<eng::Node*>(markers[index(l)])}) {
+            if (HitTest(node, onMap)) {
+                *hit = node;
+                return l;
+            }
+        }
+    }
+    return 0;
+}
+
+void LevelScreen::StartLevel(int level, eng::Node* hit) {
+    WhichLevel = level;
+    eng::eventDispatcher().setEnabled(false);
+    unscheduleAllCallbacks();
+    ToolCompleteBurst(toolCompleteEmitter, hit->getPosition());
+    hit->runAction(PressAnimation(0.15f, UniformScalePair()));
+    scheduleOnce([this](float dt) { ReplaceScene(dt); }, 0.5f, "ReplaceScene");
+}
+
+void LevelScreen::ShakeTreeAt(eng::Vec2 onMap) {
+    for (eng::Sprite* tree : trees) {
+        if (!HitTest(tree, onMap)) continue;
+        background->runAction(eng::DelayTime::create(0.4f));
+        tree->runAction(eng::Repeat::create(
+            eng::Sequence::create(eng::RotateTo::create(0.2f, -2.f), eng::RotateTo::create(0.2f, 2.f)), 2));
+        eng::ParticleSystem* leaves = eng::ParticleSystem::create("Tree_Touch.plist");
+        leaves->setPosition(tree->getPosition() + eng::Vec2{0.f, 50.f});
+        leaves->setScale(UniformDesignScale());
+        mapLayer->addChild(leaves);
+        return;
+    }
+}
+
+void LevelScreen::ReplaceScene(float) {
+    if (!validLevel(WhichLevel)) return;
+    if (kLevels[index(WhichLevel)].resetsHairInt) HairInt = 0;
+    if (const SceneFactory start = levelScene(WhichLevel)) eng::Director::instance().replaceScene(start());
+}
+
+// ---- the rate popup ---------------------------------------------------------------------------
+
+void LevelScreen::RatePopupOpen() {
+    const float u = UniformDesignScale();
+    isPlayAreaPopupOpen = true;
+    isRatePopupOpen = true;
+    if (popupLayer) popupLayer->removeFromParent();
+
+    runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), Then([] { eng::audio().playEffect(kPopupOpenSound); })));
+
+    dimLayer = CreatePopupDim();
+    addChild(dimLayer, 90);
+    popupLayer = eng::Layer::create();
+    popupLayer->setScale(0.f);
+    addChild(popupLayer, 90);
+
+    popupPicture = eng::Sprite::create("RatePopup.png");
+    popupPicture->setPosition(DesignPoint(375.f, 477.f));
+    rateButton = eng::Sprite::create("RatePopupBtn.png");
+    rateButton->setPosition(DesignPoint(245.f, 270.f));
+    laterButton = eng::Sprite::create("RatePopupBtn1.png");
+    laterButton->setPosition(DesignPoint(485.f, 270.f));
+    for (eng::Sprite* s : {popupPicture, rateButton, laterButton}) {
+        s->setScale(u);
+        popupLayer->addChild(s);
+    }
+    popupLayer->runAction(
+        eng::EaseElasticInOut::create(eng::ScaleTo::create(0.5f, DesignScaleX(1.f), DesignScaleY(1.f) * 0.8f), 0.3f));
+}
+
+void LevelScreen::RatePopupTouch(const eng::Touch& touch) {
+    const eng::Vec2 inPopup = popupLayer->convertToNodeSpace(touch.getLocation());
+    if (HitTest(rateButton, inPopup)) PressRate();
+    else if (HitTest(laterButton, inPopup)) PressLater();
+}
+
+void LevelScreen::PressRate() {
+    IsAdsPlay = true;
+    LockInput(1.f);
+    eng::audio().playEffect(kPopupButtonSound);
+    rateButton->runAction(PressAnimation(0.15f, UniformScalePair(), {Then([this] {
+        eng::openURL(appConfig().storePageLink);
+        eng::audio().playEffect(kPopupCloseSound);
+        NativeBridge::getInstance()->SetStoredBool("IsRivewDone", true);
+        CloseRatePopup();
+    })}));
+}
+
+void LevelScreen::PressLater() {
+    LockInput(1.3f);
+    eng::audio().playEffect(kPopupButtonSound);
+    laterButton->runAction(PressAnimation(0.15f, UniformScalePair(), {Then([this] {
+        eng::audio().playEffect(kPopupCloseSound);
+        CloseRatePopup();
+    })}));
+}
+
+void LevelScreen::CloseRatePopup() {
+    ClosePopup(popupLayer, dimLayer);
+    dimLayer = nullptr;  // it removes itself
+    isPlayAreaPopupOpen = false;
+    isRatePopupOpen = false;
+}
