@@ -176,6 +176,10 @@ struct FrameCase {
     eng::Vec2 design;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.frame.width << "x" << c.frame.height << " (" << c.view.x << ", " << c.view.y << ")";
+}
+
 class ViewToDesign : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(ViewToDesign, ExactFitStretchesEachAxis) {

@@ -35,6 +35,8 @@ struct TransformCase {
     Rect expected;  // box in the parent's space for a 100 x 50 node at (200, 300), centre anchor
 };
 
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+
 class NodeTransform : public ::testing::TestWithParam<TransformCase> {};
 
 TEST_P(NodeTransform, BoundingBoxInParentSpace) {
