@@ -29,7 +29,8 @@ std::string usage() {
            "  --record FILE         in a window: write the player's input as a script that replays it\n"
            "  --help                this text\n"
            "\n"
-           "Headless without a script the game runs for 10 s and a screenshot is written.\n"
+           "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
+           "screenshots go into DATA-DIR/tour, which it names.\n"
            "Exit codes: 0 success, 2 bad arguments or a bad script, 1 any other failure.\n";
 }
 
