@@ -203,6 +203,22 @@ TEST_F(Teeth, TheBathroomIsLaidOutWithTheFaceRaised) {
     EXPECT_FALSE(static_cast<eng::Sprite*>(panels[0])->isFlippedX());
     EXPECT_TRUE(static_cast<eng::Sprite*>(panels[1])->isFlippedX());
 
+    for (eng::Node* p : panels) EXPECT_FLOAT_EQ(p->getPositionY(), DesignScaleY(310) - 2.6f * i5);
+
+    // Scales: the panels and the things in hand DesignScaleX(1) by CustomScaleY, the stands grow
+    // from nothing, the face pictures uniform; the arrow half size, pointing down.
+    for (eng::Node* n : {panels[0], panels[1], static_cast<eng::Node*>(movingBrush), static_cast<eng::Node*>(movingTube),
+                         static_cast<eng::Node*>(paste)}) {
+        EXPECT_FLOAT_EQ(n->getScaleX(), DesignScaleX(1));
+        EXPECT_FLOAT_EQ(n->getScaleY(), CustomScaleY);
+    }
+    for (const char* stand : {"teethview_brushstand.png", "teethview_toothpastestand.png"})
+        EXPECT_FLOAT_EQ(sprite(stand)->getScaleX(), 0.f) << stand;
+    EXPECT_FLOAT_EQ(sprite("teethview_char.png")->getScaleX(), UniformDesignScale());
+    EXPECT_FLOAT_EQ(arrow->getScaleX(), DesignScaleX(0.5f));
+    EXPECT_FLOAT_EQ(arrow->getScaleY(), 0.5f * CustomScaleY);
+    EXPECT_FLOAT_EQ(arrow->getRotation(), 180.f);
+
     // Emitters: foam at nothing and stopped; the two bursts stopped at z 15.
     EXPECT_EQ(foam->getLocalZOrder(), 9);
     EXPECT_FLOAT_EQ(foam->getScaleX(), 0.f);
@@ -606,6 +622,68 @@ TEST_F(Teeth, OnlyTheFirstCleanUpIsRewarded) {
     EXPECT_TRUE(isParked(movingBrush));
     EXPECT_EQ(LevelRateCount, 3);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+}
+
+// The laid brush is not ready while the paste line is still filling: a tap on it then is ignored,
+// and the brushing afterwards starts from the full dirt the paste brings.
+TEST_F(Teeth, TheLaidBrushTakesNoTapWhileThePasteIsGoingOn) {
+    openReady();
+    layBrushDown(1);
+    const eng::Vec2 laid = movingBrush->getPosition();
+    squeezeTube(2, false);
+    h().advance(1.0);  // half filled
+    ASSERT_GT(paste->getPercentage(), 0.f);
+    ASSERT_LT(paste->getPercentage(), 100.f);
+    const int taps = timesHeard("Tap Button.mp3");
+    press(h().centerOf(movingBrush));
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps);
+    EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush1.png");
+    EXPECT_TRUE(paste->isVisible());
+    EXPECT_FALSE(foam->isActive());
+    // Dragging the finger over the teeth carries nothing.
+    brushOnTeeth(5);
+    EXPECT_EQ(movingBrush->getPosition(), laid);
+    lift();
+
+    // Once the paste is on, the same tap takes the brush and every move counts from 255.
+    h().advance(1.6);
+    ASSERT_TRUE(mouth->isVisible());
+    ASSERT_EQ(dirt->getOpacity(), 255);
+    takePreparedBrush();
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps + 1);
+    EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush1_1.png");
+    brushOnTeeth(3);
+    EXPECT_EQ(dirt->getOpacity(), 252);
+}
+
+// After a clean-up the brush flies back and is put away before the next brushing begins; a tap on
+// it in between is ignored, so nothing is left in hand when the scene resets.
+TEST_F(Teeth, TheCleanBrushTakesNoTapBeforeTheSceneIsReset) {
+    openReady();
+    layBrushDown(1);
+    squeezeTube(1);
+    takePreparedBrush();
+    brushOnTeeth(kMovesToClean);
+    ASSERT_EQ(dirt->getOpacity(), 0);
+    lift();
+    h().advance(0.55);  // the release lock is over, the brush is back by the basin, not yet put away
+    ASSERT_FALSE(isParked(movingBrush));
+    const int taps = timesHeard("Tap Button.mp3");
+    press(h().centerOf(movingBrush));
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps);
+    EXPECT_FALSE(foam->isVisible());
+    EXPECT_FALSE(arrow->isVisible());
+    h().advance(0.4);
+    slide({300.f, 800.f});
+    EXPECT_TRUE(isParked(movingBrush));
+    lift();
+    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(brushes[0]->isVisible());
+    // The next brushing starts with a stand brush, as usual.
+    h().advance(0.6);
+    press(h().centerOf(brushes[1]));
+    EXPECT_FALSE(brushes[1]->isVisible());
+    EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush2.png");
 }
 
 // Letting go mid-brushing keeps the progress; while the dirt is above 99 the paste is still on.

@@ -261,7 +261,10 @@ void TeethView::PasteOnBrush() {
 
 // ---- step 2: brush the teeth ---------------------------------------------------------------------
 
+// The laid brush is ready only once the paste line is full, and not while it is on its way back and
+// into the parking place after a clean-up (the scene resets at the end of that flight).
 bool TeethView::TakePreparedBrush() {
+    if (isBusy(pasteOnBrush) || isBusy(movingBrush)) return false;
     if (!HitTest(movingBrush, touchPoint)) return false;
 
     eng::audio().playEffect(kTapSound);
