@@ -259,7 +259,7 @@ TEST_F(MainTest, EntryAnimationsBringTheMenuIntoTheWindow) {
     EXPECT_TRUE(bg.minY() <= 0.f && bg.maxY() >= 1024.f && bg.minX() <= 0.f && bg.maxX() >= 768.f);
 }
 
-TEST_F(MainTest, TheGirlBlinksEveryFiveSecondsAndAHalf) {
+TEST_F(MainTest, TheGirlBlinksEveryFivePointThreeSeconds) {
     openMenu();
     eng::Node* closed = menu->part(Part::ClosedEyes);
     std::vector<double> shownAt;
