@@ -23,7 +23,10 @@ float viewScaleForBanner(float bannerHeight) {
 void scaleRunningSceneToAdScale(float seconds) {
     eng::Scene* scene = eng::Director::instance().getRunningScene();
     if (!scene) return;
-    scene->runAction(eng::ScaleTo::create(seconds, 1.f, storedViewScale()));
+    scene->stopActionByTag(kViewScaleActionTag);
+    eng::Action* scale = eng::ScaleTo::create(seconds, 1.f, storedViewScale());
+    scale->setTag(kViewScaleActionTag);
+    scene->runAction(scale);
 }
 
 void restoreFullViewNow() {

@@ -13,7 +13,11 @@ float storedViewScale();
 // 1 - bannerHeight / CurscreenSize height; NaN when the screen height is not positive (such a
 // scale is then ignored like any other unusable one).
 float viewScaleForBanner(float bannerHeight);
-// The running scene (if any) scales to x 1, y = storedViewScale() in `seconds` (0: at once).
+// The tag of the running scene's view-scale action.
+inline constexpr int kViewScaleActionTag = 0x5ca1e;
+// The running scene (if any) scales to x 1, y = storedViewScale() in `seconds` (0: at once). A
+// view-scale action still under way is stopped first, so that the latest scale is the one the view
+// ends at (an older, slower one would otherwise finish after an immediate one).
 void scaleRunningSceneToAdScale(float seconds);
 // Stores "AdScale" = 1 and brings the running scene to full size at once.
 void restoreFullViewNow();

@@ -123,14 +123,12 @@ void NativeBridge::openShareGameLink(const std::string& link) {
 // ---- view scaling ----------------------------------------------------------------------------
 
 void NativeBridge::GameAdsScaleSet(float scale, int32_t source) {
-    // A scale made from nonsense host values (a zero screen height, a banner taller than the
-    // screen, NaN) would shrink the game to nothing or mirror it: such a value changes nothing.
-    if (!isUsableViewScale(scale)) {
-        gameLog(formatLine("ignored View Scale %f", static_cast<double>(scale)));
-        return;
-    }
     const float current = GetStoredFloat("AdScale");
     gameLog(formatLine("Cur View Scale %f", static_cast<double>(current)));
+    // A scale made from nonsense host values (a zero screen height, a banner taller than the
+    // screen, NaN) would shrink the game to nothing or mirror it: such a value changes nothing,
+    // and like an unchanged one it leaves only the first line in the log.
+    if (!isUsableViewScale(scale)) return;
     if (current == scale) return;
     SetStoredFloat("AdScale", scale);
     gameLog(formatLine("set View Scale %f = %d", static_cast<double>(scale), source));

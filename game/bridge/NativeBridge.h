@@ -48,7 +48,8 @@ public:
 
     // ---- view scaling for the banner ------------------------------------------------------
     // source: 1 from a loaded AdMob banner, 2 from the host's banner height report. A scale that
-    // is not finite or lies outside (0, 1] is ignored with one log line.
+    // is not finite or lies outside (0, 1] is ignored after the first log line, as an unchanged
+    // one is.
     void GameAdsScaleSet(float scale, int32_t source);
     // The running scene scales to x 1, y = the stored "AdScale" in 1 s.
     void resetGameAdsScale();

@@ -226,7 +226,8 @@ struct NonsenseHeight {
 
 class NonsenseHeightTest : public AppTest, public ::testing::WithParamInterface<NonsenseHeight> {};
 
-// Heights that make no view scale in (0, 1] are ignored with one line and change nothing.
+// Heights that make no view scale in (0, 1] are ignored after the first of the two view-scale
+// lines (the game logs nothing else) and change nothing.
 TEST_P(NonsenseHeightTest, IsIgnoredWithOneLogLine) {
     const NonsenseHeight c = GetParam();
     bootAndLaunch();
@@ -240,8 +241,7 @@ TEST_P(NonsenseHeightTest, IsIgnoredWithOneLogLine) {
         } else {
             hostCalls("bannerAdScaleGet", {int32_t{2}, c.height});
         }
-        ASSERT_EQ(logs.size(), 1u) << c.what << " kind " << kind;
-        EXPECT_EQ(logs[0].rfind("ignored View Scale ", 0), 0u) << logs[0];
+        EXPECT_EQ(logs, std::vector<std::string>{"Cur View Scale 1.000000"}) << c.what << " kind " << kind;
         EXPECT_FLOAT_EQ(eng::store().getFloat("AdScale"), 1.f);
         EXPECT_EQ(eng::Director::instance().getRunningScene()->getNumberOfRunningActions(), 0);
         EXPECT_TRUE(fakeHost.calls().empty());
@@ -270,8 +270,7 @@ TEST_F(AppTest, ZeroScreenHeightMakesEveryBannerScaleIgnored) {
     hostCalls("bannerAdScaleGet", {int32_t{2}, 137.f});
     hostCalls("bannerAdScaleGet", {int32_t{1}, 0.f});
     hostCalls("admobAdReceive", {1.f});
-    ASSERT_EQ(logs.size(), 2u);
-    for (const std::string& line : logs) EXPECT_EQ(line.rfind("ignored View Scale ", 0), 0u) << line;
+    EXPECT_EQ(logs, (std::vector<std::string>{"Cur View Scale 1.000000", "Cur View Scale 1.000000"}));
     EXPECT_FLOAT_EQ(eng::store().getFloat("AdScale"), 1.f);
 }
 
@@ -293,6 +292,39 @@ TEST_F(AppTest, AdKindsThatAreNoKindDoNothing) {
 }
 
 // ---- the AdMob suspension after three banner taps ---------------------------------------------
+
+// The third tap restores the full view at once, even while the view is still shrinking for the
+// banner that loaded a moment before: the older, slower scale must not finish after it.
+TEST_F(AppTest, FullViewRestoredMidShrinkStaysFull) {
+    bootAndLaunch();
+    h().advance(6.5);
+    ASSERT_EQ(sceneClass(), "MainScreen");
+    hostCalls("bannerAdScaleGet", {int32_t{1}, 137.f});
+    hostCalls("admobAdReceive", {1.f});
+    h().advance(0.3);
+    ASSERT_LT(sceneScaleY(), 1.f);
+    for (int i = 0; i < 3; ++i) hostCalls("adViewWillPresentScreen", {1.f});
+    ASSERT_FALSE(isAdmobEnable);
+    h().frames(1);
+    EXPECT_FLOAT_EQ(sceneScaleY(), 1.f);
+    h().advance(1.0);
+    EXPECT_FLOAT_EQ(sceneScaleY(), 1.f);
+    EXPECT_FLOAT_EQ(storeFile().getFloat("AdScale"), 1.f);
+    EXPECT_EQ(eng::Director::instance().getRunningScene()->getNumberOfRunningActions(), 0);
+
+    // Likewise a shrink that starts while the view is still growing back ends at its own scale.
+    isAdmobEnable = true;
+    hostCalls("bannerAdScaleFaild");  // nothing to undo: the view is at full size already
+    hostCalls("bannerAdScaleGet", {int32_t{2}, 234.f});
+    const float shrunk = eng::store().getFloat("AdScale");
+    h().advance(0.5);
+    hostCalls("bannerAdScaleFaild");
+    hostCalls("bannerAdScaleGet", {int32_t{2}, 137.f});
+    const float target = eng::store().getFloat("AdScale");
+    ASSERT_NE(target, shrunk);
+    h().advance(1.1);
+    EXPECT_FLOAT_EQ(sceneScaleY(), target);
+}
 
 class SuspensionTest : public AppTest {
 protected:

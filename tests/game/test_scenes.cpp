@@ -1,5 +1,6 @@
 // The splash screen's timeline, the main screen's frame, and the frame every scene is built on:
 // factory, black strip, ad check, listeners and touch point, setting panel placement, helpers.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/action.h"
@@ -32,6 +33,7 @@ TEST_F(AppTest, SplashShowsTwoPicturesOverEachOther) {
     EXPECT_EQ(front->getLocalZOrder(), 0);
     const auto& kids = back->getParent()->getChildren();
     ASSERT_EQ(kids.size(), 2u);  // no black strip
+    EXPECT_FALSE(back->getParent()->isScheduled("ChackAd"));  // and no ad check
     EXPECT_EQ(kids[0], back);    // the front one is drawn over it
     const eng::Size win = eng::Director::instance().getWinSize();
     EXPECT_EQ(back->getPosition(), eng::Vec2(win.width / 2.f, win.height / 2.f));
@@ -259,8 +261,11 @@ TEST_P(PanelTest, ActivityScenesPlaceTheirPanel) {
     EXPECT_FLOAT_EQ(panel->getScaleY(), c.scaleY);
     EXPECT_FLOAT_EQ(panel->getPositionY(), c.y * static_cast<float>(I5_Height));
     EXPECT_FLOAT_EQ(panel->getPositionX(), 0.f);
-    // The panel is made before the strip: it comes first among the layer's children of its z.
-    EXPECT_NE(probe->getBlackStrip(), nullptr);
+    // The panel is added before the strip (z 10): it is drawn under it unless its z is higher.
+    ASSERT_NE(probe->getBlackStrip(), nullptr);
+    const auto& kids = probe->getChildren();
+    const auto at = [&](const eng::Node* n) { return std::find(kids.begin(), kids.end(), n) - kids.begin(); };
+    EXPECT_EQ(at(panel) < at(probe->getBlackStrip()), c.z <= probe->getBlackStrip()->getLocalZOrder());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, PanelTest,
