@@ -248,8 +248,7 @@ private:
                                             .count();
         eng::Director& d = eng::Director::instance();
         d.setWallClock([this] { return wallClockMs(); });
-        trace_.setClock([] { return eng::Director::instance().gameTime(); },
-                        [] { return eng::Director::instance().framesRun(); });
+        trace_.setClock([this] { return gameSeconds(); }, [] { return eng::Director::instance().framesRun(); });
 
         if (!opts_.recordFile.empty()) {
             std::string error;
@@ -295,7 +294,7 @@ private:
 #endif
         if (!sound) {
             auto recording = std::make_unique<eng::RecordingAudioBackend>();
-            recording->setClock([] { return eng::Director::instance().gameTime(); });
+            recording->setClock([this] { return gameSeconds(); });
             sound = std::move(recording);
         }
         eng::audio().setBackend(std::move(sound));
@@ -313,7 +312,7 @@ private:
         ho.noFill = opts_.noFill;
         ho.omitted = opts_.omittedMethods;
         host_ = std::make_unique<host::DesktopHost>(ho);
-        host_->setLifecycleHooks([this] { toBackground(); }, [this] { toForeground(); });
+        host_->setLifecycleHooks([this] { setAway(Away::Host, true); }, [this] { setAway(Away::Host, false); });
         host_->setQuitHandler([this](int32_t) { stop_ = true; });
         sink_.setObserver([this](const std::string& name, const std::vector<host::Value>& args,
                                  const host::Value& result) { trace_.callback(name, args, result); });
@@ -323,7 +322,10 @@ private:
                                      const host::CallResult& r) { trace_.hostCall(name, sig, args, r); });
 
         // Links, the library's log and scene swaps.
-        eng::setLinkObserver([this](const std::string& url) { trace_.link(url); });
+        eng::setLinkObserver([this](const std::string& url) {
+            trace_.link(url);
+            say("link " + url + (opts_.openLinks ? " (opening it in the browser)" : " (recorded, not opened)"));
+        });
         if (opts_.openLinks) eng::setLinkOpener([this](const std::string& url) { return browser_.open(url); });
         if (trace_.isOpen()) setGameLogSink([this](const std::string& line) { trace_.log(line); });
         d.setSceneSwapObserver([this](eng::Scene* s) { trace_.scene(sceneClass(s)); });
@@ -357,8 +359,12 @@ private:
     }
 
     // ---- time ---------------------------------------------------------------------------------------
+    // Game seconds since the launch hook: 1/60 for every frame step, whether a frame ran or the app
+    // sat in the background. Counted here rather than taken from the director, whose first frame
+    // after a return to the foreground advances its actions by nothing.
+    double gameSeconds() const { return static_cast<double>(steps_) / 60.0; }
     int64_t wallClockMs() const {
-        return clockStartMs_ + static_cast<int64_t>(std::llround(eng::Director::instance().gameTime() * 1000.0)) +
+        return clockStartMs_ + static_cast<int64_t>(std::llround(static_cast<double>(steps_) * 1000.0 / 60.0)) +
                clockOffsetMs_;
     }
 
@@ -366,6 +372,7 @@ private:
         browser_.reap();
         host_->pump();
         eng::Director& d = eng::Director::instance();
+        ++steps_;
         if (d.isAnimating()) {
             d.stepFrame();
         } else {
@@ -379,15 +386,18 @@ private:
     }
 
     // ---- the app's life and input ---------------------------------------------------------------------
-    void toBackground() {
-        if (inBackground_) return;
-        inBackground_ = true;
-        delegate_->applicationDidEnterBackground();
-    }
-    void toForeground() {
-        if (!inBackground_) return;
-        inBackground_ = false;
-        delegate_->applicationWillEnterForeground();
+    // The app is in the background while the player has put it away (a window minimised or hidden,
+    // a script's `background`) or while the host shows its own full-screen content, as a phone's
+    // activity is covered by an ad's. It returns to the foreground only when neither holds, so a
+    // player coming back while an ad is up sees the ad, and the host's close report always comes
+    // before the foreground hook.
+    enum class Away { Player, Host };
+    void setAway(Away who, bool away) {
+        const bool before = playerAway_ || hostAway_;
+        (who == Away::Player ? playerAway_ : hostAway_) = away;
+        const bool after = playerAway_ || hostAway_;
+        if (after && !before) delegate_->applicationDidEnterBackground();
+        if (!after && before) delegate_->applicationWillEnterForeground();
     }
     void queueTouch(eng::TouchPhase phase, int id, eng::Vec2 p) {
         if (host_->offerTouch(phase, id, p)) return;
@@ -497,15 +507,18 @@ private:
                 if (c.index > static_cast<int64_t>(nodes.size())) {
                     sayAt(where(c) + "tapnode: " + std::to_string(nodes.size()) + " node(s) show \"" + c.text +
                         "\", so there is no number " + std::to_string(c.index));
+                    // The rest of the script would act on a game it no longer matches: the run ends,
+                    // in a window as headless.
                     exitCode_ = kExitFailure;
+                    stop_ = true;
                     return false;
                 }
                 addTap(nodes[static_cast<size_t>(c.index - 1)]->getWorldBoundingBox().center());
                 return true;
             }
             case K::KeyBack: act([this] { queueKey(false, eng::KeyCode::Back); }); return true;
-            case K::Background: act([this] { toBackground(); }); return true;
-            case K::Foreground: act([this] { toForeground(); }); return true;
+            case K::Background: act([this] { setAway(Away::Player, true); }); return true;
+            case K::Foreground: act([this] { setAway(Away::Player, false); }); return true;
             case K::Host:
                 act([this, c] {
                     host::Value result;
@@ -613,11 +626,11 @@ private:
         };
         events.onBackground = [&] {
             recorder_.line("background");
-            toBackground();
+            setAway(Away::Player, true);
         };
         events.onForeground = [&] {
             recorder_.line("foreground");
-            toForeground();
+            setAway(Away::Player, false);
         };
         events.onQuit = [&] { stop_ = true; };
         events.onResize = [&](int w, int h) {
@@ -653,9 +666,11 @@ private:
     Options opts_;
     int exitCode_ = kExitOk;
     bool stop_ = false;
-    bool inBackground_ = false;
+    bool playerAway_ = false;
+    bool hostAway_ = false;
     int64_t clockStartMs_ = 0;
     int64_t clockOffsetMs_ = 0;
+    int64_t steps_ = 0;  // frame steps run since the launch hook
 
     Trace trace_;
     Recorder recorder_;

@@ -57,6 +57,8 @@ bool isWebLink(std::string_view text) {
 
 std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config) {
     std::vector<std::string> messages;
+    const AppConfig before = *config;
+    bool malformed = false;
     int lineNo = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -69,6 +71,7 @@ std::vector<std::string> parseConfig(const std::string& label, std::string_view 
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos) {
                 messages.push_back(where + "expected 'key = value', got '" + printable(line) + "'");
+                malformed = true;
             } else {
                 const std::string key(trim(line.substr(0, eq)));
                 const std::string value(trim(line.substr(eq + 1)));
@@ -95,6 +98,10 @@ std::vector<std::string> parseConfig(const std::string& label, std::string_view 
         }
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
+    }
+    if (malformed) {
+        *config = before;
+        messages.push_back(label + ": not a file of 'key = value' lines; every value keeps its default");
     }
     return messages;
 }

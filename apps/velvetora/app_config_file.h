@@ -7,10 +7,10 @@
 //   developer_page     = https://...
 //   privacy_policy     = https://...
 //
-// Reading never fails the app: a file that cannot be read leaves every value at its default; a
-// line that is not `key = value`, an unknown key or a value of the wrong shape is reported and
-// that value keeps its default. Links must be absolute http or https URLs with a host name and no
-// white space.
+// Reading never fails the app, and every problem is reported. A file that cannot be read, or a
+// malformed one (a line that is not `key = value`), leaves every value at its default; in a file
+// of the right form an unknown key is ignored and a value of the wrong shape keeps its default.
+// Links must be absolute http or https URLs with a host name and no white space.
 #pragma once
 
 #include <string>
@@ -28,7 +28,8 @@ const std::vector<std::string>& configKeys();
 bool isWebLink(std::string_view text);
 
 // Applies `text` (named `label` in messages) to *config; returns one message per problem
-// ("LABEL:LINE: ..."), empty when all is well.
+// ("LABEL:LINE: ..."), empty when all is well. A malformed text leaves *config as it was and
+// ends with one more message ("LABEL: ...") that says so.
 std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config);
 // Reads the file; a file that cannot be read gives one message and leaves *config as it was.
 std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config);

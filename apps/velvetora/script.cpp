@@ -164,11 +164,12 @@ bool parseCommand(const std::vector<Word>& words, ScriptCommand* cmd, std::strin
             return numbers() && notNegative(cmd->numbers[0], "the time");
         case ScriptCommand::Kind::Drag:
             return numbers() && notNegative(cmd->numbers[4], "the time");
+        case ScriptCommand::Kind::Clock:  // the wall clock only moves on
+            return numbers() && notNegative(cmd->numbers[0], "the time");
         case ScriptCommand::Kind::Tap:
         case ScriptCommand::Kind::Down:
         case ScriptCommand::Kind::Move:
         case ScriptCommand::Kind::Up:
-        case ScriptCommand::Kind::Clock:
             return numbers();
         case ScriptCommand::Kind::TapNode: {
             cmd->text = words[1].text;

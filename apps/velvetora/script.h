@@ -11,7 +11,7 @@
 //   key back                    a release of the back key
 //   background | foreground     the app leaves or returns to the foreground
 //   host NAME [ARG ...]         deliver that native callback with those arguments
-//   clock +S                    move only the wall clock on by S seconds
+//   clock +S                    move only the wall clock on by S seconds (S not negative)
 //   screenshot FILE | dump FILE
 //   quit
 //

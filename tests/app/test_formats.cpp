@@ -287,6 +287,21 @@ TEST(ConfigFile, BadValuesKeepTheirDefaultsAndAreReported) {
         EXPECT_EQ(config.*(c.field), defaults.*(c.field)) << c.line;
     }
     AppConfig config;
-    EXPECT_EQ(app::parseConfig("c.conf", "colour = pink\njust words\n\x01\x02=\n", &config).size(), 3u);
+    EXPECT_EQ(app::parseConfig("c.conf", "colour = pink\n\x01\x02=\n", &config).size(), 2u);
+    EXPECT_EQ(config.storePageLink, defaults.storePageLink);
+}
+
+TEST(ConfigFile, AMalformedFileLeavesEveryDefault) {
+    const AppConfig defaults;
+    AppConfig config;
+    const auto messages = app::parseConfig("c.conf",
+                                           "ironsource_app_key = abcdef012\n"
+                                           "store_page = https://shop.example.net/velvetora\n"
+                                           "just words\n",
+                                           &config);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].rfind("c.conf:3: ", 0), 0u) << messages[0];
+    EXPECT_EQ(messages[1].rfind("c.conf: ", 0), 0u) << messages[1];
+    EXPECT_EQ(config.ironSourceAppKey, defaults.ironSourceAppKey);
     EXPECT_EQ(config.storePageLink, defaults.storePageLink);
 }

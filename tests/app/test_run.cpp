@@ -110,6 +110,22 @@ TEST_F(AppRunTest, ClockMovesOnlyTheWallClock) {
     EXPECT_EQ(t.back()["frame"].number, 60);
 }
 
+// "t" is 1/60 for every frame step, in the background too, also for the first frame after the
+// return to the foreground; the wall clock follows it.
+TEST_F(AppRunTest, TimeCountsEveryStepAcrossABackgroundSpell) {
+    const auto r = runScript("wait 1\nbackground\nwait 0.5\nforeground\nwait 0.5\nhost openadCloseAnroid\n",
+                             {"--clock", kClock});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const long closed = find(t, "callback", "name", "openadCloseAnroid");
+    ASSERT_GE(closed, 0);
+    EXPECT_EQ(t[closed]["frame"].text, "90");  // 60 + 30 frames; 30 steps in the background ran none
+    EXPECT_EQ(t[closed]["t"].text, "2.000");
+    const long stored = find(t, "store", "key", "OpenAdDisplayTime", closed);
+    ASSERT_GE(stored, 0);
+    EXPECT_EQ(t[stored]["value"].text, std::to_string(kClockSeconds + 2));
+}
+
 // ---- scripts that are not right --------------------------------------------------------------
 
 TEST_F(AppRunTest, BadScriptsExitTwoWithTheirLineBeforeAnythingRuns) {
@@ -129,6 +145,7 @@ TEST_F(AppRunTest, BadScriptsExitTwoWithTheirLineBeforeAnythingRuns) {
         {"not a number", "drag 1 2 3 4 soon\n", 1},
         {"decimal comma", "wait 0,5\n", 1},
         {"negative wait", "wait -1\n", 1},
+        {"clock moved back", "wait 1\nclock -5\n", 2},
         {"unknown key", "key menu\n", 1},
         {"unknown callback", "\n\nhost noSuchCallback\n", 3},
         {"callback argument count", "host bannerAdScaleGet 1\n", 1},
@@ -407,6 +424,36 @@ TEST_F(AppRunTest, AutoHostReportsTheBannerAndPlaysTheAppOpenAdInOrder) {
     EXPECT_EQ(t[closed]["frame"].number, t[ask]["frame"].number);
 }
 
+// A player who puts the app away and comes back while the app-open ad is up comes back to the ad:
+// the game returns to the foreground only after the host has reported the close.
+TEST_F(AppRunTest, ComingBackDuringAnAdWaitsForItsClose) {
+    const auto r = runScript("wait 7\nbackground\nwait 1\nforeground\nwait 1\nbackground\nwait 0.5\nforeground\nwait 5\n",
+                             {"--host", "auto"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const long ask = find(t, "host", "method", "showAdIfAvailable");
+    ASSERT_GE(ask, 0);
+    const long closed = find(t, "callback", "name", "openadCloseAnroid", ask);
+    ASSERT_GE(closed, 0);
+    const long hook = find(t, "host", "method", "NetworkisConnected", ask + 1);  // the next foreground hook
+    ASSERT_GE(hook, 0);
+    EXPECT_GT(hook, closed);
+    EXPECT_EQ(t[hook]["frame"].number, t[ask]["frame"].number);  // no frame ran under the ad
+    EXPECT_EQ(find(t, "host", "method", "NetworkisConnected", hook + 1), -1);
+}
+
+TEST_F(AppRunTest, LinksAreLoggedAndTraced) {
+    // The main menu's rate button opens the store page.
+    const auto r = runScript("wait 9.5\ntapnode HS_rate_us.png\nwait 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    AppConfig repo;
+    app::readConfigFile(VELVETORA_SOURCE_DIR "/config/velvetora.conf", &repo);
+    const auto links = events(trace(), "link");
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0]["url"].text, repo.storePageLink);
+    EXPECT_TRUE(hasLine(r.err, "link " + repo.storePageLink)) << r.err;
+}
+
 TEST_F(AppRunTest, NoFillAndManualHostLoadNoBanner) {
     const std::vector<std::vector<std::string>> cases = {
         {"--host", "auto", "--no-fill"}, {"--host", "auto", "--offline"}, {"--host", "manual"}};
@@ -439,10 +486,24 @@ TEST_F(AppRunTest, MalformedConfigurationGivesMessagesAndDefaults) {
     EXPECT_TRUE(lineStartsWith(r.err, conf + ":5: ")) << r.err;
     EXPECT_TRUE(lineStartsWith(r.err, conf + ":6: ")) << r.err;
     EXPECT_FALSE(hasLine(r.err, conf + ":3:")) << r.err;
-    const auto callbacks = events(trace(), "callback");
+    EXPECT_TRUE(lineStartsWith(r.err, conf + ": ")) << r.err;  // the file as a whole is not used
+    auto callbacks = events(trace(), "callback");
     ASSERT_EQ(callbacks.size(), 2u);
-    EXPECT_EQ(callbacks[0]["result"].text, AppConfig().appLovinSdkKey);  // the default
-    EXPECT_EQ(callbacks[1]["result"].text, goodIronSource);              // from the file
+    EXPECT_EQ(callbacks[0]["result"].text, AppConfig().appLovinSdkKey);    // the defaults,
+    EXPECT_EQ(callbacks[1]["result"].text, AppConfig().ironSourceAppKey);  // the good line's too
+
+    // A file of the right form: a bad value keeps its default, the good one is taken.
+    const std::string form = write("form.conf",
+                                   "applovin_sdk_key = tooShort\n"
+                                   "ironsource_app_key = " + goodIronSource + "\n");
+    const auto f = runScript("host applovinIdSet\nhost ironSourceIdSet\n", {"--config", form});
+    ASSERT_EQ(f.exitCode, 0) << f.err;
+    EXPECT_TRUE(lineStartsWith(f.err, form + ":1: ")) << f.err;
+    EXPECT_FALSE(lineStartsWith(f.err, form + ": ")) << f.err;
+    callbacks = events(trace(), "callback");
+    ASSERT_EQ(callbacks.size(), 2u);
+    EXPECT_EQ(callbacks[0]["result"].text, AppConfig().appLovinSdkKey);
+    EXPECT_EQ(callbacks[1]["result"].text, goodIronSource);
 
     // A file that is not there: one message, every default.
     const auto missing = runScript("host ironSourceIdSet\n", {"--config", path("none.conf")});
@@ -515,6 +576,15 @@ TEST_F(AppRunTest, LandscapeFrameGetsTheLandscapeDesign) {
 }
 
 // ---- the window ------------------------------------------------------------------------------------
+
+// A script command that fails ends a window's run as it ends a headless one.
+TEST_F(AppRunTest, WindowScriptFailureEndsTheRun) {
+    const std::string script = write("w.txt", "wait 0.1\ntapnode NoSuchPicture.png\ndump w.json\nquit\n");
+    const auto r = run({"--script", script, "--frame-size", "600x800"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(lineStartsWith(r.err, script + ":2: ")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(path("w.json")));
+}
 
 // SDL's dummy video driver gives a window without a display: the script plays on the same fixed
 // step at real speed, and the recording of the session (no player input here) replays headless.

@@ -1,0 +1,113 @@
+// Whole flows played by the real executable from launch, checked in the trace it writes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/app_runner.h"
+
+namespace apptest {
+namespace {
+
+std::string readSource(const std::string& relative) {
+    std::ifstream in(std::string(VELVETORA_SOURCE_DIR) + "/" + relative);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<testjson::Value> eventsOf(const std::vector<testjson::Value>& trace, const std::string& ev) {
+    std::vector<testjson::Value> out;
+    for (const auto& e : trace)
+        if (e["ev"].text == ev) out.push_back(e);
+    return out;
+}
+
+// The scenes in the order they started, with their times.
+std::vector<std::pair<std::string, double>> scenes(const std::vector<testjson::Value>& trace) {
+    std::vector<std::pair<std::string, double>> out;
+    for (const auto& e : eventsOf(trace, "scene")) out.emplace_back(e["name"].text, e["t"].number);
+    return out;
+}
+
+std::vector<std::string> names(const std::vector<std::pair<std::string, double>>& s) {
+    std::vector<std::string> out;
+    for (const auto& [name, t] : s) out.push_back(name);
+    return out;
+}
+
+size_t countHostCalls(const std::vector<testjson::Value>& trace, const std::string& method) {
+    size_t n = 0;
+    for (const auto& e : eventsOf(trace, "host"))
+        if (e["method"].text == method) ++n;
+    return n;
+}
+
+size_t countSounds(const std::vector<testjson::Value>& trace, const std::string& file) {
+    size_t n = 0;
+    for (const auto& e : eventsOf(trace, "sound"))
+        if (e["file"].text == file) ++n;
+    return n;
+}
+
+TEST_F(AppRunTest, LaunchMainPlayLevelMapHomeMain) {
+    const auto r = runScript(
+        "wait 9.5\n"
+        "tapnode HS_Play-Button.png\n"
+        "wait 6.5\n"
+        "tapnode ls_home.png\n"
+        "wait 3\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = scenes(t);
+    ASSERT_EQ(names(s), (std::vector<std::string>{"SplashScreen", "MainScreen", "LoadingScreen", "LevelScreen",
+                                                  "MainScreen"}));
+    EXPECT_DOUBLE_EQ(s[1].second, 6.0);
+    // Play: the loading scene 1.7 s after the press, the map 2 s later (no ad on the way from the
+    // menu); home: the menu 0.3 s after the press.
+    EXPECT_NEAR(s[2].second - 9.5, 1.7, 0.05);
+    EXPECT_NEAR(s[3].second - s[2].second, 2.0, 0.02);
+    EXPECT_NEAR(s[4].second - (s[3].second + 2.8), 0.3, 0.1);
+
+    EXPECT_EQ(countHostCalls(t, "IntAllAds"), 1u);
+    EXPECT_EQ(countHostCalls(t, "LoadAllAds"), 1u);
+    for (const char* ad : {"showinterstitialAd", "displayAppLovinFullAd", "ShowFullUnityAds"})
+        EXPECT_EQ(countHostCalls(t, ad), 0u) << ad;
+    // The tune starts once and plays on across the scenes.
+    const auto music = events(t, "music");
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_EQ(music[0]["file"].text, "MAIN SCREEN.mp3");
+    EXPECT_TRUE(music[0]["loop"].boolean);
+    // Each of the seven level markers sparkles in with its sound.
+    EXPECT_EQ(countSounds(t, "Object sparkle 2.mp3"), 7u);
+}
+
+TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
+    // The tour's scripts: the front end, then bedtime, teeth brushing and home.
+    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
+                             readSource("apps/tours/20-bedtime-teeth.script"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"LevelScreen", "SleepingView", "TeethView", "LoadingScreen", "LevelScreen"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+
+    // The way home from an activity asks for an interstitial, since one is due: the first
+    // provider of the rotation, once, after teeth brushing.
+    const long teeth = find(t, "scene", "name", "TeethView");
+    ASSERT_GE(teeth, 0);
+    const long ad = find(t, "host", "method", "showinterstitialAd", static_cast<size_t>(teeth));
+    EXPECT_GE(ad, 0);
+    EXPECT_EQ(countHostCalls(t, "showinterstitialAd"), 1u);
+    EXPECT_EQ(countHostCalls(t, "displayAppLovinFullAd"), 0u);
+    // Bedtime rings and greets; teeth brushing rubs.
+    EXPECT_GE(countSounds(t, "alarm sound.mp3"), 1u);
+    EXPECT_EQ(countSounds(t, "Goodmorning.mp3"), 1u);
+    EXPECT_GE(countSounds(t, "brush_rub.mp3"), 1u);
+}
+
+}  // namespace
+}  // namespace apptest
