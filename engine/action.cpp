@@ -222,7 +222,7 @@ void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     double diff = std::fmod(static_cast<double>(end_) - static_cast<double>(target->getRotation()), 360.0);
     if (diff > 180.0) diff -= 360.0;
-    if (diff < -180.0) diff += 360.0;
+    if (diff <= -180.0) diff += 360.0;  // a half turn goes clockwise
     if (!std::isfinite(diff)) diff = 0.0;
     start_ = static_cast<float>(static_cast<double>(end_) - diff);
 }
@@ -457,8 +457,20 @@ void Spawn::startWithTarget(Node* target) {
 
 void Spawn::advanceTo(double seconds) { play(seconds); }
 
+// Reached through an ease only, with an eased fraction that may leave 0..1 (back out overshoots
+// above 1 before it settles on 1). The longest actions get that fraction as it is, so they overshoot
+// too; a shorter one runs on its own time scale up to its end and then stays there; an instant one
+// happens once. At t = 1 every action shows its end value.
 void Spawn::update(float t) {
-    if (std::isfinite(duration_)) play(static_cast<double>(t) * duration_);
+    if (!target_ || !std::isfinite(duration_)) return;
+    const unsigned id = runId();
+    for (FiniteTimeAction* a : actions_) {
+        const float d = a->getDuration();
+        if (!(d > 0.f)) a->advanceTo(0.0);
+        else if (d >= duration_) a->update(t);
+        else a->update(std::min(1.f, t * (duration_ / d)));
+        if (runId() != id) return;  // a callback stopped this spawn
+    }
 }
 
 void Spawn::play(double seconds) {

@@ -166,11 +166,17 @@ void Node::setIgnoreAnchorForPosition(bool v) { ignoreAnchor_ = v; }
 
 Affine Node::nodeToParentTransform() const {
     const Vec2 ap{anchor_.x * size_.width, anchor_.y * size_.height};
-    // Clockwise rotation on a y-up screen.
-    const float r = radians(rotation_);
-    const float cs = std::cos(r), sn = std::sin(r);
+    // Clockwise rotation on a y-up screen. Most nodes neither turn nor skew: no trigonometry then
+    // (this runs for every node in every drawn frame).
+    float cs = 1.f, sn = 0.f;
+    if (rotation_ != 0.f) {
+        const float r = radians(rotation_);
+        cs = std::cos(r);
+        sn = std::sin(r);
+    }
     const Affine rot{cs, -sn, sn, cs, 0.f, 0.f};
-    const Affine skew{1.f, std::tan(radians(skewY_)), std::tan(radians(skewX_)), 1.f, 0.f, 0.f};
+    const Affine skew{1.f, skewY_ != 0.f ? std::tan(radians(skewY_)) : 0.f,
+                      skewX_ != 0.f ? std::tan(radians(skewX_)) : 0.f, 1.f, 0.f, 0.f};
     const Affine scale{scaleX_, 0.f, 0.f, scaleY_, 0.f, 0.f};
     const Vec2 at = ignoreAnchor_ ? position_ + ap : position_;
     const Affine toPlace{1.f, 0.f, 0.f, 1.f, at.x, at.y};
@@ -241,16 +247,20 @@ void Node::addKeyListener(std::shared_ptr<KeyListener> l) {
 void Node::onEnter() {}
 void Node::onExit() {}
 
+// Both walk a copy of the children: an onEnter or onExit may add or remove siblings (or itself).
+// A child removed meanwhile is skipped; one added meanwhile was entered by addChild already.
 void Node::enterTree() {
     running_ = true;
     onEnter();
-    for (Node* c : getChildren())
-        if (!c->running_) c->enterTree();
+    const std::vector<Node*> kids = getChildren();
+    for (Node* c : kids)
+        if (c->parent_ == this && running_ && !c->running_) c->enterTree();
 }
 
 void Node::exitTree() {
-    for (Node* c : getChildren())
-        if (c->running_) c->exitTree();
+    const std::vector<Node*> kids = getChildren();
+    for (Node* c : kids)
+        if (c->parent_ == this && c->running_) c->exitTree();
     running_ = false;
     onExit();
 }

@@ -50,27 +50,33 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
 }
 
 void Scheduler::scheduleUpdate(Node* target) {
-    if (!target || std::find(updates_.begin(), updates_.end(), target) != updates_.end()) return;
-    updates_.push_back(target);
+    if (!target) return;
+    for (const PerFrame& u : updates_)
+        if (u.target == target) return;
+    updates_.push_back({target, currentFrameStamp()});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-    auto it = std::find(updates_.begin(), updates_.end(), target);
-    if (it != updates_.end()) {
-        *it = nullptr;
-        updatesDirty_ = true;
-    }
+    for (PerFrame& u : updates_)
+        if (u.target == target) {
+            u.target = nullptr;
+            updatesDirty_ = true;
+            return;
+        }
 }
 
 void Scheduler::update(float dt) {
     // Per-frame updates. New ones made during the loop start next frame.
     const size_t nUpdates = updates_.size();
     for (size_t i = 0; i < nUpdates; ++i) {
-        Node* n = updates_[i];
-        if (n && n->isRunning()) n->update(dt);
+        Node* n = updates_[i].target;
+        if (!n || !n->isRunning()) continue;
+        if (updates_[i].startFrame != 0 && updates_[i].startFrame == currentFrameStamp()) continue;
+        n->update(dt);
     }
     if (updatesDirty_) {
-        updates_.erase(std::remove(updates_.begin(), updates_.end(), nullptr), updates_.end());
+        updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const PerFrame& u) { return !u.target; }),
+                       updates_.end());
         updatesDirty_ = false;
     }
 
@@ -88,14 +94,15 @@ void Scheduler::update(float dt) {
         t.elapsed = std::max(0.0, carried);
         const bool last = t.repeat != Node::kRepeatForever && t.fired >= t.repeat;
         ++t.fired;
-        // Copy the callback: it may unschedule or replace itself while running.
-        std::function<void(float)> cb = t.cb;
+        // The callback is moved out while it runs (no copy, so no allocation per firing): it may
+        // unschedule or replace itself meanwhile, and timers_ may grow (and move).
+        std::function<void(float)> cb = std::move(t.cb);
+        t.cb = nullptr;
         const float passed = static_cast<float>(due);
-        if (last) {
-            t.alive = false;
-            t.cb = nullptr;
-        }
+        if (last) t.alive = false;
         cb(passed > 0.f ? passed : dt);
+        // Still the same live schedule (not unscheduled or replaced): it keeps its callback.
+        if (timers_[i].alive && !timers_[i].cb) timers_[i].cb = std::move(cb);
     }
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.alive; }),
                   timers_.end());
@@ -108,7 +115,7 @@ void Scheduler::clear() {
 
 size_t Scheduler::size() const {
     return std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.alive; }) +
-           std::count_if(updates_.begin(), updates_.end(), [](const Node* n) { return n != nullptr; });
+           std::count_if(updates_.begin(), updates_.end(), [](const PerFrame& u) { return u.target != nullptr; });
 }
 
 Scheduler& scheduler() {

@@ -26,6 +26,7 @@ public:
 
     // Advances every schedule whose node is in the running scene: per-frame updates first, then
     // timers, each in the order they were made. Safe against callbacks that change schedules.
+    // Like actions, a schedule (per-frame ones included) made during a frame first runs in the next.
     void update(float dt);
     void clear();
     size_t size() const;
@@ -43,8 +44,12 @@ private:
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
         bool alive = true;
     };
+    struct PerFrame {
+        Node* target = nullptr;   // null once unscheduled (compacted away after the update)
+        uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
+    };
     std::vector<Timer> timers_;
-    std::vector<Node*> updates_;
+    std::vector<PerFrame> updates_;
     bool updatesDirty_ = false;
 };
 

@@ -2,6 +2,7 @@
 // callbacks that remove or stop things, frame animations and opacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -188,6 +189,10 @@ const KindCase kKindCases[] = {
      // A quarter turn anticlockwise (through 315), not three quarters clockwise.
      [](const Node* n) { EXPECT_NEAR(std::fmod(n->getRotation() + 720.f, 360.f), 315.f, kEps); },
      [](const Node* n) { EXPECT_EQ(n->getRotation(), 270.f); }},
+    {"RotateToAHalfTurnGoesClockwise", nullptr, [] { return eng::RotateTo::create(1.f, -180.f); },
+     // Either way is half a turn: it goes clockwise, through 90, and still ends on the angle asked for.
+     [](const Node* n) { EXPECT_NEAR(std::fmod(n->getRotation() + 720.f, 360.f), 90.f, kEps); },
+     [](const Node* n) { EXPECT_EQ(n->getRotation(), -180.f); }},
     {"RotateByAccumulates", [](Node* n) { n->setRotation(300.f); },
      [] { return eng::Sequence::create(eng::RotateBy::create(0.5f, 360.f), eng::RotateBy::create(0.5f, 360.f)); },
      [](const Node* n) { EXPECT_NEAR(n->getRotation(), 660.f, kEps); },
@@ -362,6 +367,40 @@ TEST_F(Actions, AnEasedSequenceSplitsTheEasedTimeBetweenItsSteps) {
     expectAt(n, {100, 100});
     EXPECT_EQ(calls.size(), 1u);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(Actions, AnEasedSpawnOvershootsLikeItsCurve) {
+    // The settings panel's buttons: back out over a spawn of a scale and a shorter move.
+    Node* n = node({0, 0});
+    n->runAction(eng::EaseBackOut::create(
+        eng::Spawn::create(eng::ScaleTo::create(0.5f, 2.f), eng::MoveBy::create(0.25f, {100, 0}))));
+    float highest = 0.f;
+    for (int k = 1; k <= 30; ++k) {
+        h_.frames(1);
+        const float eased = eng::easing::backOut(static_cast<float>(k) / 30.f);
+        SCOPED_TRACE(k);
+        // The longest action follows the curve, overshoot included; the shorter one runs twice as
+        // fast and stays at its end once it is there.
+        EXPECT_NEAR(n->getScaleX(), 1.f + eased, kEps);
+        EXPECT_NEAR(n->getPositionX(), 100.f * std::min(1.f, 2.f * eased), 1e-2f);
+        highest = std::max(highest, n->getScaleX());
+    }
+    EXPECT_GT(highest, 2.05f);
+    EXPECT_EQ(n->getScaleX(), 2.f);
+    EXPECT_EQ(n->getPosition(), Vec2(100, 0));
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+}
+
+TEST_F(Actions, AnEasedSpawnRunsItsInstantsOnce) {
+    Node* n = node({0, 0});
+    int calls = 0;
+    n->runAction(eng::EaseIn::create(
+        eng::Spawn::create(eng::CallFunc::create([&] { ++calls; }), eng::MoveBy::create(0.5f, {60, 0})), 2.f));
+    h_.frames(1);
+    EXPECT_EQ(calls, 1);
+    h_.frames(40);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(n->getPosition(), Vec2(60, 0));
 }
 
 // ---- composites, order and counts ----------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/events.h"
 #include "engine/sprite.h"
 #include "tests/harness/harness.h"
 
@@ -110,6 +111,56 @@ TEST(Schedule, CallbackMayRemoveItsOwnNodeAndOthers) {
     h.frames(2);
     EXPECT_EQ(bCalls, 0);
     EXPECT_EQ(s->getChildrenCount(), 0u);
+}
+
+struct Ticker : Node {
+    std::vector<uint64_t> at;
+    void update(float) override { at.push_back(eng::Director::instance().framesRun()); }
+};
+
+TEST(Schedule, PerFrameUpdatesStartedDuringAFrameFirstRunInTheNext) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    auto* fromTouch = Node::make<Ticker>();
+    auto* fromAction = Node::make<Ticker>();
+    auto* between = Node::make<Ticker>();
+    s->addChild(fromTouch);
+    s->addChild(fromAction);
+    s->addChild(between);
+    auto l = eng::TouchListener::create();
+    l->onBegan = [&](const eng::Touch&) {
+        fromTouch->scheduleUpdate();
+        return false;
+    };
+    s->addTouchListener(l);
+    s->runAction(eng::CallFunc::create([&] { fromAction->scheduleUpdate(); }));
+    between->scheduleUpdate();  // between frames: runs from the next frame on
+    h.down({10, 10});
+    h.frames(2);
+    EXPECT_EQ(between->at, (std::vector<uint64_t>{1, 2}));
+    EXPECT_EQ(fromTouch->at, std::vector<uint64_t>{2});
+    EXPECT_EQ(fromAction->at, std::vector<uint64_t>{2});
+}
+
+TEST(Schedule, ACallbackThatReschedulesOrUnschedulesItselfWhileFiring) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::vector<std::string> log;
+    int kept = 0;
+    s->schedule([&](float) { ++kept; }, 0.f, "kept");
+    s->schedule([&](float) {
+        log.push_back("old");
+        s->schedule([&](float) { log.push_back("new"); }, 0.f, "self");
+    }, 0.f, "self");
+    s->schedule([&](float) {
+        log.push_back("quit");
+        s->unschedule("quit");
+    }, 0.f, "quit");
+    h.frames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"old", "quit", "new", "new"}));
+    EXPECT_EQ(kept, 3);
+    EXPECT_TRUE(s->isScheduled("self"));
+    EXPECT_FALSE(s->isScheduled("quit"));
 }
 
 TEST(Director, ReplacementSwapsAtTheFrameEndAndLastRequestWins) {

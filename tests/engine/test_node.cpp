@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/sprite.h"
 #include "tests/harness/harness.h"
@@ -185,6 +186,49 @@ TEST(Node, RemovalDuringAFrameKeepsMemoryUntilTheFrameEnds) {
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
     EXPECT_EQ(eng::pool().size(), 0u);
+}
+
+// A node whose entering or leaving changes its siblings: adds many (so the parent's list grows and
+// moves) and takes one away.
+struct Restless : Node {
+    Node* victim = nullptr;
+    std::vector<Node*> added;
+    void onEnter() override {
+        Node::onEnter();
+        for (int i = 0; i < 40; ++i) {
+            added.push_back(Node::create());
+            getParent()->addChild(added.back());
+        }
+        if (victim) victim->removeFromParent();
+    }
+    void onExit() override {
+        Node::onExit();
+        for (Node* n : added) n->removeFromParent();
+    }
+};
+
+TEST(Node, EnteringAndLeavingMayChangeTheSiblings) {
+    harness::Harness h;
+    eng::Scene* scene = eng::Scene::create();
+    Node* holder = Node::create();
+    Node* before = Node::create();
+    auto* restless = Node::make<Restless>();
+    Node* after = Node::create();
+    restless->victim = before;
+    holder->addChild(before);
+    holder->addChild(restless);
+    holder->addChild(after);
+    scene->addChild(holder);
+    h.director().runWithScene(scene);
+    EXPECT_EQ(before->getParent(), nullptr);
+    EXPECT_FALSE(before->isRunning());
+    ASSERT_EQ(holder->getChildrenCount(), 42u);
+    for (Node* c : holder->getChildren()) EXPECT_TRUE(c->isRunning());
+
+    holder->removeFromParent();
+    EXPECT_FALSE(after->isRunning());
+    EXPECT_EQ(holder->getChildrenCount(), 2u);
+    h.frames(1);
 }
 
 TEST(Sprite, MissingPictureHasSizeZero) {
