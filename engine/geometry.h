@@ -36,7 +36,8 @@ struct Size {
 };
 
 // An axis-aligned rectangle. Containment and intersection include the edges, but a rectangle of
-// zero (or negative, or NaN) width or height contains and intersects nothing.
+// zero (or negative, or NaN) width or height contains and intersects nothing, and neither does
+// a point or a rectangle whose coordinates are NaN.
 struct Rect {
     Vec2 origin;
     Size size;
@@ -57,9 +58,11 @@ struct Rect {
     bool containsPoint(Vec2 p) const {
         return !isEmpty() && p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
     }
+    // Written with comparisons that are true only for real numbers, so a rectangle anywhere NaN
+    // (a touch from nowhere) meets nothing.
     bool intersectsRect(const Rect& o) const {
-        return !isEmpty() && !o.isEmpty() && !(o.minX() > maxX() || o.maxX() < minX() ||
-                                                o.minY() > maxY() || o.maxY() < minY());
+        return !isEmpty() && !o.isEmpty() && o.minX() <= maxX() && o.maxX() >= minX() && o.minY() <= maxY() &&
+               o.maxY() >= minY();
     }
     constexpr bool operator==(const Rect&) const = default;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -145,6 +146,12 @@ TEST(Rect, EdgesCountButEmptyRectanglesHoldNothing) {
     EXPECT_FALSE(flat.intersectsRect(r));
     EXPECT_FALSE(r.intersectsRect(flat));
     EXPECT_FALSE(r.containsPoint({std::nanf(""), 5}));
+    // A rectangle placed at NaN (a finger square at a touch from nowhere) meets nothing.
+    for (const Rect& odd : {Rect(std::nanf(""), 5, 10, 10), Rect(5, std::nanf(""), 10, 10),
+                            Rect(std::numeric_limits<float>::infinity(), 5, 10, 10)}) {
+        EXPECT_FALSE(r.intersectsRect(odd));
+        EXPECT_FALSE(odd.intersectsRect(r));
+    }
 }
 
 TEST(Node, ChildrenSortByZThenArrivalAndResortOnChange) {

@@ -1,5 +1,6 @@
 #include "game/activities/teeth/TeethView.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "engine/action.h"
@@ -18,6 +19,8 @@ constexpr const char* kStandSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kRubSound = "brush_rub.mp3";
 constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr float kRaise = TeethView::kFaceRaise;
+
+bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // "teethview_movebrush%d.png" and the like, for brush or tube n.
 std::string Numbered(const char* pattern, int n) {
@@ -111,10 +114,15 @@ bool TeethView::onTouchesBegan(const eng::Touch& touch) {
 }
 
 void TeethView::onTouchesMoved(const eng::Touch& touch) {
+    // A move to where no finger can be (NaN, infinite, or beyond the float range once in the
+    // layer's space) leaves the eyes and the tool where they are: it would otherwise carry the
+    // tool there for good, or land it on its target through an overlap test on NaN.
+    if (!IsFinitePoint(touchPoint)) return;
     // Keeps the tool in hand above the bottom of the play area.
     if (touchPoint.y < 150.f) touchPoint.y = 150.f;
-    // The girl's eyes follow the finger a little.
-    eyeballs->setPosition(eyeballs->getPosition() + (touch.getLocation() - touch.getPreviousLocation()) * kEyeFollow);
+    // The girl's eyes follow the finger a little (not across a move from such a place).
+    const eng::Vec2 fingerMoved = touch.getLocation() - touch.getPreviousLocation();
+    if (IsFinitePoint(fingerMoved)) eyeballs->setPosition(eyeballs->getPosition() + fingerMoved * kEyeFollow);
     if (toolInHand != 1) return;
     switch (brushState) {
         case 0: DragBrushToBasin(); break;
