@@ -136,6 +136,8 @@ struct KindCase {
     std::function<void(const Node*)> atEnd;
 };
 
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
 class ActionKinds : public Actions, public ::testing::WithParamInterface<KindCase> {};
 
 TEST_P(ActionKinds, ValueHalfWayAndExactEndValue) {

@@ -19,6 +19,8 @@ struct CurveCase {
     double expected;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+
 class EasingCurve : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(EasingCurve, KnownPoint) {
