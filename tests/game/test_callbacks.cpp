@@ -1,14 +1,17 @@
 // The native callbacks: their exported names, the by-name table with its argument conversion,
 // the sink and its observer, the text answers, and callbacks that come before anything else.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
+#include "engine/main_thread.h"
 #include "game/bridge/native_callbacks.h"
 #include "tests/game/app_fixture.h"
 
@@ -263,3 +266,33 @@ TEST(EarlyCallbacks, EveryCallbackCopesWithNoSceneAndNoHost) {
 }
 
 }  // namespace
+
+// ---- from another thread -----------------------------------------------------------------------
+
+// A phone's host calls back on its UI thread while the frame loop runs on its own: the library
+// hands such callbacks to the frame thread (as its JNI exports do) and answers text at once.
+TEST_F(AppTest, CallbacksFromAnotherThreadRunOnTheFrameThreadWhileFramesRun) {
+    bootAndLaunch();
+    h().advance(7.0);  // the main screen
+    std::atomic<bool> done{false};
+    std::vector<std::string> wrongAnswers;
+    const std::string key = appConfig().appLovinSdkKey;
+    std::thread host([&] {
+        for (int i = 0; i < 500; ++i) {
+            eng::runOnFrameThread(&native::soundOff);
+            eng::runOnFrameThread([i] { native::bannerAdScaleGet(1, static_cast<float>(i)); });
+            eng::runOnFrameThread([] { native::admobAdReceive(std::numeric_limits<float>::quiet_NaN()); });
+            eng::runOnFrameThread(&native::soundOn);
+            if (native::fixedTextAnswer("applovinIdSet") != key) wrongAnswers.push_back("applovinIdSet");
+        }
+        done = true;
+    });
+    while (!done) h().frames(1);
+    host.join();
+    h().frames(1);
+    EXPECT_TRUE(wrongAnswers.empty());
+    EXPECT_FLOAT_EQ(AdNetwork::getInstance()->bannerHeight(), 499.f);  // the last one, so in order
+    EXPECT_FLOAT_EQ(eng::audio().effectsVolume(), SFXSound);
+    EXPECT_EQ(eng::queuedWork(), 0u);
+    EXPECT_NE(h().scene(), nullptr);
+}
