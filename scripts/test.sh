@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, then the sanitizer build.
-#   scripts/test.sh            both builds
+# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build,
+# and a thread-sanitizer build of the tests that hand work between threads.
+#   scripts/test.sh            all three
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
