@@ -4,6 +4,7 @@
 
 #include "engine/action_manager.h"
 #include "engine/frame_stamp.h"
+#include "engine/main_thread.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scheduler.h"
@@ -40,6 +41,7 @@ Director::~Director() {
     running_ = pending_ = nullptr;
     overlay_ = nullptr;
     pool().drain();
+    clearQueuedWork();
     actionManager().clear();
     scheduler().clear();
     eventDispatcher().clear();
@@ -47,6 +49,7 @@ Director::~Director() {
 }
 
 void Director::createView(const std::string& name, Size frameSize, SurfaceAttributes attrs) {
+    markFrameThread();
     hasView_ = true;
     viewName_ = name;
     frameSize_ = frameSize;
@@ -170,7 +173,16 @@ void Director::deliverInput() {
     }
 }
 
+void Director::passIdleTime(double seconds) {
+    markFrameThread();
+    runQueuedWork();
+    gameTime_ += seconds;
+}
+
 void Director::stepFrame() {
+    markFrameThread();
+    // Work other threads handed over (host callbacks) runs first, even while the loop is stopped.
+    runQueuedWork();
     if (!animating_) return;
     const float dt = zeroNextStep_ ? 0.f : static_cast<float>(interval_);
     zeroNextStep_ = false;

@@ -77,11 +77,13 @@ public:
     void stopAnimation() { animating_ = false; }
     void startAnimation();
     bool isAnimating() const { return animating_; }
-    // One frame: queued input, schedules and actions, the scene swap, drawing, the pool. Does
-    // nothing but deliver nothing while the loop is stopped.
+    // One frame: work handed over by other threads (engine/main_thread.h), queued input,
+    // schedules and actions, the scene swap, drawing, the pool. While the loop is stopped only the
+    // handed-over work runs.
     void stepFrame();
-    // Time passing with no frames (the app in the background).
-    void passIdleTime(double seconds) { gameTime_ += seconds; }
+    // Time passing with no frames (the app in the background); work handed over by other
+    // threads still runs.
+    void passIdleTime(double seconds);
     double gameTime() const { return gameTime_; }
     uint64_t framesRun() const { return frames_; }
     void setFrameDrawer(FrameDrawer* d) { drawer_ = d; }

@@ -10,6 +10,7 @@ PACKAGES=(
   libpugixml-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth
+  openjdk-17-jdk-headless
 )
 
 missing=()

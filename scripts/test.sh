@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, then the sanitizer build.
-#   scripts/test.sh            both builds
+# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build,
+# and a thread-sanitizer build of the tests that hand work between threads.
+#   scripts/test.sh            all three
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build
+#   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
 # Extra arguments after the preset go to ctest (e.g. -R Store).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-presets=(dev asan)
-if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ]; }; then
+presets=(dev asan tsan)
+if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ]; }; then
   presets=("$1"); shift
 fi
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -10,6 +10,7 @@
 #include "game/app/layout.h"
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
+#include "game/bridge/native_callbacks.h"
 #include "game/scenes/SplashScreen.h"
 
 namespace {
@@ -36,6 +37,9 @@ eng::SurfaceAttributes AppDelegate::surfaceAttributes() const {
 bool AppDelegate::applicationDidFinishLaunching() {
     eng::Director& director = eng::Director::instance();
     NativeBridge* bridge = NativeBridge::getInstance();
+    // The provider keys and analytics texts a host may ask for from its own thread, as they stand
+    // now that the configuration has been read.
+    native::fixTextAnswers();
 
     // 1. The device's frame, before the design resolution replaces it.
     CurscreenSize = director.getWinSize();

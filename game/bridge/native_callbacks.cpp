@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include "game/app/config.h"
@@ -20,11 +22,6 @@ const char* adKindText(float kind) {
     if (kind == 2.f) return kAdKindInterstitial;
     if (kind == 3.f) return kAdKindRewarded;
     return nullptr;
-}
-
-const char* keep(std::string& slot, const std::string& text) {
-    slot = text;
-    return slot.c_str();
 }
 
 std::optional<double> numberOf(const host::Value& v) {
@@ -53,15 +50,15 @@ float toFloat(double d) {
 
 }  // namespace
 
-// ---- the exported functions ------------------------------------------------------------------
+// ---- the callbacks ---------------------------------------------------------------------------
 
-extern "C" {
+namespace native {
 
-void VELVETORA_NATIVE(soundOn)(void*, void*) { NativeBridge::getInstance()->SoundOn(); }
+void soundOn() { NativeBridge::getInstance()->SoundOn(); }
 
-void VELVETORA_NATIVE(soundOff)(void*, void*) { NativeBridge::getInstance()->SoundOff(); }
+void soundOff() { NativeBridge::getInstance()->SoundOff(); }
 
-void VELVETORA_NATIVE(bannerAdScaleGet)(void*, void*, int32_t kind, float height) {
+void bannerAdScaleGet(int32_t kind, float height) {
     AdNetwork* ads = AdNetwork::getInstance();
     if (kind == 1) {
         // Kept as reported; a nonsense height only ever yields a view scale that is ignored.
@@ -71,7 +68,7 @@ void VELVETORA_NATIVE(bannerAdScaleGet)(void*, void*, int32_t kind, float height
     NativeBridge::getInstance()->GameAdsScaleSet(viewScaleForBanner(height), 2);
 }
 
-void VELVETORA_NATIVE(bannerAdScaleFaild)(void*, void*) {
+void bannerAdScaleFaild() {
     AdNetwork::getInstance();
     NativeBridge* bridge = NativeBridge::getInstance();
     if (bridge->GetStoredFloat("AdScale") == 1.f) return;
@@ -79,68 +76,94 @@ void VELVETORA_NATIVE(bannerAdScaleFaild)(void*, void*) {
     bridge->resetGameAdsScale();
 }
 
-void VELVETORA_NATIVE(admobAdReceive)(void*, void*, float kind) {
+void admobAdReceive(float kind) {
     AdNetwork* ads = AdNetwork::getInstance();
     if (const char* text = adKindText(kind)) ads->AdmobAdReceiveAd(text);
 }
 
-void VELVETORA_NATIVE(adViewWillPresentScreen)(void*, void*, float kind) {
+void adViewWillPresentScreen(float kind) {
     AdNetwork* ads = AdNetwork::getInstance();
     if (const char* text = adKindText(kind)) ads->AdmobadViewWillPresentScreen(text);
 }
 
-void VELVETORA_NATIVE(adViewDidDismissScreen)(void*, void*, float kind) {
+void adViewDidDismissScreen(float kind) {
     AdNetwork* ads = AdNetwork::getInstance();
     if (const char* text = adKindText(kind)) ads->AdmobadViewDidDismissScreen(text);
 }
 
-void VELVETORA_NATIVE(fulladCloseAnroid)(void*, void*) { AdNetwork::getInstance()->FullAdComplateTapCloseBtn(); }
+void fulladCloseAnroid() { AdNetwork::getInstance()->FullAdComplateTapCloseBtn(); }
 
-void VELVETORA_NATIVE(openadCloseAnroid)(void*, void*) { AdNetwork::getInstance()->OpenadComplateTapCloseBtn(); }
+void openadCloseAnroid() { AdNetwork::getInstance()->OpenadComplateTapCloseBtn(); }
 
-void VELVETORA_NATIVE(applovinBannerClick)(void*, void*) {
+void applovinBannerClick() {
     AdNetwork::getInstance();
     IsAdsPlay = true;
 }
 
-void VELVETORA_NATIVE(rewardAdShowDone)(void*, void*) {
+void rewardAdShowDone() {
     AdNetwork::getInstance();
     NativeBridge::getInstance()->SetStoredBool("IsVideoComplated", true);
 }
 
-void VELVETORA_NATIVE(rewardAdShowFailed)(void*, void*) { AdNetwork::getInstance(); }
+void rewardAdShowFailed() { AdNetwork::getInstance(); }
 
-const char* VELVETORA_NATIVE(applovinIdSet)(void*, void*) {
-    static std::string slot;
+std::string applovinIdSet() {
     AdNetwork::getInstance();
-    return keep(slot, appConfig().appLovinSdkKey);
+    return appConfig().appLovinSdkKey;
 }
 
-const char* VELVETORA_NATIVE(ironSourceIdSet)(void*, void*) {
-    static std::string slot;
+std::string ironSourceIdSet() {
     AdNetwork::getInstance();
-    return keep(slot, appConfig().ironSourceAppKey);
+    return appConfig().ironSourceAppKey;
 }
 
-const char* VELVETORA_NATIVE(firebaseid)(void*, void*) {
-    static std::string slot;
+std::string firebaseid() {
     AdNetwork::getInstance();
-    return keep(slot, FireBaseIdString);
+    return FireBaseIdString;
 }
 
-const char* VELVETORA_NATIVE(firebasename)(void*, void*) {
-    static std::string slot;
+std::string firebasename() {
     AdNetwork::getInstance();
-    return keep(slot, FireBaseNameString);
+    return FireBaseNameString;
 }
 
-const char* VELVETORA_NATIVE(firebasetype)(void*, void*) {
-    static std::string slot;
+std::string firebasetype() {
     AdNetwork::getInstance();
-    return keep(slot, FireBaseTypeString);
+    return FireBaseTypeString;
 }
 
-}  // extern "C"
+namespace {
+struct FixedTexts {
+    std::mutex lock;
+    std::map<std::string, std::string, std::less<>> answers;
+};
+FixedTexts& fixedTexts() {
+    static FixedTexts t;
+    return t;
+}
+}  // namespace
+
+void fixTextAnswers() {
+    std::map<std::string, std::string, std::less<>> answers;
+    for (const NativeCallbackInfo& info : nativeCallbacks()) {
+        if (!info.returnsText) continue;
+        host::Value answer;
+        info.invoke({}, &answer);
+        answers[info.name] = std::get<std::string>(answer);
+    }
+    FixedTexts& t = fixedTexts();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.answers = std::move(answers);
+}
+
+std::string fixedTextAnswer(const std::string& name) {
+    FixedTexts& t = fixedTexts();
+    std::lock_guard<std::mutex> hold(t.lock);
+    const auto it = t.answers.find(name);
+    return it == t.answers.end() ? std::string() : it->second;
+}
+
+}  // namespace native
 
 // ---- by name ---------------------------------------------------------------------------------
 
@@ -173,38 +196,39 @@ using V = std::vector<host::Value>;
 int32_t intAt(const V& a, size_t i) { return std::get<int32_t>(a[i]); }
 float floatAt(const V& a, size_t i) { return std::get<float>(a[i]); }
 
-NativeCallbackInfo plain(const char* name, void (*fn)(void*, void*)) {
-    return {name, {}, false, [fn](const V&, host::Value*) { fn(nullptr, nullptr); }};
+NativeCallbackInfo plain(const char* name, void (*fn)()) {
+    return {name, {}, false, [fn](const V&, host::Value*) { fn(); }};
 }
-NativeCallbackInfo withKind(const char* name, void (*fn)(void*, void*, float)) {
-    return {name, {CallbackArg::Float}, false, [fn](const V& a, host::Value*) { fn(nullptr, nullptr, floatAt(a, 0)); }};
+NativeCallbackInfo withKind(const char* name, void (*fn)(float)) {
+    return {name, {CallbackArg::Float}, false, [fn](const V& a, host::Value*) { fn(floatAt(a, 0)); }};
 }
-NativeCallbackInfo text(const char* name, const char* (*fn)(void*, void*)) {
-    return {name, {}, true, [fn](const V&, host::Value* r) { *r = std::string(fn(nullptr, nullptr)); }};
+NativeCallbackInfo text(const char* name, std::string (*fn)()) {
+    return {name, {}, true, [fn](const V&, host::Value* r) { *r = fn(); }};
 }
 
 }  // namespace
 
 const std::vector<NativeCallbackInfo>& nativeCallbacks() {
+    using namespace native;
     static const std::vector<NativeCallbackInfo> table = {
-        plain("soundOn", &VELVETORA_NATIVE(soundOn)),
-        plain("soundOff", &VELVETORA_NATIVE(soundOff)),
+        plain("soundOn", &soundOn),
+        plain("soundOff", &soundOff),
         {"bannerAdScaleGet", {CallbackArg::Int, CallbackArg::Float}, false,
-         [](const V& a, host::Value*) { VELVETORA_NATIVE(bannerAdScaleGet)(nullptr, nullptr, intAt(a, 0), floatAt(a, 1)); }},
-        plain("bannerAdScaleFaild", &VELVETORA_NATIVE(bannerAdScaleFaild)),
-        withKind("admobAdReceive", &VELVETORA_NATIVE(admobAdReceive)),
-        withKind("adViewWillPresentScreen", &VELVETORA_NATIVE(adViewWillPresentScreen)),
-        withKind("adViewDidDismissScreen", &VELVETORA_NATIVE(adViewDidDismissScreen)),
-        plain("fulladCloseAnroid", &VELVETORA_NATIVE(fulladCloseAnroid)),
-        plain("openadCloseAnroid", &VELVETORA_NATIVE(openadCloseAnroid)),
-        plain("applovinBannerClick", &VELVETORA_NATIVE(applovinBannerClick)),
-        plain("rewardAdShowDone", &VELVETORA_NATIVE(rewardAdShowDone)),
-        plain("rewardAdShowFailed", &VELVETORA_NATIVE(rewardAdShowFailed)),
-        text("applovinIdSet", &VELVETORA_NATIVE(applovinIdSet)),
-        text("ironSourceIdSet", &VELVETORA_NATIVE(ironSourceIdSet)),
-        text("firebaseid", &VELVETORA_NATIVE(firebaseid)),
-        text("firebasename", &VELVETORA_NATIVE(firebasename)),
-        text("firebasetype", &VELVETORA_NATIVE(firebasetype)),
+         [](const V& a, host::Value*) { bannerAdScaleGet(intAt(a, 0), floatAt(a, 1)); }},
+        plain("bannerAdScaleFaild", &bannerAdScaleFaild),
+        withKind("admobAdReceive", &admobAdReceive),
+        withKind("adViewWillPresentScreen", &adViewWillPresentScreen),
+        withKind("adViewDidDismissScreen", &adViewDidDismissScreen),
+        plain("fulladCloseAnroid", &fulladCloseAnroid),
+        plain("openadCloseAnroid", &openadCloseAnroid),
+        plain("applovinBannerClick", &applovinBannerClick),
+        plain("rewardAdShowDone", &rewardAdShowDone),
+        plain("rewardAdShowFailed", &rewardAdShowFailed),
+        text("applovinIdSet", &applovinIdSet),
+        text("ironSourceIdSet", &ironSourceIdSet),
+        text("firebaseid", &firebaseid),
+        text("firebasename", &firebasename),
+        text("firebasetype", &firebasetype),
     };
     return table;
 }

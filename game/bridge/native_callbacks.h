@@ -1,12 +1,7 @@
-// The native functions the host activity calls into the library, exported as C functions named
-// the JNI way after the host activity class: Java_<class>_<method>, where the class (a build
-// setting, VELVETORA_HOST_CLASS, dots written as '_') is pasted in by the preprocessor. Each takes
-// the platform's environment and class pointers first (unused here) and plain C values after.
-//
-// The host is to call them on the engine's main thread; nothing here takes a lock.
-//
-// Text answers are returned as a C string that stays valid until the next call of the same
-// function; a real JNI bridge wraps it in a platform string (NewStringUTF) before returning.
+// The native callbacks the host activity calls into the library: ad events, provider keys and
+// sound on and off. Here they are plain functions of the frame thread; the JNI exports of the
+// shared library (apps/libvelvetora) and the by-name table below, which the desktop host, scripts
+// and tests use, both call these same functions.
 //
 // Every function copes with nonsense: NaN, infinities, zero, negative or huge values and kinds
 // nobody defined (see native_callbacks.cpp for what each does with them).
@@ -19,43 +14,41 @@
 
 #include "host/host_interface.h"
 
-#ifndef VELVETORA_HOST_CLASS
-#error "VELVETORA_HOST_CLASS (the host activity class, e.g. org_velvetora_game_AppActivity) must be defined"
-#endif
+namespace native {
 
-#define VELVETORA_PASTE3_(a, b, c) a##b##c
-#define VELVETORA_PASTE3(a, b, c) VELVETORA_PASTE3_(a, b, c)
-// VELVETORA_NATIVE(soundOn) -> Java_org_velvetora_game_AppActivity_soundOn
-#define VELVETORA_NATIVE(method) VELVETORA_PASTE3(Java_, VELVETORA_HOST_CLASS, _##method)
-
-extern "C" {
 // Sound on and off, as the host asks (e.g. around its own full-screen content).
-void VELVETORA_NATIVE(soundOn)(void* env, void* clazz);
-void VELVETORA_NATIVE(soundOff)(void* env, void* clazz);
+void soundOn();
+void soundOff();
 
 // Banner height report: kind 1 keeps the height for the next banner load; any other kind scales the
 // view at once to 1 - height / screen height.
-void VELVETORA_NATIVE(bannerAdScaleGet)(void* env, void* clazz, int32_t kind, float height);
+void bannerAdScaleGet(int32_t kind, float height);
 // No banner could be loaded: the view returns to full size.
-void VELVETORA_NATIVE(bannerAdScaleFaild)(void* env, void* clazz);
+void bannerAdScaleFaild();
 // Ad kinds as floats: 1 banner, 2 interstitial, 3 rewarded.
-void VELVETORA_NATIVE(admobAdReceive)(void* env, void* clazz, float kind);
-void VELVETORA_NATIVE(adViewWillPresentScreen)(void* env, void* clazz, float kind);
-void VELVETORA_NATIVE(adViewDidDismissScreen)(void* env, void* clazz, float kind);
+void admobAdReceive(float kind);
+void adViewWillPresentScreen(float kind);
+void adViewDidDismissScreen(float kind);
 // A full-screen (interstitial) or app-open ad was closed.
-void VELVETORA_NATIVE(fulladCloseAnroid)(void* env, void* clazz);
-void VELVETORA_NATIVE(openadCloseAnroid)(void* env, void* clazz);
-void VELVETORA_NATIVE(applovinBannerClick)(void* env, void* clazz);
-void VELVETORA_NATIVE(rewardAdShowDone)(void* env, void* clazz);
-void VELVETORA_NATIVE(rewardAdShowFailed)(void* env, void* clazz);
+void fulladCloseAnroid();
+void openadCloseAnroid();
+void applovinBannerClick();
+void rewardAdShowDone();
+void rewardAdShowFailed();
 
 // Provider keys from the app configuration, and the analytics fields.
-const char* VELVETORA_NATIVE(applovinIdSet)(void* env, void* clazz);
-const char* VELVETORA_NATIVE(ironSourceIdSet)(void* env, void* clazz);
-const char* VELVETORA_NATIVE(firebaseid)(void* env, void* clazz);
-const char* VELVETORA_NATIVE(firebasename)(void* env, void* clazz);
-const char* VELVETORA_NATIVE(firebasetype)(void* env, void* clazz);
-}
+std::string applovinIdSet();
+std::string ironSourceIdSet();
+std::string firebaseid();
+std::string firebasename();
+std::string firebasetype();
+
+// The text answers for hosts that ask from another thread than the frame thread: the values the
+// launch hook fixed (empty before it ran). `name` is the callback's name; an unknown one answers "".
+void fixTextAnswers();
+std::string fixedTextAnswer(const std::string& name);
+
+}  // namespace native
 
 // ---- the same callbacks by name, for hosts, scripts and tests --------------------------------
 

@@ -1,36 +1,23 @@
 // The native callbacks: their exported names, the by-name table with its argument conversion,
 // the sink and its observer, the text answers, and callbacks that come before anything else.
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <set>
+#include <thread>
 
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
+#include "engine/main_thread.h"
 #include "game/bridge/native_callbacks.h"
 #include "tests/game/app_fixture.h"
-
-// The names a host built for the default activity class links against.
-extern "C" {
-void Java_org_velvetora_game_AppActivity_soundOff(void*, void*);
-void Java_org_velvetora_game_AppActivity_bannerAdScaleGet(void*, void*, int32_t, float);
-const char* Java_org_velvetora_game_AppActivity_ironSourceIdSet(void*, void*);
-}
 
 namespace {
 
 using apptest::AppTest;
-
-#define VELVETORA_STR_(x) #x
-#define VELVETORA_STR(x) VELVETORA_STR_(x)
-
-TEST(NativeCallbackNames, FollowTheJniPatternOfTheHostClass) {
-    EXPECT_STREQ(VELVETORA_STR(VELVETORA_NATIVE(soundOn)),
-                 (std::string("Java_") + VELVETORA_STR(VELVETORA_HOST_CLASS) + "_soundOn").c_str());
-    EXPECT_STREQ(VELVETORA_STR(VELVETORA_HOST_CLASS), "org_velvetora_game_AppActivity");
-}
 
 TEST(NativeCallbackNames, TableListsEveryCallbackOnceWithItsArguments) {
     using A = CallbackArg;
@@ -70,14 +57,16 @@ TEST(NativeCallbackNames, TableListsEveryCallbackOnceWithItsArguments) {
     EXPECT_EQ(findNativeCallback(""), nullptr);
 }
 
-TEST_F(AppTest, ExportedFunctionsAreTheCallbacks) {
+TEST_F(AppTest, TheTableCallsTheCallbackFunctions) {
     bootAndLaunch();
-    Java_org_velvetora_game_AppActivity_soundOff(nullptr, nullptr);
+    native::soundOff();
     EXPECT_FLOAT_EQ(eng::audio().effectsVolume(), 0.f);
-    Java_org_velvetora_game_AppActivity_bannerAdScaleGet(nullptr, nullptr, 1, 99.f);
+    native::bannerAdScaleGet(1, 99.f);
     EXPECT_FLOAT_EQ(AdNetwork::getInstance()->bannerHeight(), 99.f);
-    EXPECT_EQ(std::string(Java_org_velvetora_game_AppActivity_ironSourceIdSet(nullptr, nullptr)),
-              appConfig().ironSourceAppKey);
+    EXPECT_EQ(native::ironSourceIdSet(), appConfig().ironSourceAppKey);
+    host::Value answer;
+    ASSERT_TRUE(findNativeCallback("ironSourceIdSet")->invoke({}, &answer));
+    EXPECT_EQ(std::get<std::string>(answer), native::ironSourceIdSet());
 }
 
 // ---- argument conversion -----------------------------------------------------------------------
@@ -185,7 +174,8 @@ TEST_F(AppTest, ObserverSeesVoidCallbacksBeforeTheirEffectsAndTextWithItsAnswer)
 // ---- text answers ------------------------------------------------------------------------------
 
 TEST_F(AppTest, TextCallbacksAnswerFromTheConfigurationAndTheAnalyticsFields) {
-    boot();
+    bootAndLaunch();
+    const std::string kLaunchKey = appConfig().appLovinSdkKey;
     NativeCallbackSink sink;
     auto ask = [&](const char* name) {
         host::Value v;
@@ -203,11 +193,14 @@ TEST_F(AppTest, TextCallbacksAnswerFromTheConfigurationAndTheAnalyticsFields) {
     EXPECT_EQ(ask("applovinIdSet"), std::string(86, 'k'));
     EXPECT_EQ(ask("firebasename"), "level_map");
 
-    // The C answer stays readable until the next call of the same function.
-    const char* first = VELVETORA_NATIVE(firebasename)(nullptr, nullptr);
-    const char* other = VELVETORA_NATIVE(applovinIdSet)(nullptr, nullptr);
-    EXPECT_STREQ(first, "level_map");
-    EXPECT_EQ(std::strlen(other), 86u);
+    // Other threads get the answers as the launch fixed them, until they are fixed again.
+    EXPECT_EQ(native::fixedTextAnswer("firebasename"), "");
+    EXPECT_EQ(native::fixedTextAnswer("applovinIdSet"), kLaunchKey);
+    native::fixTextAnswers();
+    EXPECT_EQ(native::fixedTextAnswer("firebasename"), "level_map");
+    EXPECT_EQ(native::fixedTextAnswer("applovinIdSet"), std::string(86, 'k'));
+    EXPECT_EQ(native::fixedTextAnswer("soundOn"), "");
+    EXPECT_EQ(native::fixedTextAnswer("nothing"), "");
 }
 
 TEST(DefaultConfiguration, HasValuesOfTheRightShape) {
@@ -273,3 +266,33 @@ TEST(EarlyCallbacks, EveryCallbackCopesWithNoSceneAndNoHost) {
 }
 
 }  // namespace
+
+// ---- from another thread -----------------------------------------------------------------------
+
+// A phone's host calls back on its UI thread while the frame loop runs on its own: the library
+// hands such callbacks to the frame thread (as its JNI exports do) and answers text at once.
+TEST_F(AppTest, CallbacksFromAnotherThreadRunOnTheFrameThreadWhileFramesRun) {
+    bootAndLaunch();
+    h().advance(7.0);  // the main screen
+    std::atomic<bool> done{false};
+    std::vector<std::string> wrongAnswers;
+    const std::string key = appConfig().appLovinSdkKey;
+    std::thread host([&] {
+        for (int i = 0; i < 500; ++i) {
+            eng::runOnFrameThread(&native::soundOff);
+            eng::runOnFrameThread([i] { native::bannerAdScaleGet(1, static_cast<float>(i)); });
+            eng::runOnFrameThread([] { native::admobAdReceive(std::numeric_limits<float>::quiet_NaN()); });
+            eng::runOnFrameThread(&native::soundOn);
+            if (native::fixedTextAnswer("applovinIdSet") != key) wrongAnswers.push_back("applovinIdSet");
+        }
+        done = true;
+    });
+    while (!done) h().frames(1);
+    host.join();
+    h().frames(1);
+    EXPECT_TRUE(wrongAnswers.empty());
+    EXPECT_FLOAT_EQ(AdNetwork::getInstance()->bannerHeight(), 499.f);  // the last one, so in order
+    EXPECT_FLOAT_EQ(eng::audio().effectsVolume(), SFXSound);
+    EXPECT_EQ(eng::queuedWork(), 0u);
+    EXPECT_NE(h().scene(), nullptr);
+}

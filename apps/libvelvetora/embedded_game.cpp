@@ -1,0 +1,150 @@
+#include "apps/libvelvetora/embedded_game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "apps/velvetora/app_config_file.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/main_thread.h"
+#include "engine/node.h"
+#include "engine/sprite.h"
+#include "engine/store.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/config.h"
+
+namespace embedded {
+
+namespace {
+
+// Sound as this build has it: no device. A phone build plugs its own backend in here.
+class SilentAudio final : public eng::AudioBackend {
+public:
+    void playEffect(int, const std::string&, bool, float, float, float, float) override {}
+    void stopEffect(int) override {}
+    void stopAllEffects() override {}
+    void setEffectsVolume(float) override {}
+    bool isEffectPlaying(int) override { return false; }
+    void playMusic(const std::string&, bool, float) override {}
+    void stopMusic() override {}
+    void setMusicVolume(float) override {}
+    bool isMusicPlaying() override { return false; }
+    void shutdown() override {}
+};
+
+struct Game {
+    std::unique_ptr<AppDelegate> delegate;
+    bool paused = false;
+};
+
+std::unique_ptr<Game>& theGame() {
+    static std::unique_ptr<Game> game;
+    return game;
+}
+
+void say(const std::string& line) { std::fprintf(stderr, "velvetora: %s\n", line.c_str()); }
+
+bool usableFrame(eng::Size s) {
+    return std::isfinite(s.width) && std::isfinite(s.height) && s.width >= 1.f && s.height >= 1.f;
+}
+
+}  // namespace
+
+bool create(const Setup& setup, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (theGame()) return fail("the game is running already");
+    if (!usableFrame(setup.frame)) return fail("the frame size must be positive");
+
+    appConfig() = AppConfig();
+    if (!setup.configFile.empty())
+        for (const std::string& m : app::readConfigFile(setup.configFile, &appConfig())) say(m);
+
+    eng::files().resetForTests();
+    if (!eng::files().setWritablePath(setup.dataDir)) return fail("cannot use the data folder " + setup.dataDir);
+    if (!setup.assetDir.empty()) eng::files().setSearchPaths({setup.assetDir});
+
+    auto game = std::make_unique<Game>();
+    game->delegate = std::make_unique<AppDelegate>();
+    eng::Director& d = eng::Director::instance();  // this thread becomes the frame thread
+    d.createView(AppDelegate::kViewName, setup.frame, game->delegate->surfaceAttributes());
+    eng::audio().setBackend(std::make_unique<SilentAudio>());
+    eng::openStore(eng::files().writablePath() + eng::kStoreFileName);
+
+    theGame() = std::move(game);
+    theGame()->delegate->applicationDidFinishLaunching();
+    return true;
+}
+
+bool exists() { return theGame() != nullptr; }
+
+void step() {
+    if (!theGame()) return;
+    eng::Director& d = eng::Director::instance();
+    if (d.isAnimating()) d.stepFrame();
+    else d.passIdleTime(1.0 / 60.0);
+}
+
+void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint) {
+    if (!std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y)) return;
+    eng::runOnFrameThread([phase, id, viewPoint] {
+        if (theGame()) eng::Director::instance().queueTouchInView(phase, id, viewPoint);
+    });
+}
+
+void backKey() {
+    eng::runOnFrameThread([] {
+        if (!theGame()) return;
+        eng::Director::instance().queueKey(true, eng::KeyCode::Back);
+        eng::Director::instance().queueKey(false, eng::KeyCode::Back);
+    });
+}
+
+void pause() {
+    eng::runOnFrameThread([] {
+        Game* g = theGame().get();
+        if (!g || g->paused) return;
+        g->paused = true;
+        g->delegate->applicationDidEnterBackground();
+        eng::store().flush();
+    });
+}
+
+void resume() {
+    eng::runOnFrameThread([] {
+        Game* g = theGame().get();
+        if (!g || !g->paused) return;
+        g->paused = false;
+        g->delegate->applicationWillEnterForeground();
+    });
+}
+
+void end() {
+    std::unique_ptr<Game>& game = theGame();
+    if (!game) return;
+    if (!eng::store().flush()) say("the store could not be saved");
+    eng::Director::shutdown();
+    game->delegate.reset();  // ends the audio
+    game.reset();
+}
+
+std::string runningSceneName() {
+    const eng::Node* scene = theGame() ? eng::Director::instance().getRunningScene() : nullptr;
+    if (!scene) return {};
+    if (!scene->className().empty()) return scene->className();
+    // A scene made by a factory carries its layer, which has the class name.
+    for (const eng::Node* child : scene->getChildren())
+        if (!child->className().empty()) return child->className();
+    return {};
+}
+
+float viewScaleY() {
+    const eng::Node* scene = theGame() ? eng::Director::instance().getRunningScene() : nullptr;
+    return scene ? scene->getScaleY() : 1.f;
+}
+
+}  // namespace embedded
