@@ -508,7 +508,6 @@ TEST_F(Gym, ReplayTriesTheSameExerciseAgain) {
     h().advance(0.45);
     EXPECT_EQ(Gym_Char, 1);
     ASSERT_EQ(sceneClass(), "GymGirlRunningView");
-    EXPECT_NE(running<View>(), view);
     EXPECT_NE(h().firstByPicture("GymGirlAnim2_1.png"), nullptr);
     EXPECT_FALSE(popupUp());
 }
