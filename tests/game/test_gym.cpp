@@ -37,6 +37,12 @@ const char* StandingPicture(int exercise) {
 
 class Gym : public ActivityTest {
 protected:
+    // Left by an earlier test in the same process.
+    Gym() {
+        LevelRateCount = 0;
+        isPlayAreaPopupOpen = false;
+    }
+
     void open(int exercise = 0) {
         Gym_Char = exercise;
         view = launchInto<View>();
