@@ -16,6 +16,8 @@
 #include "engine/progress.h"
 #include "engine/sprite.h"
 #include "game/app/scene_frame.h"
+#include "game/scenes/LevelScreen.h"
+#include "game/scenes/MainScreen.h"
 #include "tests/game/app_fixture.h"
 
 namespace activitytest {
@@ -99,6 +101,17 @@ protected:
     }
     bool waitForScene(const std::string& name, double limit) {
         return runUntil([&] { return sceneClass() == name; }, limit);
+    }
+    // Launches and goes the way a player does: the splash, the main menu's play button, the
+    // loading scene, the level map. The map, or null when the way is not open.
+    LevelScreen* playToTheLevelMap() {
+        launchAndListen();
+        if (!waitForScene("MainScreen", 7.0)) return nullptr;
+        MainScreen* menu = running<MainScreen>();
+        if (!menu || !tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0))
+            return nullptr;
+        if (!waitForScene("LevelScreen", 5.0)) return nullptr;
+        return running<LevelScreen>();
     }
     // Whether `want` appears in `seen` in this order (other entries may come between).
     static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
