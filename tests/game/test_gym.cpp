@@ -90,6 +90,8 @@ protected:
         if (!back) return nullptr;
         return dynamic_cast<eng::Sprite*>(h().firstByPicture(picture, back->getParent()));
     }
+    // Whether the sprite's picture was found.
+    static bool pictureFound(const eng::Sprite* s) { return s && s->getTexture() && s->getTexture()->valid(); }
     // The pictures the girl shows over `seconds`.
     std::set<std::string> girlPicturesOver(double seconds) {
         std::set<std::string> seen;
@@ -97,6 +99,7 @@ protected:
         while (sceneTime() < end) {
             h().frames(1);
             seen.insert(girl->getTextureName());
+            EXPECT_TRUE(pictureFound(girl)) << girl->getTextureName();
         }
         return seen;
     }
@@ -397,9 +400,9 @@ TEST_F(Gym, TheCountAtZeroLosesWithTheLostPopup) {
     advanceTo(first + 48.0 + 2 * kFrame);
     EXPECT_EQ(label->getString(), "0");
     ASSERT_TRUE(popupUp());
-    EXPECT_NE(popupNode("Leve_Failed.png"), nullptr);
-    EXPECT_NE(popupNode("Try_Again.png"), nullptr);
-    EXPECT_NE(popupNode("Setting_reply.png"), nullptr);
+    for (const char* p : {"Leve_Failed.png", "Try_Again.png", "Setting_reply.png", "SettingItem2.png",
+                          "transparentblack.png", "p3_teethpuzzle_bg.png"})
+        EXPECT_TRUE(pictureFound(popupNode(p))) << p;
     EXPECT_EQ(popupNode("Level_Complete.png"), nullptr);
     EXPECT_EQ(popupNode("Setting_next.png"), nullptr);
     EXPECT_FALSE(emitter("Full_Screen_Particle.plist")->isActive());
@@ -440,8 +443,8 @@ TEST_F(Gym, NinetyPercentWinsWithTheCelebrationAndTheWonPopup) {
     EXPECT_FALSE(rightArrow->isVisible());
     EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
     EXPECT_FALSE(view->isScheduled("CheckView"));
-    EXPECT_NE(popupNode("Level_Complete.png"), nullptr);
-    EXPECT_NE(popupNode("Setting_next.png"), nullptr);
+    for (const char* p : {"Level_Complete.png", "Setting_next.png", "Setting_rateus.png"})
+        EXPECT_TRUE(pictureFound(popupNode(p))) << p;
     EXPECT_EQ(popupNode("Leve_Failed.png"), nullptr);
     EXPECT_TRUE(isPlayAreaPopupOpen);
     // The girl stands, and stays standing although her last tap was a moment ago.
@@ -589,6 +592,7 @@ TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
             h().frames(1);
             seen.insert(girl->getTextureName());
             beltSeen.insert(belt->getTextureName());
+            ASSERT_TRUE(pictureFound(girl) && pictureFound(belt));
         }
     }
     EXPECT_EQ(seen, (std::set<std::string>{"GymGirlAnim2.png", "GymGirlAnim3.png", "GymGirlAnim4.png", "GymGirlAnim5.png"}));
@@ -610,6 +614,7 @@ TEST_F(Gym, TheOtherExercisesSwingOutAndBack) {
     for (int f = 0; f < 8 * 8; ++f) {
         h().frames(1);
         if (order.empty() || order.back() != girl->getTextureName()) order.push_back(girl->getTextureName());
+        ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
     }
     const std::vector<std::string> round{"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png",
                                          "GymGirlAnim3_5.png", "GymGirlAnim3_4.png", "GymGirlAnim3_3.png",
