@@ -113,6 +113,7 @@ private:
 public:
     using Row = NodeRow<GymGirlRunningView>;
     // Which exercises a row of the inventory belongs to.
+    // Unknown: a Gym_Char outside 0 to 2, which no exercise draws.
     enum class For : uint8_t { Every, Treadmill, Exercise1, Exercise2, Unknown };
     struct ExerciseRow {
         For exercise;
