@@ -26,6 +26,7 @@ eng::Vec2 ScaleRule::resolve() const {
         }
         case Basis::DesignByCustom: return {DesignScaleX(kx), ky * CustomScaleY};
         case Basis::Units: break;
+        case Basis::Design: return {DesignScaleX(kx), DesignScaleY(ky)};
     }
     return {kx, ky};
 }
@@ -41,6 +42,14 @@ eng::ProgressTimer* MakeBarNode(const char* picture) {
 eng::ParticleSystem* MakeEmitterNode(const char* file, bool stopped) {
     const std::string name = file ? file : "";
     return stopped ? eng::ParticleSystem::createStopped(name) : eng::ParticleSystem::create(name);
+}
+
+eng::Label* MakeLabelNode(const char* text, const TextStyle& style) {
+    eng::Label* label = eng::Label::create(text ? text : "", style.font ? style.font : "", style.size);
+    label->setBold(style.bold);
+    label->setTextColor(style.colour);
+    if (style.shadow) label->enableShadow(style.shadowColour, style.shadowOffset);
+    return label;
 }
 
 void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start) {

@@ -14,8 +14,9 @@
 //   BuildLayout<SleepingView>(*this, kLayout);
 //
 // The slot's type says what kind of node the row makes: a sprite, a bar progress display showing
-// the picture, a particle emitter from the file, or an empty layer. An empty parent is the scene
-// layer itself.
+// the picture, a particle emitter from the file, an empty layer, or a text label (the row's picture
+// is then its text, and Start().Text(...) its font and look). An empty parent is the scene layer
+// itself.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <variant>
 
 #include "engine/geometry.h"
+#include "engine/label.h"
 #include "engine/particles.h"
 #include "engine/progress.h"
 #include "engine/sprite.h"
@@ -74,6 +76,7 @@ struct ScaleRule {
         Uniform,         // (u x kx, u x ky), u the uniform design scale
         DesignByCustom,  // (DesignScaleX(kx), ky x CustomScaleY)
         Units,           // (kx, ky) as they are
+        Design,          // (DesignScaleX(kx), DesignScaleY(ky))
     };
     Basis basis = Basis::Uniform;
     float kx = 1.f, ky = 1.f;
@@ -87,6 +90,43 @@ constexpr ScaleRule Uniform(float k = 1.f) { return {ScaleRule::Basis::Uniform, 
 constexpr ScaleRule DesignByCustom(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::DesignByCustom, kx, ky}; }
 // A plain scale, not mapped (1 for children laid out in their parent's units, 0 for things that grow in).
 constexpr ScaleRule Plain(float k) { return {ScaleRule::Basis::Units, k, k}; }
+// Scaled per axis: x scale DesignScaleX(kx), y scale DesignScaleY(ky).
+constexpr ScaleRule AxisScaled(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::Design, kx, ky}; }
+
+// ---- how a text label looks ----------------------------------------------------------------------
+
+struct TextStyle {
+    const char* font = nullptr;  // "fonts/arial.ttf"
+    float size = 0.f;
+    bool bold = false;
+    eng::Color4B colour{255, 255, 255, 255};
+    bool shadow = false;
+    eng::Color4B shadowColour{0, 0, 0, 255};
+    eng::Vec2 shadowOffset;
+
+    constexpr TextStyle Bold() const { TextStyle t = *this; t.bold = true; return t; }
+    constexpr TextStyle Colour(uint8_t r, uint8_t g, uint8_t b) const {
+        TextStyle t = *this;
+        t.colour = {r, g, b, 255};
+        return t;
+    }
+    // A drop shadow, no blur.
+    constexpr TextStyle Shadow(eng::Color4B c, eng::Vec2 offset) const {
+        TextStyle t = *this;
+        t.shadow = true;
+        t.shadowColour = c;
+        t.shadowOffset = offset;
+        return t;
+    }
+};
+
+// A TrueType font file at a size.
+constexpr TextStyle Font(const char* file, float size) {
+    TextStyle t;
+    t.font = file;
+    t.size = size;
+    return t;
+}
 
 // ---- how it starts -------------------------------------------------------------------------------
 
@@ -103,6 +143,7 @@ struct Start {
     eng::Vec2 barMidpoint;
     eng::Vec2 barRate;
     float barPercent = 0.f;
+    TextStyle text;          // labels: font and look
 
     constexpr Start Hidden() const { Start s = *this; s.hidden = true; return s; }
     constexpr Start Opacity(uint8_t o) const { Start s = *this; s.opacity = o; return s; }
@@ -124,6 +165,7 @@ struct Start {
         s.barPercent = percent;
         return s;
     }
+    constexpr Start Text(const TextStyle& style) const { Start s = *this; s.text = style; return s; }
 };
 
 // ---- rows ----------------------------------------------------------------------------------------
@@ -131,7 +173,7 @@ struct Start {
 // Where the scene keeps the node a row makes; its type tells the kind of node.
 template <class Owner>
 using NodeSlot = std::variant<eng::Sprite* Owner::*, eng::ProgressTimer* Owner::*, eng::ParticleSystem* Owner::*,
-                              eng::Layer* Owner::*>;
+                              eng::Layer* Owner::*, eng::Label* Owner::*>;
 // The parent of a row: the scene layer itself (empty) or a node an earlier row made.
 template <class Owner>
 using ParentSlot = std::variant<std::monostate, eng::Sprite* Owner::*, eng::Layer* Owner::*>;
@@ -139,7 +181,7 @@ using ParentSlot = std::variant<std::monostate, eng::Sprite* Owner::*, eng::Laye
 template <class Owner>
 struct NodeRow {
     NodeSlot<Owner> slot;
-    const char* picture;  // the picture, the bar's picture or the particle file; null for a layer
+    const char* picture;  // the picture, the bar's picture, the particle file or the label's text; null for a layer
     ParentSlot<Owner> parent;
     int z;
     Place where;
@@ -151,6 +193,7 @@ struct NodeRow {
 eng::Sprite* MakeSpriteNode(const char* picture);
 eng::ProgressTimer* MakeBarNode(const char* picture);
 eng::ParticleSystem* MakeEmitterNode(const char* file, bool stopped);
+eng::Label* MakeLabelNode(const char* text, const TextStyle& style);
 // Places and sets up a node as a row says and adds it to `parent`.
 void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start);
 
@@ -173,6 +216,7 @@ void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
                 else if constexpr (std::is_same_v<Pointer, eng::ProgressTimer*>) node = MakeBarNode(row.picture);
                 else if constexpr (std::is_same_v<Pointer, eng::ParticleSystem*>)
                     node = MakeEmitterNode(row.picture, row.start.stopped);
+                else if constexpr (std::is_same_v<Pointer, eng::Label*>) node = MakeLabelNode(row.picture, row.start.text);
                 else node = eng::Layer::create();
                 owner.*slot = node;
                 return node;

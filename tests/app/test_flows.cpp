@@ -109,5 +109,24 @@ TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
     EXPECT_GE(countSounds(t, "brush_rub.mp3"), 1u);
 }
 
+TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
+    // The tour's scripts up to the gym, then the gym: won, lost and replayed, won, won, home.
+    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
+                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
+                             readSource("apps/tours/50-gym.script"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"LevelScreen",        "GymGirlRunningView", "GymGirlRunningView",
+                                        "GymGirlRunningView", "GymGirlRunningView", "LoadingScreen",
+                                        "LevelScreen"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    // Three wins, one loss; the rate button opened the store page once.
+    EXPECT_EQ(countSounds(t, "particle 2.mp3"), 3u + 1u);  // the teeth's reward, then the gym's wins
+    EXPECT_EQ(eventsOf(t, "link").size(), 1u);
+    EXPECT_GE(countSounds(t, "timer_1.mp3"), 60u);
+}
+
 }  // namespace
 }  // namespace apptest
