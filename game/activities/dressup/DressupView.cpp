@@ -49,6 +49,19 @@ std::string Numbered(const char* pattern, int n) { return PicturesByPattern(patt
 eng::Vec2 TopOf(const eng::ScrollView* list) {
     return {0.f, -(list->getContentSize().height - list->getViewSize().height)};
 }
+// A vertical list in a panel, at `at` in the panel's own space, 20 narrower and lower than the
+// panel, the content as wide as the view; it shows the top of its content.
+eng::ScrollView* AddList(eng::Node* panel, eng::Vec2 at, float contentHeight) {
+    const eng::Size size = panel->getContentSize();
+    eng::ScrollView* list = eng::ScrollView::create({size.width - 20.f, size.height - 20.f});
+    list->setDirection(eng::ScrollView::Direction::Vertical);
+    list->setContentSize({size.width - 20.f, contentHeight});
+    list->setPosition(at);
+    list->setTouchEnabled(true);
+    panel->addChild(list, 4);
+    list->setContentOffset(TopOf(list));
+    return list;
+}
 void GlideToStart(eng::ScrollView* list) { list->setContentOffsetInDuration({0.f, 0.f}, kListGlide); }
 
 // The list's rectangle in its panel's space holds the touch: the list is hit, not the panel's rim.
@@ -218,15 +231,8 @@ void DressupView::ShowStoredLook() {
 
 // The category list inside the left panel, its buttons from the bottom of its content up.
 void DressupView::BuildCategoryList() {
-    const eng::Size panel = leftPanel->getContentSize();
-    categoryViewSize = {panel.width - 20.f, panel.height - 20.f};
-    categoryList = eng::ScrollView::create(categoryViewSize);
-    categoryList->setDirection(eng::ScrollView::Direction::Vertical);
-    categoryList->setContentSize({categoryViewSize.width, kCategoryContentHeight});
-    categoryList->setPosition(5.f, 5.f);
-    categoryList->setTouchEnabled(true);
-    leftPanel->addChild(categoryList, 4);
-    categoryList->setContentOffset(TopOf(categoryList));
+    categoryList = AddList(leftPanel, {5.f, 5.f}, kCategoryContentHeight);
+    categoryViewSize = categoryList->getViewSize();
 
     const float x = categoryList->getContentSize().width / 2.f;
     for (int n = 1; n <= kCategoryCount; ++n) {
@@ -242,15 +248,8 @@ void DressupView::BuildCategoryList() {
 // The item list inside the item panel: for each item number, one item of every category, all at
 // scale 0 until their category is chosen.
 void DressupView::BuildItemList() {
-    const eng::Size panel = itemPanel->getContentSize();
-    itemViewSize = {panel.width - 20.f, panel.height - 20.f};
-    itemList = eng::ScrollView::create(itemViewSize);
-    itemList->setDirection(eng::ScrollView::Direction::Vertical);
-    itemList->setContentSize({itemViewSize.width, kItemContentHeight});
-    itemList->setPosition(20.f, 10.f);
-    itemList->setTouchEnabled(true);
-    itemPanel->addChild(itemList, 4);
-    itemList->setContentOffset(TopOf(itemList));
+    itemList = AddList(itemPanel, {20.f, 10.f}, kItemContentHeight);
+    itemViewSize = itemList->getViewSize();
 
     const float x = itemList->getContentSize().width / 2.f;
     for (int n = 1; n <= kItemsPerCategory; ++n) {
