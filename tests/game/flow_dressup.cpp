@@ -99,7 +99,10 @@ TEST_F(LevelSevenFlow, FromLaunchThroughTheDressUpAndItsPhotoBackToTheMap) {
     ASSERT_TRUE(tapUntilLeaving("DressupView", [&] { return panel->getHomeButton(); }, 3.0));
     ASSERT_EQ(sceneClass(), "LoadingScreen");
     h().advance(1.1);
-    EXPECT_EQ(fakeHost.count("showinterstitialAd"), 1);
+    // One interstitial, from whichever provider the rotation has come to.
+    EXPECT_EQ(fakeHost.count("showinterstitialAd") + fakeHost.count("displayAppLovinFullAd") +
+                  fakeHost.count("ShowFullUnityAds"),
+              1);
     ASSERT_TRUE(runUntil([&] { return sceneClass() == "LevelScreen"; }, 3.5));
 
     EXPECT_EQ(scenesSeen, (std::vector<std::string>{"MainScreen", "LoadingScreen", "LevelScreen", "DressupView",
