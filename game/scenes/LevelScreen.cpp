@@ -12,6 +12,7 @@
 #include "game/app/layout.h"
 #include "game/activities/bedtime/SleepingView.h"
 #include "game/activities/gym/GymGirlRunningView.h"
+#include "game/activities/dressup/DressupView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -36,7 +37,7 @@ constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"gym", {474, 452}, {596, 450}, &GymGirlRunningView::createScene, false},
     {"hair", {456, 567}, {535, 672}, nullptr, true},
     {"cold drink", {319, 692}, {210, 800}, nullptr, false},
-    {"dress-up", {340, 796}, {453, 913}, nullptr, false},
+    {"dress-up", {340, 796}, {453, 913}, &DressupView::createScene, false},
 };
 
 SceneFactory gLevelOverrides[LevelScreen::kLevelCount] = {};

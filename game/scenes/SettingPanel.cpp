@@ -28,14 +28,8 @@ constexpr eng::Vec2 kNextAt{705.f, 950.f};
 constexpr float kSwitchOnMusic = 0.7f;
 constexpr float kSwitchOnEffects = 1.f;
 
-// The praise voices, in the order play_vocal tries them: each takes a fresh draw of eng::crand()
-// and is chosen when that draw passes its test.
-struct PraiseVoice {
-    const char* file;
-    int divisor;
-    bool whenDivisible;  // chosen when the draw is (or, if false, is not) a multiple of divisor
-};
-constexpr PraiseVoice kPraiseVoices[] = {
+// The praise voices, in the order play_vocal tries them.
+constexpr SettingPanel::PraiseVoice kPraiseVoices[] = {
     {"amzing.mp3", 2, true},
     {"GOOD_JOB.mp3", 3, true},
     {"owsome.mp3", 4, true},
@@ -129,12 +123,14 @@ void SettingPanel::EnableNextButton() {
         eng::Sequence::create(eng::ScaleTo::create(0.5f, u * 0.9f), eng::ScaleTo::create(0.5f, u))));
 }
 
-const char* SettingPanel::ChoosePraiseVoice() {
-    for (const PraiseVoice& v : kPraiseVoices) {
+const char* SettingPanel::ChoosePraiseVoice() { return ChoosePraiseVoice(kPraiseVoices, kLastPraiseVoice); }
+
+const char* SettingPanel::ChoosePraiseVoice(std::span<const PraiseVoice> voices, const char* last) {
+    for (const PraiseVoice& v : voices) {
         const bool divisible = eng::crand() % v.divisor == 0;
         if (divisible == v.whenDivisible) return v.file;
     }
-    return kLastPraiseVoice;
+    return last;
 }
 
 void SettingPanel::play_vocal() {

@@ -9,6 +9,8 @@
 //     beginFrame(frame);
 #pragma once
 
+#include <span>
+
 #include "game/app/scene_frame.h"
 #include "game/app/scene_helpers.h"
 
@@ -33,6 +35,17 @@ public:
 
     // The voice play_vocal chooses with the next draws of eng::crand().
     static const char* ChoosePraiseVoice();
+
+    // A praise voice that is tried in turn: it takes a fresh draw of eng::crand() and is chosen
+    // when that draw passes its test.
+    struct PraiseVoice {
+        const char* file;
+        int divisor;
+        bool whenDivisible;  // chosen when the draw is (or, if false, is not) a multiple of divisor
+    };
+    // The first of `voices` whose draw passes, else `last`. Scenes with voices of their own (the
+    // dress-up) choose them the same way.
+    static const char* ChoosePraiseVoice(std::span<const PraiseVoice> voices, const char* last);
     // The scene the next button leads to; while it is null the next button is no hit.
     static SceneFactory nextScene();
 

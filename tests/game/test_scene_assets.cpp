@@ -13,6 +13,7 @@
 #include "engine/sprite.h"
 #include "game/activities/bedtime/SleepingView.h"
 #include "game/activities/gym/GymGirlRunningView.h"
+#include "game/activities/dressup/DressupView.h"
 #include "game/activities/teeth/TeethView.h"
 #include "game/app/globals.h"
 #include "game/scenes/LevelScreen.h"
@@ -81,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"level_map", &LevelScreen::createScene, false},
                       SceneCase{"bedtime", &SleepingView::createScene, false},
                       SceneCase{"teeth_brushing", &TeethView::createScene, false},
-                      SceneCase{"gym", &GymGirlRunningView::createScene, false}),
+                      SceneCase{"gym", &GymGirlRunningView::createScene, false},
+                      SceneCase{"dress_up", &DressupView::createScene, false}),
     apptest::NameOfCase{});
 
 }  // namespace

@@ -1,0 +1,673 @@
+// Dress-up, played headless: the look carried from the make-up activity, the panels' entry, the
+// category and item taps, the tiara pad and its limits, completion, and the photo with its file
+// and its preview.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/particles.h"
+#include "engine/random.h"
+#include "engine/render_texture.h"
+#include "engine/store.h"
+#include "game/activities/dressup/DressupView.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+#include "game/app/scene_helpers.h"
+#include "game/scenes/LoadingScreen.h"
+#include "game/scenes/SettingPanel.h"
+#include "tests/game/test_bedtime_teeth_fixture.h"
+
+namespace {
+
+using activitytest::ActivityTest;
+using Cat = DressupView::Category;
+
+constexpr double kEntryOver = 4.5;  // the panel is in and every category button has popped up
+constexpr double kItemsIn = 2.5;    // after a category tap: the panel in, its list glided to item 1
+const char* const kVoices[] = {"amzing.mp3", "nice.mp3", "owsome.mp3", "MV FANTASTIC .mp3", "MV IT'S BEAUTIFUL .mp3",
+                               "Excellent.mp3"};
+
+class Dressup : public ActivityTest {
+protected:
+    // The look and the flags as at process start, whatever an earlier test in this process left.
+    Dressup() {
+        WhichMakeupApplyItem.fill(0);
+        DressupItemApply.fill(0);
+        TiaraPosition = {};
+        TiaraScale = 1.f;
+        TiaraRotation = 0.f;
+        isPlayAreaPopupOpen = false;
+    }
+
+    // The launch, then the look the make-up scene (or an earlier visit) left, then the dress-up.
+    void open(const std::function<void()>& look = {}) {
+        launchAndListen();
+        if (look) look();
+        eng::Director::instance().replaceScene(DressupView::createScene());
+        h().frames(1);
+        opened = sceneTime();
+        view = running<DressupView>();
+        ASSERT_NE(view, nullptr);
+    }
+    void openReady(const std::function<void()>& look = {}) {
+        open(look);
+        at(kEntryOver);
+    }
+    // Runs frames until `seconds` after the dress-up started.
+    void at(double seconds) { advanceTo(opened + seconds); }
+    double since() const { return sceneTime() - opened; }
+
+    void chooseCategory(int category) {
+        tap(view->getCategoryButton(category));
+        h().advance(kItemsIn);
+    }
+    // Taps item n of the category shown (1 to 5 are in view once the list has glided down).
+    void tapItem(int category, int n) {
+        tap(view->getItem(category, n));
+        h().advance(0.1);
+    }
+    void wear(int category, int n) {
+        chooseCategory(category);
+        tapItem(category, n);
+    }
+    // Taps a pad button and waits out its pulse.
+    void pad(int button) {
+        tap(view->getPadButton(button));
+        h().advance(0.45);
+    }
+    int voicesHeard(size_t from = 0) const {
+        int n = 0;
+        for (const std::string& f : heardFiles(from))
+            for (const char* v : kVoices) n += f == v ? 1 : 0;
+        return n;
+    }
+    std::string photoPath() { return (h().dataDir() / DressupView::kPhotoFile).string(); }
+    int renderTextures() { return static_cast<int>(h().findByKind(eng::NodeKind::RenderTexture).size()); }
+    // Takes a photo and waits until the preview has fully grown in.
+    void takePhoto() {
+        tap(view->getCameraButton());
+        h().advance(0.5 + 1.05);
+    }
+
+    DressupView* view = nullptr;
+    double opened = 0.0;
+};
+
+// ---- the look and the layout -------------------------------------------------------------------
+
+struct Worn {
+    const char* what;
+    const char* picture;  // what the part shows
+    bool visible;
+};
+
+TEST_F(Dressup, TheGirlWearsTheLookCarriedFromMakeUp) {
+    open([] {
+        WhichMakeupApplyItem[1] = 4;   // hair
+        WhichMakeupApplyItem[2] = 3;   // eye colour
+        WhichMakeupApplyItem[3] = 1;   // eyelashes
+        WhichMakeupApplyItem[4] = 5;   // eyeshadow
+        WhichMakeupApplyItem[5] = 6;   // blush
+        WhichMakeupApplyItem[6] = 7;   // lipstick
+        WhichMakeupApplyItem[7] = 8;   // earrings
+        WhichMakeupApplyItem[8] = 9;   // necklace
+        DressupItemApply[1] = 2;       // dress
+        DressupItemApply[2] = 10;      // tiara
+        DressupItemApply[3] = 6;       // shoes
+        TiaraPosition = {350.f, 970.f};
+        TiaraScale = 1.3f;
+        TiaraRotation = -4.f;
+    });
+    const Worn worn[] = {
+        {"hair", "dressup_charhair_4.png", true},          {"eyes", "dressup_chareyeball_3.png", true},
+        {"eyelashes", "dressup_applyeyelash_1.png", true}, {"eyeshadow", "dressup_applyeyeshadow_5.png", true},
+        {"blush", "dressup_applyblush_6.png", true},       {"lips", "dressup_charlipsh_7.png", true},
+        {"earrings", "dressup_charearing_8.png", true},    {"necklace", "dressup_charNecklash_9.png", true},
+        {"dress", "dressup_applydress_2.png", true},       {"tiara", "dressup_charTiara_10.png", true},
+        {"shoes", "dressup_charshose_6.png", true},
+    };
+    for (const Worn& w : worn) {
+        SCOPED_TRACE(w.what);
+        eng::Sprite* part = sprite(w.picture);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->isVisible(), w.visible);
+        EXPECT_EQ(part->getParent(), view->getCharacterLayer());
+    }
+    eng::Sprite* tiara = view->getTiara();
+    EXPECT_EQ(tiara->getPosition(), eng::Vec2(350.f, 970.f));
+    EXPECT_FLOAT_EQ(tiara->getScaleX(), 1.3f * UniformDesignScale());
+    EXPECT_FLOAT_EQ(tiara->getRotation(), -4.f);
+    // The tiara's stars sit just under it.
+    EXPECT_EQ(emitter("effect_mianzhuang_star.plist")->getPosition(), eng::Vec2(350.f, 930.f));
+}
+
+TEST_F(Dressup, AFirstVisitShowsTheLaunchLookWithNothingOptional) {
+    open();
+    const Worn worn[] = {
+        {"hair", "dressup_charhair_1.png", true},          {"eyes", "dressup_chareyeball_1.png", true},
+        {"eyelashes", "dressup_applyeyelash_1.png", true}, {"eyeshadow", "dressup_applyeyeshadow_1.png", false},
+        {"blush", "dressup_applyblush_1.png", false},      {"lips", "dressup_charlipsh_1.png", true},
+        {"earrings", "dressup_charearing_2.png", false},   {"necklace", "dressup_charNecklash_1.png", false},
+        {"dress", "dressup_applydress_1.png", true},       {"tiara", "dressup_charTiara_1.png", false},
+        {"shoes", "dressup_charshose_1.png", true},
+    };
+    for (const Worn& w : worn) {
+        SCOPED_TRACE(w.what);
+        eng::Sprite* part = sprite(w.picture);
+        ASSERT_NE(part, nullptr);
+        EXPECT_EQ(part->isVisible(), w.visible);
+    }
+    EXPECT_EQ(view->getTiara()->getPosition(), DesignPoint(360.f, 963.f));
+    // The frame: the panel high in its layer, the squeezed scene layer, the strip, the girl lowered.
+    EXPECT_EQ(view->getSettingPanel()->getLocalZOrder(), 50);
+    EXPECT_FLOAT_EQ(view->getSettingPanel()->getPositionY(), 2.3f * static_cast<float>(I5_Height));
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(sprite("dressup_bg.png")->getScaleY(), 1.34f);
+    EXPECT_EQ(view->getBlackStrip()->getLocalZOrder(), 10);
+    EXPECT_EQ(view->getCharacterLayer()->getPosition(), eng::Vec2(0.f, -150.f));
+    EXPECT_FLOAT_EQ(view->getCameraButton()->getPositionY(), DesignScaleY(950) + 2.5f * static_cast<float>(I5_Height));
+    // Sixty items, each tagged by its category and number, all at scale 0.
+    for (int k = 1; k <= DressupView::kCategoryCount; ++k)
+        for (int n = 1; n <= DressupView::kItemsPerCategory; ++n) {
+            eng::Sprite* item = view->getItem(k, n);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getTag(), 1000 * (k + 1) + n);
+            EXPECT_EQ(item->getScaleX(), 0.f);
+        }
+    EXPECT_EQ(view->getItem(Cat::kDress, 3)->getTextureName(), "dressup_dress_panel_3.png");
+    EXPECT_FLOAT_EQ(view->getItem(Cat::kShoes, 2)->getPositionY(), 65.f + 165.f);
+}
+
+// ---- entry -------------------------------------------------------------------------------------
+
+TEST_F(Dressup, TheLeftPanelSlidesInAndTheButtonsTurnUpOneAfterAnother) {
+    open();
+    eng::Layer* left = view->getLeftPanelLayer();
+    eng::ScrollView* list = view->getCategoryList();
+    const float u = UniformDesignScale();
+    EXPECT_EQ(left->getPosition(), eng::Vec2(-500.f, 0.f));
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -(930.f - list->getViewSize().height));
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(view->getCategoryButton(n)->getScaleX(), 0.f);
+        EXPECT_EQ(view->getCategoryButton(n)->getTag(), 1000 + n);
+    }
+
+    at(1.52);
+    EXPECT_EQ(left->getPosition(), eng::Vec2(0.f, -100.f));
+    EXPECT_NEAR(firstHeard("Panel Entry.mp3") - opened, 1.0, 0.02);
+    // Button n pops up from 1.5 + 0.1 n s, with its sound; the last from 2.1 s.
+    at(1.55);
+    EXPECT_EQ(view->getCategoryButton(1)->getScaleX(), 0.f);
+    at(2.05);
+    EXPECT_GT(view->getCategoryButton(1)->getScaleX(), 0.f);
+    EXPECT_EQ(view->getCategoryButton(6)->getScaleX(), 0.f);
+    EXPECT_NE(view->getCategoryButton(1)->getColor(), eng::Color3B::white()) << "tinted while it turns";
+    at(2.7);
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 6);
+    // The list has glided from its top to (0, 0) by 3.5 s; then every button rests white at u.
+    at(kEntryOver);
+    EXPECT_EQ(list->getContentOffset(), eng::Vec2(0.f, 0.f));
+    for (int n = 1; n <= 6; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_FLOAT_EQ(view->getCategoryButton(n)->getScaleX(), u);
+        EXPECT_EQ(view->getCategoryButton(n)->getColor(), eng::Color3B::white());
+    }
+}
+
+TEST_F(Dressup, TheButtonsTintsLeaveThePraiseVoicesDrawsAlone) {
+    // The voices draw from the C-library-style source; the entry's colours come from the engine's
+    // own random engine and must not move it.
+    eng::csrand(7);
+    const int firstDraw = eng::crand();
+    open([] { eng::csrand(7); });
+    at(kEntryOver);
+    EXPECT_EQ(eng::crand(), firstDraw);
+}
+
+// ---- categories and items ----------------------------------------------------------------------
+
+TEST_F(Dressup, ACategoryTapShowsItsTenItemsAndBringsTheItemPanelOnce) {
+    openReady();
+    eng::Layer* items = view->getItemPanelLayer();
+    EXPECT_EQ(items->getPosition(), eng::Vec2(500.f, 0.f));
+    const size_t from = heard.size();
+    tap(view->getCategoryButton(Cat::kHair));
+    EXPECT_EQ(view->getSelectedCategory(), Cat::kHair);
+    EXPECT_EQ(heardFiles(from).front(), "Tap Button.mp3");
+    h().advance(kItemsIn);
+    EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
+    EXPECT_EQ(timesHeard("Panel Entry.mp3"), 2);
+    EXPECT_EQ(view->getItemList()->getContentOffset(), eng::Vec2(0.f, 0.f));
+    const float u = UniformDesignScale();
+    for (int k = 1; k <= 6; ++k)
+        for (int n = 1; n <= 10; ++n)
+            EXPECT_FLOAT_EQ(view->getItem(k, n)->getScaleX(), k == Cat::kHair ? u : 0.f) << k << " " << n;
+
+    // Another category: its items instead; the panel stays, its list starts again from the top.
+    tap(view->getCategoryButton(Cat::kShoes));
+    EXPECT_FLOAT_EQ(view->getItemList()->getContentOffset().y, -(1650.f - view->getItemList()->getViewSize().height));
+    h().advance(kItemsIn);
+    EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
+    EXPECT_EQ(timesHeard("Panel Entry.mp3"), 2);
+    EXPECT_FLOAT_EQ(view->getItem(Cat::kShoes, 4)->getScaleX(), u);
+    EXPECT_EQ(view->getItem(Cat::kHair, 4)->getScaleX(), 0.f);
+
+    // The category already chosen: nothing at all.
+    const size_t again = heard.size();
+    tap(view->getCategoryButton(Cat::kShoes));
+    EXPECT_TRUE(heardFiles(again).empty());
+}
+
+TEST_F(Dressup, TwoQuickCategoryTapsLeaveTheItemPanelInView) {
+    openReady();
+    eng::Layer* items = view->getItemPanelLayer();
+    tap(view->getCategoryButton(Cat::kHair));
+    h().advance(0.1);  // the panel still sliding in
+    ASSERT_GT(items->getPositionX(), 0.f);
+    tap(view->getCategoryButton(Cat::kDress));
+    h().advance(kItemsIn);
+    EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
+    // And every later tap leaves it there.
+    for (int k : {Cat::kEarrings, Cat::kNecklace, Cat::kShoes}) {
+        tap(view->getCategoryButton(k));
+        h().advance(0.5);
+        EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f)) << k;
+    }
+}
+
+struct Dressing {
+    const char* what;
+    int category;
+    int n;
+    const char* picture;   // on the girl afterwards
+    int* stored;           // the global entry it is kept in
+    const char* emitter;   // the sparkle that rewards it
+};
+
+TEST_F(Dressup, PuttingAnItemOnStoresItAndRewardsIt) {
+    openReady();
+    const Dressing cases[] = {
+        {"hair", Cat::kHair, 3, "dressup_charhair_3.png", &WhichMakeupApplyItem[1], "effect_logo_star.plist"},
+        {"dress", Cat::kDress, 4, "dressup_applydress_4.png", &DressupItemApply[1], "starsExplosion.plist"},
+        {"earrings", Cat::kEarrings, 2, "dressup_charearing_2.png", &WhichMakeupApplyItem[7], "effect_paizhaojiesuo02.plist"},
+        {"necklace", Cat::kNecklace, 5, "dressup_charNecklash_5.png", &WhichMakeupApplyItem[8], "starsAllScreen.plist"},
+        {"tiara", Cat::kTiara, 1, "dressup_charTiara_1.png", &DressupItemApply[2], "effect_mianzhuang_star.plist"},
+        {"shoes", Cat::kShoes, 2, "dressup_charshose_2.png", &DressupItemApply[3], "Level_Selection_Particle.plist"},
+    };
+    for (const Dressing& c : cases) {
+        SCOPED_TRACE(c.what);
+        chooseCategory(c.category);
+        const size_t from = heard.size();
+        tapItem(c.category, c.n);
+        EXPECT_EQ(*c.stored, c.n);
+        eng::Sprite* part = sprite(c.picture);
+        ASSERT_NE(part, nullptr);
+        EXPECT_TRUE(part->isVisible());
+        ASSERT_FALSE(heardFiles(from).empty());
+        EXPECT_EQ(heardFiles(from)[0], "particle 1.mp3");
+        EXPECT_EQ(voicesHeard(from), 1);
+        int sparkling = 0;
+        for (eng::Node* n : h().findByKind(eng::NodeKind::Particles)) {
+            auto* p = static_cast<eng::ParticleSystem*>(n);
+            sparkling += p->getFileName() == c.emitter && p->isActive() ? 1 : 0;
+        }
+        EXPECT_EQ(sparkling, c.category == Cat::kEarrings ? 2 : 1) << "both ears sparkle";
+    }
+}
+
+TEST_F(Dressup, TheWornItemDoesNothing) {
+    openReady();
+    // Dress 1 is worn from the launch on.
+    chooseCategory(Cat::kDress);
+    const size_t from = heard.size();
+    tapItem(Cat::kDress, 1);
+    EXPECT_TRUE(heardFiles(from).empty()) << ::testing::PrintToString(heardFiles(from));
+    EXPECT_EQ(DressupItemApply[1], 1);
+    // It does not count: every other category done, the dress still wanted.
+    for (int k : {Cat::kHair, Cat::kEarrings, Cat::kNecklace, Cat::kTiara, Cat::kShoes}) wear(k, 3);
+    h().advance(1.1);
+    EXPECT_FALSE(view->isComplete());
+    wear(Cat::kDress, 2);
+    h().advance(1.1);
+    EXPECT_TRUE(view->isComplete());
+}
+
+TEST_F(Dressup, AMovedTouchIsAScrollNotATap) {
+    openReady();
+    chooseCategory(Cat::kHair);
+    const eng::Vec2 on = h().centerOf(view->getItem(Cat::kHair, 2));
+    h().drag(on, on + eng::Vec2{0.f, 40.f}, 0.2);
+    EXPECT_EQ(WhichMakeupApplyItem[1], 1);
+    // Dragging the list brings the upper items into view; they are tapped where they are.
+    h().drag(on + eng::Vec2{0.f, 300.f}, on - eng::Vec2{0.f, 300.f}, 0.5);
+    tapItem(Cat::kHair, 9);
+    EXPECT_EQ(WhichMakeupApplyItem[1], 9);
+}
+
+// ---- the tiara pad -----------------------------------------------------------------------------
+
+TEST_F(Dressup, ThePadComesInForAWornTiaraAndGoesWithAnotherCategory) {
+    openReady();
+    chooseCategory(Cat::kTiara);
+    EXPECT_FALSE(view->isPadInView()) << "no tiara worn yet";
+    tapItem(Cat::kTiara, 2);
+    h().advance(0.4);
+    EXPECT_TRUE(view->isPadInView());
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionY(), 0.f);
+    chooseCategory(Cat::kShoes);
+    EXPECT_FALSE(view->isPadInView());
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionX(), DressupView::kPadInView + DressupView::kPadAway);
+    // Back to the tiaras, one already worn: the pad comes in at the same height.
+    chooseCategory(Cat::kTiara);
+    EXPECT_TRUE(view->isPadInView());
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionY(), 0.f);
+}
+
+TEST_F(Dressup, ThePadTurnsMovesAndResizesTheTiaraAndStoresIt) {
+    openReady();
+    wear(Cat::kTiara, 4);
+    h().advance(0.4);
+    ASSERT_TRUE(view->isPadInView());
+    eng::Sprite* tiara = view->getTiara();
+    const eng::Vec2 start = tiara->getPosition();
+    struct Step {
+        int button;
+        eng::Vec2 move;
+        float turn;
+    };
+    const Step steps[] = {{DressupView::kTurnRight, {}, 1.f}, {DressupView::kTurnLeft, {}, -1.f},
+                          {DressupView::kTurnLeft, {}, -1.f}, {DressupView::kMoveLeft, {-1.f, 0.f}, 0.f},
+                          {DressupView::kMoveRight, {1.f, 0.f}, 0.f}, {DressupView::kMoveRight, {1.f, 0.f}, 0.f},
+                          {DressupView::kMoveUp, {0.f, 1.f}, 0.f}, {DressupView::kMoveDown, {0.f, -1.f}, 0.f},
+                          {DressupView::kMoveDown, {0.f, -1.f}, 0.f}};
+    eng::Vec2 want = start;
+    float turn = 0.f;
+    for (const Step& s : steps) {
+        const size_t from = heard.size();
+        pad(s.button);
+        want = want + s.move;
+        turn += s.turn;
+        EXPECT_EQ(heardFiles(from), std::vector<std::string>{"Tap Button.mp3"}) << s.button;
+    }
+    EXPECT_EQ(tiara->getPosition(), want);
+    EXPECT_EQ(TiaraPosition, want);
+    EXPECT_FLOAT_EQ(tiara->getRotation(), -1.f);
+    EXPECT_FLOAT_EQ(TiaraRotation, turn);
+    pad(DressupView::kGrow);
+    EXPECT_NEAR(tiara->getScaleX(), 1.1f, 1e-5);
+    EXPECT_FLOAT_EQ(TiaraScale, tiara->getScaleX());
+    EXPECT_FLOAT_EQ(tiara->getScaleY(), tiara->getScaleX());
+
+    // A second tap within the button's 0.4 s pulse does nothing.
+    tap(view->getPadButton(DressupView::kTurnRight));
+    tap(view->getPadButton(DressupView::kTurnRight));
+    h().advance(0.45);
+    EXPECT_FLOAT_EQ(tiara->getRotation(), 0.f);
+}
+
+TEST_F(Dressup, GrowingStopsAbove1Point5AndShrinkingNeverMirrorsTheTiara) {
+    openReady();
+    wear(Cat::kTiara, 1);
+    h().advance(0.4);
+    eng::Sprite* tiara = view->getTiara();
+    for (int i = 0; i < 10; ++i) pad(DressupView::kGrow);
+    EXPECT_GT(tiara->getScaleX(), 1.5f);
+    EXPECT_LT(tiara->getScaleX(), 1.6f + 1e-4f) << "one step past 1.5, then no more";
+    // Twenty shrinks: from 1.6 it would go below nothing and turn the tiara over.
+    for (int i = 0; i < 20; ++i) pad(DressupView::kShrink);
+    EXPECT_GT(tiara->getScaleX(), 0.f);
+    EXPECT_LE(tiara->getScaleX(), DressupView::kTiaraShrinkFloor);
+    EXPECT_FLOAT_EQ(TiaraScale, tiara->getScaleX());
+    pad(DressupView::kGrow);
+    EXPECT_GT(tiara->getScaleX(), DressupView::kTiaraShrinkFloor);
+}
+
+TEST_F(Dressup, ThePadAnswersOnlyWhileInView) {
+    openReady();
+    TiaraRotation = 0.f;
+    // Where the turn button would be in view: nothing is there while the pad is away.
+    const eng::Sprite* turn = view->getPadButton(DressupView::kTurnRight);
+    const eng::Vec2 inView = view->getAdjustmentLayer()->getParent()->convertToWorldSpace(
+        turn->getPosition() + eng::Vec2{DressupView::kPadInView, 0.f});
+    h().tap(inView);
+    h().advance(0.5);
+    EXPECT_FLOAT_EQ(view->getTiara()->getRotation(), 0.f);
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
+}
+
+// ---- completion --------------------------------------------------------------------------------
+
+TEST_F(Dressup, EveryCategoryChosenCompletesTheActivityOnce) {
+    LevelRateCount = 0;
+    openReady();
+    for (int k = 1; k <= 6; ++k) wear(k, 5);
+    EXPECT_EQ(LevelRateCount, 0) << "the test runs once a second";
+    h().advance(1.05);
+    EXPECT_TRUE(view->isComplete());
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_TRUE(view->getSettingPanel()->isUnfolded());
+    // More items afterwards change nothing of it.
+    wear(Cat::kHair, 2);
+    h().advance(2.0);
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+}
+
+// ---- the photo ---------------------------------------------------------------------------------
+
+// The capture's pixel under a point of the design space.
+eng::Color4B PhotoPixel(const eng::RenderTexture* photo, eng::Vec2 world) {
+    return photo->pixel(static_cast<int>(world.x), static_cast<int>(1024.f - world.y));
+}
+// The room's light blue; the camera is orange and the panels purple.
+bool LooksLikeTheRoom(eng::Color4B c) { return c.b > c.r && c.g > 180 && c.a == 255; }
+
+TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
+    openReady();
+    wear(Cat::kDress, 3);
+    const eng::Vec2 camera = h().centerOf(view->getCameraButton());
+    const eng::Vec2 leftPanel = h().centerOf(sprite("dressup_leftpanel.png"));
+    const eng::Vec2 itemPanel = h().centerOf(sprite("dressup_leftpanel2.png"));
+    tap(view->getCameraButton());
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+    EXPECT_FALSE(std::filesystem::exists(photoPath()));
+    h().advance(0.35);
+    ASSERT_TRUE(std::filesystem::exists(photoPath()));
+    std::ifstream file(photoPath(), std::ios::binary);
+    unsigned char header[26] = {};
+    file.read(reinterpret_cast<char*>(header), sizeof header);
+    const auto be32 = [&](int at) { return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3]; };
+    EXPECT_EQ(be32(16), 768);
+    EXPECT_EQ(be32(20), 1024);
+    EXPECT_EQ(header[25], 6) << "RGBA";
+
+    eng::RenderTexture* photo = view->getCapture();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->pixelWidth(), 768);
+    EXPECT_EQ(photo->pixelHeight(), 1024);
+    for (const eng::Vec2 p : {camera, leftPanel, itemPanel}) {
+        const eng::Color4B c = PhotoPixel(photo, p);
+        EXPECT_TRUE(LooksLikeTheRoom(c)) << p.x << "," << p.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    }
+    // Everything left out comes back; the girl is her own width again.
+    for (const eng::Node* n : {static_cast<const eng::Node*>(view->getCameraButton()),
+                               static_cast<const eng::Node*>(view->getSettingPanel()),
+                               static_cast<const eng::Node*>(view->getAdjustmentLayer()),
+                               static_cast<const eng::Node*>(view->getLeftPanelLayer()),
+                               static_cast<const eng::Node*>(view->getItemPanelLayer())})
+        EXPECT_TRUE(n->isVisible());
+    EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleX(), 1.f);
+}
+
+TEST_F(Dressup, ThePhotoIsTakenAtFullSizeUnderABanner) {
+    openReady();
+    eng::store().setFloat("AdScale", 0.8f);
+    eng::Director::instance().getRunningScene()->setScaleY(0.8f);
+    tap(view->getCameraButton());
+    h().advance(0.35);
+    eng::RenderTexture* photo = view->getCapture();
+    ASSERT_NE(photo, nullptr);
+    // A shrunk scene would leave the top rows of the photo empty.
+    EXPECT_EQ(photo->pixel(384, 2).a, 255);
+    EXPECT_EQ(photo->pixel(700, 40).a, 255);
+    EXPECT_FLOAT_EQ(eng::Director::instance().getRunningScene()->getScaleY(), 0.8f);
+}
+
+// Close and done act the same.
+class DressupPreview : public Dressup, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DressupPreview, GrowsInAndClosesWithItsButton) {
+    const bool withDone = GetParam();
+    {
+        openReady();
+        tap(view->getCameraButton());
+        h().advance(0.42);
+        ASSERT_TRUE(isPlayAreaPopupOpen);
+        eng::RenderTexture* photo = view->getCapture();
+        ASSERT_NE(photo, nullptr);
+        EXPECT_TRUE(photo->isVisible());
+        eng::Sprite* close = view->getCloseButton();
+        eng::Sprite* done = view->getDoneButton();
+        eng::Sprite* backdrop = sprite("transparentblack.png");
+        EXPECT_FALSE(close->isVisible());
+        // Before the buttons appear a tap on them does nothing; the camera does not answer either.
+        tap(close);
+        tap(view->getCameraButton());
+        h().advance(1.0);
+        EXPECT_TRUE(isPlayAreaPopupOpen);
+        EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
+        EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+        EXPECT_TRUE(close->isVisible());
+        EXPECT_TRUE(done->isVisible());
+        EXPECT_TRUE(backdrop->isVisible());
+        EXPECT_NEAR(photo->getScaleX(), 0.7f * DesignScaleX(1), 1e-5);
+        EXPECT_NEAR(photo->getScaleY(), 0.65f * DesignScaleY(1), 1e-5);
+        EXPECT_FLOAT_EQ(sprite("Pv_FrameBack.png")->getScaleX(), DesignScaleX(1));
+        EXPECT_FLOAT_EQ(sprite("Pv_FrameOnPhone.png")->getScaleY(), DesignScaleY(1));
+        // The setting panel takes no tap meanwhile.
+        tap(view->getSettingPanel()->getGearButton());
+        h().advance(0.1);
+        EXPECT_FALSE(view->getSettingPanel()->isUnfolded());
+
+        tap(withDone ? done : close);
+        h().advance(0.35);
+        EXPECT_FALSE(isPlayAreaPopupOpen);
+        EXPECT_FALSE(close->isVisible());
+        EXPECT_FALSE(done->isVisible());
+        EXPECT_FALSE(backdrop->isVisible());
+        EXPECT_EQ(sprite("Pv_FrameBack.png")->getScaleX(), 0.f);
+        EXPECT_EQ(photo->pixel(384, 512).a, 0) << "the capture is cleared";
+        EXPECT_TRUE(std::filesystem::exists(photoPath()));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(CloseOrDone, DressupPreview, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return std::string(i.param ? "Done" : "Close"); });
+
+TEST_F(Dressup, CategoryAndItemTapsWorkUnderThePreview) {
+    openReady();
+    takePhoto();
+    ASSERT_TRUE(isPlayAreaPopupOpen);
+    // The left panel shows beside the frame; its shoes button is out of the frame's way.
+    chooseCategory(Cat::kShoes);
+    EXPECT_EQ(view->getSelectedCategory(), Cat::kShoes);
+}
+
+TEST_F(Dressup, ASecondPhotoLeavesOneCapture) {
+    openReady();
+    takePhoto();
+    tap(view->getCloseButton());
+    h().advance(0.4);
+    eng::RenderTexture* first = view->getCapture();
+    takePhoto();
+    EXPECT_NE(view->getCapture(), first);
+    EXPECT_EQ(renderTextures(), 1);
+    tap(view->getDoneButton());
+    h().advance(0.4);
+    takePhoto();
+    EXPECT_EQ(renderTextures(), 1);
+}
+
+TEST_F(Dressup, ARenderTextureThatCannotBeMadeSkipsThePhotoWithOneLine) {
+    openReady();
+    tap(view->getCameraButton());
+    h().advance(0.2);
+    // A window far beyond what a render texture may have when the capture runs.
+    eng::Director::instance().setDesignResolutionSize(20000.f, 30000.f, eng::ResolutionPolicy::ExactFit);
+    h().advance(0.3);
+    eng::Director::instance().setDesignResolutionSize(768.f, 1024.f, eng::ResolutionPolicy::ExactFit);
+    EXPECT_EQ(view->getCapture(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(photoPath()));
+    EXPECT_FALSE(isPlayAreaPopupOpen);
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("DressupView: no photo"), std::string::npos) << logs[0];
+    EXPECT_EQ(renderTextures(), 0);
+}
+
+TEST_F(Dressup, LeavingInTheFrameThePreviewOpensLeavesLaterPanelsHearing) {
+    openReady();
+    SettingPanel* panel = view->getSettingPanel();
+    tap(panel->getGearButton());
+    h().advance(SettingPanel::kTapLock + 0.1);
+    ASSERT_TRUE(panel->isUnfolded());
+    // The camera's press: 0.3 s, the capture, 0.1 s, the preview: six frames after the capture.
+    const auto pressCameraUntilTheFrameBeforeThePreview = [&](eng::RenderTexture* before) {
+        h().down(h().centerOf(view->getCameraButton()));
+        h().frames(1);
+        h().up(h().centerOf(view->getCameraButton()));
+        while (view->getCapture() == before) h().frames(1);
+        h().frames(5);
+    };
+    pressCameraUntilTheFrameBeforeThePreview(nullptr);
+    ASSERT_FALSE(isPlayAreaPopupOpen);
+    h().frames(1);
+    ASSERT_TRUE(isPlayAreaPopupOpen) << "the preview opens in this frame";
+    h().advance(1.1);
+    tap(view->getCloseButton());
+    h().advance(0.4);
+    ASSERT_FALSE(isPlayAreaPopupOpen);
+
+    // Home is pressed in the very frame the preview opens, before it sets its flag.
+    pressCameraUntilTheFrameBeforeThePreview(view->getCapture());
+    ASSERT_FALSE(isPlayAreaPopupOpen);
+    h().down(h().centerOf(panel->getHomeButton()));
+    h().frames(1);
+    ASSERT_EQ(sceneClass(), "LoadingScreen");
+    EXPECT_FALSE(isPlayAreaPopupOpen);
+    h().up({0.f, 0.f});
+    h().frames(1);
+
+    // The next activity's panel answers its gear.
+    ASSERT_TRUE(runUntil([&] { return sceneClass() == "LevelScreen"; }, 6.0));
+    eng::Director::instance().replaceScene(DressupView::createScene());
+    h().frames(1);
+    DressupView* next = running<DressupView>();
+    ASSERT_NE(next, nullptr);
+    h().advance(SettingPanel::kStartLock + 0.1);
+    tap(next->getSettingPanel()->getGearButton());
+    EXPECT_TRUE(next->getSettingPanel()->isUnfolded());
+}
+
+// Every picture an item can put on the girl, and every item picture, is there to be shown.
+TEST_F(Dressup, EveryPictureAnItemCanShowExists) {
+    open();
+    const char* patterns[] = {"dressup_charhair_%d.png",      "dressup_applydress_%d.png",   "dressup_charearing_%d.png",
+                              "dressup_charNecklash_%d.png",  "dressup_charTiara_%d.png",    "dressup_charshose_%d.png",
+                              "dressup_chareyeball_%d.png",   "dressup_charlipsh_%d.png",    "dressup_applyeyeshadow_%d.png",
+                              "dressup_applyeyelash_%d.png",  "dressup_applyblush_%d.png"};
+    eng::Sprite* probe = view->getTiara();
+    for (const char* pattern : patterns)
+        for (const std::string& picture : PicturesByPattern(pattern, 1, 10)) {
+            probe->setTexture(picture);
+            EXPECT_TRUE(probe->getTexture() && probe->getTexture()->valid()) << picture;
+        }
+}
+
+}  // namespace
