@@ -26,6 +26,7 @@ eng::Vec2 ScaleRule::resolve() const {
         }
         case Basis::DesignByCustom: return {DesignScaleX(kx), ky * CustomScaleY};
         case Basis::Units: break;
+        case Basis::Design: return {DesignScaleX(kx), DesignScaleY(ky)};
     }
     return {kx, ky};
 }

@@ -74,6 +74,7 @@ struct ScaleRule {
         Uniform,         // (u x kx, u x ky), u the uniform design scale
         DesignByCustom,  // (DesignScaleX(kx), ky x CustomScaleY)
         Units,           // (kx, ky) as they are
+        Design,          // (DesignScaleX(kx), DesignScaleY(ky))
     };
     Basis basis = Basis::Uniform;
     float kx = 1.f, ky = 1.f;
@@ -87,6 +88,8 @@ constexpr ScaleRule Uniform(float k = 1.f) { return {ScaleRule::Basis::Uniform, 
 constexpr ScaleRule DesignByCustom(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::DesignByCustom, kx, ky}; }
 // A plain scale, not mapped (1 for children laid out in their parent's units, 0 for things that grow in).
 constexpr ScaleRule Plain(float k) { return {ScaleRule::Basis::Units, k, k}; }
+// Scaled per axis: (DesignScaleX(kx), DesignScaleY(ky)).
+constexpr ScaleRule DesignAxes(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::Design, kx, ky}; }
 
 // ---- how it starts -------------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/activities/bedtime/SleepingView.h"
+#include "game/activities/hair/Hair_style_selection.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -33,7 +34,7 @@ constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"spa", {384, 201}, {223, 197}, nullptr, false},
     {"make-up", {323, 366}, {207, 477}, nullptr, false},
     {"gym", {474, 452}, {596, 450}, nullptr, false},
-    {"hair", {456, 567}, {535, 672}, nullptr, true},
+    {"hair", {456, 567}, {535, 672}, &Hair_style_selection::createScene, true},
     {"cold drink", {319, 692}, {210, 800}, nullptr, false},
     {"dress-up", {340, 796}, {453, 913}, nullptr, false},
 };
