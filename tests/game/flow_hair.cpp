@@ -14,18 +14,6 @@ using hairtest::HairTest;
 
 class LevelFiveFlow : public HairTest {
 protected:
-    // Taps `node` until the running scene is no longer `from`; false when it never leaves.
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) tap(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
     // Plays the running styling scene to its completion.
     void styleToTheEnd() {
         view = running<Hair_style_view>();

@@ -139,10 +139,41 @@ protected:
     // Taps the middle of a node's world box.
     void tap(const eng::Node* n) { h().tapNode(n); }
 
+    // The finger, tracked so that moves go on from where it is: down, one move, up, a frame each.
+    void press(eng::Vec2 p) {
+        finger = p;
+        h().down(p);
+        h().frames(1);
+    }
+    void slide(eng::Vec2 p) {
+        finger = p;
+        h().move(p);
+        h().frames(1);
+    }
+    void lift() {
+        h().up(finger);
+        h().frames(1);
+    }
+
+    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
+    // while after it starts); false when it never leaves within `limit` seconds.
+    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
+        const double end = sceneTime() + limit;
+        while (sceneClass() == from && sceneTime() < end) {
+            if (eng::Node* n = node()) tap(n);
+            h().advance(0.25);
+        }
+        return sceneClass() != from;
+    }
+    bool waitForScene(const std::string& name, double limit) {
+        return runUntil([&] { return sceneClass() == name; }, limit);
+    }
+
     std::vector<HeardEffect> heard;
     std::vector<double> stopAllTimes;
     std::vector<int> stoppedIds;
     std::vector<std::string> scenesSeen;
+    eng::Vec2 finger;
 
 private:
     double sceneStart_ = 0.0;

@@ -41,21 +41,6 @@ protected:
     // Where the finger holds the tool over the pointer's centre.
     eng::Vec2 fingerOnPointer(eng::Vec2 grip) const { return world(pointerCentre() - grip); }
 
-    // The finger, tracked so that strokes go on from where it is.
-    void press(eng::Vec2 p) {
-        finger = p;
-        h().down(p);
-        h().frames(1);
-    }
-    void slide(eng::Vec2 p) {
-        finger = p;
-        h().move(p);
-        h().frames(1);
-    }
-    void lift() {
-        h().up(finger);
-        h().frames(1);
-    }
     // Takes the comb (or the spray) where it stands.
     void takeComb() { press(h().centerOf(view->getComb())); }
     void takeSpray() { press(h().centerOf(view->getSpray())); }
@@ -92,7 +77,6 @@ protected:
     }
 
     Hair_style_view* view = nullptr;
-    eng::Vec2 finger;
 };
 
 }  // namespace hairtest

@@ -158,12 +158,7 @@ void Hair_style_view::BuildStyleThreePieces() {
 }
 
 // The comb slides in at once with its sound, then pulses while it waits.
-void Hair_style_view::StartCombEntry() {
-    comb->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, comb->getPosition() - eng::Vec2{kToolAway, 0.f}), kSlideEase),
-                           SoundStep(kToolSlideSound)),
-        ToolPulse()));
-}
+void Hair_style_view::StartCombEntry() { SlideIn(comb); }
 
 // ---- touches -------------------------------------------------------------------------------------
 
@@ -228,11 +223,7 @@ void Hair_style_view::ReleaseComb() {
     secondPointer->setVisible(false);
     pointer->setVisible(false);
     toolInHand = 0;
-    comb->runAction(eng::Sequence::create(eng::MoveTo::create(kReturn, ToolHome()), Then([this] {
-                                              comb->setOpacity(255);
-                                              toolInHand = 0;
-                                          }),
-                                          ToolPulse()));
+    ReturnToPlace(comb);
 }
 
 // ---- the spray -----------------------------------------------------------------------------------
@@ -277,19 +268,10 @@ void Hair_style_view::SprayStroke() {
 void Hair_style_view::ReleaseSpray() {
     sprayMist->setVisible(false);
     toolInHand = 0;
-    spray->runAction(eng::Sequence::create(eng::MoveTo::create(kReturn, ToolHome()), Then([this] {
-                                               spray->setOpacity(255);
-                                               toolInHand = 0;
-                                           }),
-                                           ToolPulse()));
+    ReturnToPlace(spray);
 }
 
-void Hair_style_view::spray_come() {
-    spray->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, spray->getPosition() - eng::Vec2{kToolAway, 0.f}), kSlideEase),
-                           SoundStep(kToolSlideSound)),
-        ToolPulse()));
-}
+void Hair_style_view::spray_come() { SlideIn(spray); }
 
 // The spray comes back to its place, pauses, leaves to the right, and half a second later the
 // activity is complete.
@@ -327,6 +309,23 @@ bool Hair_style_view::PressBack() {
 eng::Vec2 Hair_style_view::ToolHome() const { return DesignPoint(kToolX, kToolY); }
 
 // A waiting tool pulses for ever: to 1.1 x the uniform design scale in 0.4 s, back in 0.6 s.
+// A tool slides in from the right with its sound, at once, then pulses while it waits.
+void Hair_style_view::SlideIn(eng::Sprite* tool) {
+    tool->runAction(eng::Sequence::create(
+        eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, tool->getPosition() - eng::Vec2{kToolAway, 0.f}), kSlideEase),
+                           SoundStep(kToolSlideSound)),
+        ToolPulse()));
+}
+
+// A tool let go flies back to its place, is ready again (255) and pulses.
+void Hair_style_view::ReturnToPlace(eng::Sprite* tool) {
+    tool->runAction(eng::Sequence::create(eng::MoveTo::create(kReturn, ToolHome()), Then([this, tool] {
+                                              tool->setOpacity(255);
+                                              toolInHand = 0;
+                                          }),
+                                          ToolPulse()));
+}
+
 eng::FiniteTimeAction* Hair_style_view::ToolPulse() const {
     const float u = UniformDesignScale();
     return eng::RepeatForever::create(

@@ -106,6 +106,8 @@ private:
 
     // Small pieces the steps share.
     eng::Vec2 ToolHome() const;
+    void SlideIn(eng::Sprite* tool);
+    void ReturnToPlace(eng::Sprite* tool);
     eng::FiniteTimeAction* ToolPulse() const;
 
     // ---- nodes (owned by the node tree) ----------------------------------------------------------
