@@ -3,6 +3,7 @@
 // hundred strokes, the completion counted once per visit, the back button, and the two faults the
 // scene guards against (a comb taken after its last step, a fade of style 1 outliving its step).
 #include <algorithm>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -606,6 +607,30 @@ TEST_F(HairTest, TheBackKeyDoesNothing) {
     h().advance(1.0);
     EXPECT_EQ(running<Hair_style_view>(), view);
     EXPECT_TRUE(dispatcherOn());
+}
+
+// Moves to where no finger can be leave the comb where it was; it goes on working afterwards.
+TEST_F(HairTest, MovesToNonsensePlacesNeitherLoseTheCombNorCount) {
+    openStyle(4);
+    takeComb();
+    strokes(10);
+    const eng::Vec2 held = view->getComb()->getPosition();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (eng::Vec2 p : {eng::Vec2{nan, nan}, eng::Vec2{nan, 500}, eng::Vec2{inf, inf}, eng::Vec2{-inf, 300}}) {
+        h().move(p);
+        h().frames(1);
+    }
+    EXPECT_EQ(view->getComb()->getPosition(), held);
+    EXPECT_EQ(view->getStrokeCount(), 10);
+    // Let go there: it flies back to its place (not from nowhere to nowhere).
+    h().up({nan, nan});
+    h().frames(1);
+    h().advance(0.6);
+    EXPECT_EQ(view->getComb()->getPosition(), DesignPoint(669, 315));
+    takeComb();
+    strokes(kStrokes - 10);
+    EXPECT_EQ(pictureOf(view->getHair(Hair::Base)), "hv_hair_4_2.png");
 }
 
 // ---- the faults guarded against ------------------------------------------------------------------
