@@ -88,8 +88,8 @@ constexpr ScaleRule Uniform(float k = 1.f) { return {ScaleRule::Basis::Uniform, 
 constexpr ScaleRule DesignByCustom(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::DesignByCustom, kx, ky}; }
 // A plain scale, not mapped (1 for children laid out in their parent's units, 0 for things that grow in).
 constexpr ScaleRule Plain(float k) { return {ScaleRule::Basis::Units, k, k}; }
-// Scaled per axis: (DesignScaleX(kx), DesignScaleY(ky)).
-constexpr ScaleRule DesignAxes(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::Design, kx, ky}; }
+// Scaled per axis: x scale DesignScaleX(kx), y scale DesignScaleY(ky).
+constexpr ScaleRule AxisScaled(float kx = 1.f, float ky = 1.f) { return {ScaleRule::Basis::Design, kx, ky}; }
 
 // ---- how it starts -------------------------------------------------------------------------------
 

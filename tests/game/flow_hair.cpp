@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "game/scenes/LevelScreen.h"
-#include "game/scenes/MainScreen.h"
 #include "tests/game/test_hair_fixture.h"
 
 namespace {
@@ -33,17 +32,10 @@ protected:
 TEST_F(LevelFiveFlow, FromLaunchThroughTwoStylesBackToTheMap) {
     LevelRateCount = 0;
     HairInt = 1;
-    launchAndListen();
-
-    ASSERT_TRUE(waitForScene("MainScreen", 7.0));
-    MainScreen* menu = running<MainScreen>();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
+    LevelScreen* map = playToTheLevelMap();
+    ASSERT_NE(map, nullptr);
 
     // Level 5 of the map: the chooser, with the visit's count reset.
-    LevelScreen* map = running<LevelScreen>();
-    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(tapUntilLeaving("LevelScreen", [&] { return map->getLevelPicture(5); }, 6.0));
     EXPECT_EQ(WhichLevel, 5);
     EXPECT_EQ(HairInt, 0);

@@ -63,8 +63,8 @@ const Hair_style_view::Row Hair_style_view::kGirlRows[2] = {
     {&View::girl,             "hv_character.png",  &View::hairLayer, 0, At(378, 336),        Uniform(), {}},
 };
 const Hair_style_view::Row Hair_style_view::kCutPartRows[2] = {
-    {&View::cutPart,          "HV_Char_CutPart.png",  &View::hairLayer, 0, At(380, 0).Plus(0, -108), DesignAxes(), {}},
-    {&View::cutPart,          "HDV_Char_CutPart.png", &View::hairLayer, 0, At(378, 0).Plus(0, -181), DesignAxes(), {}},
+    {&View::cutPart,          "HV_Char_CutPart.png",  &View::hairLayer, 0, At(380, 0).Plus(0, -108), AxisScaled(), {}},
+    {&View::cutPart,          "HDV_Char_CutPart.png", &View::hairLayer, 0, At(378, 0).Plus(0, -181), AxisScaled(), {}},
 };
 // The tools wait 1024 right of their resting place (669, 315); the pointers are hidden until the
 // comb is taken; the stars wait parked.
@@ -75,7 +75,7 @@ const Hair_style_view::Row Hair_style_view::kTools[] = {
     {&View::sprayMist,           "spraying.plist",             &View::spray,      1, Units(40, 282),                       Plain(1.f),   Start().Stopped()},
     {&View::pointer,             "HS_Arrow_2.png",             &View::hairLayer, 20, At(373, 670),                         Uniform(),    Start().Anchor(0.5f, 0.85f).Hidden()},
     {&View::secondPointer,       "HS_Arrow_3.png",             &View::hairLayer, 20, At(373, 670),                         Uniform(),    Start().Anchor(0.5f, 0.85f).Hidden()},
-    {&View::stars,               "effect_star.plist",          &View::hairLayer,  5, Parked(),                             DesignAxes(), Start().Stopped()},
+    {&View::stars,               "effect_star.plist",          &View::hairLayer,  5, Parked(),                             AxisScaled(), Start().Stopped()},
     {&View::completionParticles, "Full_Screen_Particle.plist", {},              100, At(384, 512),                         Uniform(),    Start().Stopped()},
 };
 
