@@ -4,7 +4,6 @@
 // and 2 count their steps in `stage`, style 3 in `subStep`, style 4 in `stage` as well. The last
 // row sends the comb away and brings the spray in.
 #include <iterator>
-#include <span>
 
 #include "engine/action.h"
 #include "engine/sprite.h"
