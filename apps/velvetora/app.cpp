@@ -500,10 +500,12 @@ private:
                 act([this, to] { queueTouch(eng::TouchPhase::Ended, 0, to); });
                 return true;
             }
-            case K::TapNode: {
+            case K::TapNode:
+            case K::TapIf: {
                 eng::Director& d = eng::Director::instance();
                 std::vector<const eng::Node*> nodes = nodesShowingPicture(d.getRunningScene(), c.text);
                 for (const eng::Node* n : nodesShowingPicture(d.overlay(), c.text)) nodes.push_back(n);
+                if (c.kind == K::TapIf && nodes.empty()) return true;
                 if (c.index > static_cast<int64_t>(nodes.size())) {
                     sayAt(where(c) + "tapnode: " + std::to_string(nodes.size()) + " node(s) show \"" + c.text +
                         "\", so there is no number " + std::to_string(c.index));

@@ -1,5 +1,7 @@
 #include "game/app/scene_idioms.h"
 
+#include <cmath>
+
 #include "engine/audio.h"
 #include "engine/node.h"
 #include "engine/particles.h"
@@ -26,3 +28,5 @@ void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at) {
     }
     eng::audio().playEffect(kToolCompleteSound);
 }
+
+bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }

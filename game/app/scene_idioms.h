@@ -28,3 +28,7 @@ inline constexpr const char* kToolCompleteSound = "particle 1.mp3";
 // The tool-complete burst: moves the scene's emitter (created stopped) to `at`, restarts it and
 // plays kToolCompleteSound once. A null emitter still plays the sound.
 void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at);
+
+// Whether a point lies anywhere a finger can be (no NaN, no infinity): moves to such a point would
+// carry a tool there for good.
+bool IsFinitePoint(eng::Vec2 p);

@@ -13,6 +13,7 @@
 #include "game/activities/bedtime/SleepingView.h"
 #include "game/activities/gym/GymGirlRunningView.h"
 #include "game/activities/dressup/DressupView.h"
+#include "game/activities/hair/Hair_style_selection.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -35,7 +36,7 @@ constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"spa", {384, 201}, {223, 197}, nullptr, false},
     {"make-up", {323, 366}, {207, 477}, nullptr, false},
     {"gym", {474, 452}, {596, 450}, &GymGirlRunningView::createScene, false},
-    {"hair", {456, 567}, {535, 672}, nullptr, true},
+    {"hair", {456, 567}, {535, 672}, &Hair_style_selection::createScene, true},
     {"cold drink", {319, 692}, {210, 800}, nullptr, false},
     {"dress-up", {340, 796}, {453, 913}, &DressupView::createScene, false},
 };

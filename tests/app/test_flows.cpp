@@ -128,5 +128,29 @@ TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
     EXPECT_GE(countSounds(t, "timer_1.mp3"), 60u);
 }
 
+TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
+    // The tour's scripts up to the level map, then the hair tour.
+    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
+                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
+                             readSource("apps/tours/60-hair.script"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"LevelScreen",          "Hair_style_selection", "Hair_style_view",
+                                        "Hair_style_selection", "Hair_style_view",      "Hair_style_selection",
+                                        "LoadingScreen",        "LevelScreen"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    // Both styles were finished: the completion burst's sound once each.
+    const long chooser = find(t, "scene", "name", "Hair_style_selection");
+    ASSERT_GE(chooser, 0);
+    size_t rewards = 0;
+    for (size_t i = static_cast<size_t>(chooser); i < t.size(); ++i)
+        if (t[i]["ev"].text == "sound" && t[i]["file"].text == "particle 2.mp3") ++rewards;
+    EXPECT_EQ(rewards, 2u);
+    EXPECT_GE(countSounds(t, "comb.mp3"), 10u);
+    EXPECT_GE(countSounds(t, "spray single.mp3"), 2u);
+}
+
 }  // namespace
 }  // namespace apptest

@@ -175,6 +175,7 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
         "drag 10 20 30 40 0.5\n"
         "tapnode \"Main Screen/play button.png\" 2\n"
         "tapnode HS_share.png\n"
+        "tapif RatePopupBtn1.png\n"
         "key back\n"
         "background\n\t foreground\n"
         "host bannerAdScaleGet 2 137\n"
@@ -188,7 +189,7 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
     std::string error;
     ASSERT_TRUE(app::parseScript("s.txt", text, &s, &error)) << error;
     using K = app::ScriptCommand::Kind;
-    const std::vector<K> kinds = {K::Wait, K::Tap, K::Down, K::Move, K::Up, K::Drag, K::TapNode, K::TapNode, K::KeyBack,
+    const std::vector<K> kinds = {K::Wait, K::Tap, K::Down, K::Move, K::Up, K::Drag, K::TapNode, K::TapNode, K::TapIf, K::KeyBack,
                                   K::Background, K::Foreground, K::Host, K::Host, K::Host, K::Clock, K::Screenshot,
                                   K::Dump, K::Quit};
     ASSERT_EQ(s.commands.size(), kinds.size());
@@ -199,15 +200,16 @@ TEST(ScriptParser, ReadsEveryCommandWithItsArguments) {
     EXPECT_EQ(s.commands[6].text, "Main Screen/play button.png");
     EXPECT_EQ(s.commands[6].index, 2);
     EXPECT_EQ(s.commands[7].index, 1);
+    EXPECT_EQ(s.commands[8].text, "RatePopupBtn1.png");
     // Arguments as the callback takes them: an int kind and a float height.
-    ASSERT_EQ(s.commands[11].args.size(), 2u);
-    EXPECT_EQ(std::get<int32_t>(s.commands[11].args[0]), 2);
-    EXPECT_EQ(std::get<float>(s.commands[11].args[1]), 137.f);
-    EXPECT_TRUE(std::isnan(std::get<float>(s.commands[12].args[0])));
-    EXPECT_TRUE(s.commands[13].args.empty());
-    EXPECT_EQ(s.commands[14].numbers, std::vector<double>{30});
-    EXPECT_EQ(s.commands[15].text, "my shots/a.png");
-    EXPECT_EQ(s.commands[17].line, 19);
+    ASSERT_EQ(s.commands[12].args.size(), 2u);
+    EXPECT_EQ(std::get<int32_t>(s.commands[12].args[0]), 2);
+    EXPECT_EQ(std::get<float>(s.commands[12].args[1]), 137.f);
+    EXPECT_TRUE(std::isnan(std::get<float>(s.commands[13].args[0])));
+    EXPECT_TRUE(s.commands[14].args.empty());
+    EXPECT_EQ(s.commands[15].numbers, std::vector<double>{30});
+    EXPECT_EQ(s.commands[16].text, "my shots/a.png");
+    EXPECT_EQ(s.commands[18].line, 20);
 
     // Words that need quotes get them, and read back.
     for (const std::string w : {"plain.png", "with space.png", "quote\"d", "hash#tag", "back\\slash"}) {

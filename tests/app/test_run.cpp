@@ -184,6 +184,13 @@ TEST_F(AppRunTest, TapNodeFindsTheNthNodeOrFailsAtItsLine) {
     EXPECT_TRUE(lineStartsWith(r.err, path("script.txt") + ":2: ")) << r.err;
 }
 
+TEST_F(AppRunTest, TapIfTapsAPictureThatShowsAndPassesOverOneThatDoesNot) {
+    // On the main menu: no such picture (nothing happens, the run goes on), then the rate button.
+    const auto r = runScript("wait 9.5\ntapif NoSuchPicture.png\ntapif HS_rate_us.png\nwait 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(events(trace(), "link").size(), 1u);
+}
+
 // ---- trace formatting --------------------------------------------------------------------------
 
 TEST_F(AppRunTest, CallbackNonsenseIsDeliveredAndWrittenAsText) {

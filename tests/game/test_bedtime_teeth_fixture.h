@@ -177,10 +177,27 @@ protected:
     // Taps the middle of a node's world box.
     void tap(const eng::Node* n) { h().tapNode(n); }
 
+    // The finger, tracked so that moves go on from where it is: down, one move, up, a frame each.
+    void press(eng::Vec2 p) {
+        finger = p;
+        h().down(p);
+        h().frames(1);
+    }
+    void slide(eng::Vec2 p) {
+        finger = p;
+        h().move(p);
+        h().frames(1);
+    }
+    void lift() {
+        h().up(finger);
+        h().frames(1);
+    }
+
     std::vector<HeardEffect> heard;
     std::vector<double> stopAllTimes;
     std::vector<int> stoppedIds;
     std::vector<std::string> scenesSeen;
+    eng::Vec2 finger;
 
 private:
     double sceneStart_ = 0.0;

@@ -14,6 +14,8 @@
 #include "game/activities/bedtime/SleepingView.h"
 #include "game/activities/gym/GymGirlRunningView.h"
 #include "game/activities/dressup/DressupView.h"
+#include "game/activities/hair/Hair_style_selection.h"
+#include "game/activities/hair/Hair_style_view.h"
 #include "game/activities/teeth/TeethView.h"
 #include "game/app/globals.h"
 #include "game/scenes/LevelScreen.h"
@@ -29,6 +31,13 @@ struct SceneCase {
     eng::Scene* (*factory)();
     bool fromHome;  // the loading scene's two paths
 };
+
+// The styling scene of one style, as the chooser opens it.
+template <int Style>
+eng::Scene* HairStyleScene() {
+    which_hairstyle = Style;
+    return Hair_style_view::createScene();
+}
 
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.what; }
 
@@ -83,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"bedtime", &SleepingView::createScene, false},
                       SceneCase{"teeth_brushing", &TeethView::createScene, false},
                       SceneCase{"gym", &GymGirlRunningView::createScene, false},
-                      SceneCase{"dress_up", &DressupView::createScene, false}),
+                      SceneCase{"dress_up", &DressupView::createScene, false},
+                      SceneCase{"hair_style_chooser", &Hair_style_selection::createScene, false},
+                      SceneCase{"hair_styling_1", &HairStyleScene<1>, false},
+                      SceneCase{"hair_styling_2", &HairStyleScene<2>, false},
+                      SceneCase{"hair_styling_3", &HairStyleScene<3>, false},
+                      SceneCase{"hair_styling_4", &HairStyleScene<4>, false}),
     apptest::NameOfCase{});
 
 }  // namespace

@@ -63,21 +63,6 @@ protected:
     // While brushing the brush is held at the finger + (120, 5); its corner is its centre + (120, 5).
     eng::Vec2 fingerOnTeeth() const { return dirt->getPosition() - DesignPoint(120, 5) - DesignPoint(120, 5); }
 
-    // The finger, tracked so that drags go on from where it is.
-    void press(eng::Vec2 p) {
-        finger = p;
-        h().down(p);
-        h().frames(1);
-    }
-    void slide(eng::Vec2 p) {
-        finger = p;
-        h().move(p);
-        h().frames(1);
-    }
-    void lift() {
-        h().up(finger);
-        h().frames(1);
-    }
     // Moves the held finger from where it is to `to` in ten steps.
     void slideTo(eng::Vec2 to) {
         const eng::Vec2 from = finger;
@@ -129,7 +114,6 @@ protected:
     eng::Sprite* closedEyes = nullptr;
     eng::ProgressTimer* paste = nullptr;
     eng::ParticleSystem* foam = nullptr;
-    eng::Vec2 finger;
 };
 
 // ---- layout and entry --------------------------------------------------------------------------

@@ -20,8 +20,6 @@ constexpr const char* kRubSound = "brush_rub.mp3";
 constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr float kRaise = TeethView::kFaceRaise;
 
-bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
-
 // "teethview_movebrush%d.png" and the like, for brush or tube n.
 std::string Numbered(const char* pattern, int n) {
     char name[64];

@@ -1,0 +1,682 @@
+// The hair styling scene, played headless: the salon of each style, the comb's entry and its
+// strokes over the pointer, the steps of the four styles with the pictures after each, the spray's
+// hundred strokes, the completion counted once per visit, the back button, and the two faults the
+// scene guards against (a comb taken after its last step, a fade of style 1 outliving its step).
+#include <algorithm>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/events.h"
+#include "engine/particles.h"
+#include "game/app/scene_idioms.h"
+#include "game/scenes/SettingPanel.h"
+#include "tests/game/test_hair_fixture.h"
+
+namespace {
+
+using Hair = Hair_style_view::Hair;
+using hairtest::HairTest;
+using hairtest::kCombGrip;
+using hairtest::kSprayGrip;
+using hairtest::kStepsOfStyle;
+using hairtest::kStrokes;
+
+constexpr double kFrame = 1.0 / 60.0;
+const eng::Vec2 kToolHome{Hair_style_view::kToolX, Hair_style_view::kToolY};
+
+bool dispatcherOn() { return eng::eventDispatcher().isEnabled(); }
+std::string pictureOf(const eng::Sprite* s) { return s ? s->getTextureName() : "(none)"; }
+
+// ---- the salon -----------------------------------------------------------------------------------
+
+struct SalonCase {
+    const char* what;
+    int chosen;  // which_hairstyle
+    int style;   // the style built
+    const char* girl;
+    eng::Vec2 girlAt;
+    const char* cutPart;
+    eng::Vec2 cutPartAt;
+    const char* base;
+    eng::Vec2 baseAt;
+    int overlays;  // L2 .. L5 made
+};
+void PrintTo(const SalonCase& c, std::ostream* os) { *os << c.what; }
+
+const SalonCase kSalons[] = {
+    {"Style1", 1, 1, "Hdv_Character.png", {383.499f, 502}, "HV_Char_CutPart.png", {380, -108}, "Hdv_Char2Hair1.png", {385.499f, 467}, 4},
+    {"Style2", 2, 2, "Hdv_Character.png", {383.499f, 502}, "HV_Char_CutPart.png", {380, -108}, "Hdv_Char5Hair1.png", {381.999f, 499.5f}, 4},
+    {"Style3", 3, 3, "hv_character.png", {378, 336}, "HDV_Char_CutPart.png", {378, -181}, "hv_hair_3_1.png", {374, 463}, 2},
+    {"Style4", 4, 4, "hv_character.png", {378, 336}, "HDV_Char_CutPart.png", {378, -181}, "hv_hair_4_1.png", {355, 470}, 0},
+    // A number the chooser never stores styles its first card.
+    {"NoneChosenStylesTheFirst", 0, 1, "Hdv_Character.png", {383.499f, 502}, "HV_Char_CutPart.png", {380, -108}, "Hdv_Char2Hair1.png", {385.499f, 467}, 4},
+    {"FiveStylesTheFirst", 5, 1, "Hdv_Character.png", {383.499f, 502}, "HV_Char_CutPart.png", {380, -108}, "Hdv_Char2Hair1.png", {385.499f, 467}, 4},
+    {"NegativeStylesTheFirst", -2, 1, "Hdv_Character.png", {383.499f, 502}, "HV_Char_CutPart.png", {380, -108}, "Hdv_Char2Hair1.png", {385.499f, 467}, 4},
+};
+
+class HairSalon : public HairTest, public ::testing::WithParamInterface<SalonCase> {};
+
+TEST_P(HairSalon, IsLaidOutForTheStyle) {
+    const SalonCase& c = GetParam();
+    ASSERT_NE(openStyle(c.chosen, false), nullptr);
+    EXPECT_EQ(view->getStyle(), c.style);
+    eng::Sprite* girl = sprite(c.girl);
+    eng::Sprite* cut = sprite(c.cutPart);
+    eng::Sprite* base = view->getHair(Hair::Base);
+    ASSERT_TRUE(girl && cut && base);
+    EXPECT_EQ(girl->getPosition(), DesignPoint(c.girlAt.x, c.girlAt.y));
+    EXPECT_EQ(cut->getPosition(), eng::Vec2(DesignScaleX(c.cutPartAt.x), c.cutPartAt.y));
+    EXPECT_EQ(pictureOf(base), c.base);
+    EXPECT_NEAR(base->getPositionX(), c.baseAt.x, 1e-3);
+    EXPECT_NEAR(base->getPositionY(), c.baseAt.y, 1e-3);
+    int overlays = 0;
+    for (Hair role : {Hair::L2, Hair::L3, Hair::L4, Hair::L5}) overlays += view->getHair(role) ? 1 : 0;
+    EXPECT_EQ(overlays, c.overlays);
+
+    // The hair layer over the background at z 10 holds the girl, her cut part and the hair (z 0, in
+    // this order, base first), the comb (z 10), the spray, the pointers (z 20) and the stars (z 5).
+    eng::Node* hairLayer = base->getParent();
+    EXPECT_EQ(hairLayer->getParent(), view);
+    EXPECT_EQ(hairLayer->getLocalZOrder(), 10);
+    const std::vector<eng::Node*>& order = hairLayer->getChildren();
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order[0], girl);
+    EXPECT_EQ(order[1], cut);
+    EXPECT_EQ(order[2], base);
+    EXPECT_EQ(view->getComb()->getLocalZOrder(), 10);
+    EXPECT_EQ(view->getSpray()->getLocalZOrder(), 20);
+    EXPECT_EQ(view->getPointer()->getLocalZOrder(), 20);
+    EXPECT_EQ(view->getStars()->getLocalZOrder(), 5);
+    EXPECT_TRUE(isParked(view->getStars()));
+    // The tools wait off screen to the right; the mist sits in the spray's nozzle, stopped.
+    EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315) + eng::Vec2(1024, 0));
+    EXPECT_EQ(view->getSprayMist()->getParent(), view->getSpray());
+    EXPECT_EQ(view->getSprayMist()->getPosition(), eng::Vec2(40, 282));
+    // The pointers hidden at (373, 670), anchored near their top.
+    for (eng::Sprite* p : {view->getPointer(), view->getSecondPointer()}) {
+        EXPECT_FALSE(p->isVisible());
+        EXPECT_EQ(p->getPosition(), DesignPoint(373, 670));
+        EXPECT_EQ(p->getAnchorPoint(), eng::Vec2(0.5f, 0.85f));
+    }
+    EXPECT_EQ(pictureOf(view->getPointer()), "HS_Arrow_2.png");
+    EXPECT_EQ(pictureOf(view->getSecondPointer()), "HS_Arrow_3.png");
+    // The back button points back; the setting panel is there at scale 0, never seen or hit.
+    EXPECT_TRUE(view->getBackButton()->isFlippedX());
+    EXPECT_EQ(view->getBackButton()->getPosition(), eng::Vec2(DesignScaleX(70), DesignScaleY(950) + 2.6f * I5_Height));
+    SettingPanel* panel = view->getSettingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FLOAT_EQ(panel->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(panel->getPositionY(), 2.2f * I5_Height);
+    EXPECT_EQ(panel->getLocalZOrder(), 1);
+    // The tall-screen squeeze.
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(view->getBackground()->getScaleY(), 1.34f);
+    h().frames(2);
+    for (eng::ParticleSystem* p : {view->getSprayMist(), view->getStars(), view->getCompletionParticles()})
+        EXPECT_FALSE(p->isActive()) << p->getFileName();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, HairSalon, ::testing::ValuesIn(kSalons), apptest::NameOfCase{});
+
+TEST_F(HairTest, StyleOneStrandsHangTurnedAndInvisible) {
+    openStyle(1, false);
+    struct Strand {
+        Hair role;
+        float rotation;
+    };
+    for (const Strand& s : {Strand{Hair::L2, -30}, Strand{Hair::L3, -15}, Strand{Hair::L4, 0}}) {
+        eng::Sprite* strand = view->getHair(s.role);
+        EXPECT_EQ(strand->getAnchorPoint(), eng::Vec2(1, 1));
+        EXPECT_FLOAT_EQ(strand->getRotation(), s.rotation);
+        EXPECT_EQ(strand->getOpacity(), 0);
+    }
+    EXPECT_EQ(view->getHair(Hair::L5)->getOpacity(), 0);
+}
+
+TEST_F(HairTest, StyleThreePiecesWaitHiddenInTheirOrder) {
+    openStyle(3, false);
+    const eng::Vec2 at[] = {{383, 448}, {383, 457}, {368, 461}, {380, 450}, {368, 458}, {410, 468}};
+    const int z[] = {3, 4, 3, 4, 2, 2};
+    for (int n = 1; n <= Hair_style_view::kPieceCount; ++n) {
+        eng::Sprite* piece = view->getPiece(n);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(pictureOf(piece), "hv_hair_3_" + std::to_string(n + 6) + ".png");
+        EXPECT_FALSE(piece->isVisible());
+        EXPECT_EQ(piece->getPosition(), DesignPoint(at[n - 1].x, at[n - 1].y));
+        EXPECT_EQ(piece->getLocalZOrder(), z[n - 1]);
+    }
+    // Among equal z the later re-ordered draws over: 5 then 6 at z 2, 1 then 3 at z 3.
+    const std::vector<eng::Node*>& order = view->getPiece(1)->getParent()->getChildren();
+    auto rank = [&](int n) { return std::find(order.begin(), order.end(), view->getPiece(n)) - order.begin(); };
+    EXPECT_LT(rank(5), rank(6));
+    EXPECT_LT(rank(6), rank(1));
+    EXPECT_LT(rank(1), rank(3));
+    EXPECT_LT(rank(3), rank(2));
+    EXPECT_LT(rank(2), rank(4));
+}
+
+// ---- the comb ------------------------------------------------------------------------------------
+
+TEST_F(HairTest, TheCombSlidesInAtOnceAndPulses) {
+    openStyle(2, false);
+    eng::Sprite* comb = view->getComb();
+    h().frames(1);  // the scene's first update
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 1);
+    EXPECT_LT(firstHeard("Tool Entry & Exit 1.mp3"), 1.5 * kFrame);
+    EXPECT_GT(comb->getPositionX(), DesignScaleX(669));
+    advanceTo(0.4 + kFrame);
+    EXPECT_EQ(comb->getPosition(), DesignPoint(669, 315));
+    // The pulse: 1.1 x the uniform scale at 0.8 s, back at 1.4 s.
+    advanceTo(0.8 + kFrame);
+    EXPECT_NEAR(comb->getScaleX(), 1.1f * UniformDesignScale(), 0.01);
+    advanceTo(1.4 + kFrame);
+    EXPECT_NEAR(comb->getScaleX(), UniformDesignScale(), 0.01);
+}
+
+TEST_F(HairTest, NothingIsTakenDuringTheEntryLock) {
+    openStyle(1, false);
+    advanceTo(1.0);
+    tap(view->getComb());
+    tap(view->getBackButton());
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 0);
+    EXPECT_TRUE(dispatcherOn());
+    advanceTo(2.0);
+    EXPECT_EQ(running<Hair_style_view>(), view);
+    // Once the lock is over the comb is taken.
+    takeComb();
+    EXPECT_TRUE(view->isToolInHand());
+}
+
+TEST_F(HairTest, TakingTheCombShowsThePointerAndTheCombFollowsTheFinger) {
+    openStyle(4);
+    eng::Sprite* comb = view->getComb();
+    takeComb();
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+    EXPECT_TRUE(view->isToolInHand());
+    EXPECT_TRUE(view->getPointer()->isVisible());
+    EXPECT_FLOAT_EQ(comb->getScaleX(), UniformDesignScale());
+    EXPECT_EQ(comb->getPosition(), inLayer(finger) + kCombGrip);
+    // It flashes: down to 150 in 0.2 s, up to 255 in 0.2 s.
+    h().advance(0.2);
+    EXPECT_NEAR(comb->getOpacity(), 150, 3);
+    h().advance(0.2);
+    EXPECT_EQ(comb->getOpacity(), 255);
+    // Moves away from the pointer only carry it; the lowest it goes is y 150.
+    slide(world({200, 20}));
+    EXPECT_NEAR(comb->getPositionY(), 150 + kCombGrip.y, 1e-3);
+    EXPECT_EQ(view->getStrokeCount(), 0);
+    EXPECT_TRUE(view->getPointer()->isVisible());
+    // Let go: it flies back to its place in 0.5 s and pulses again.
+    lift();
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_FALSE(view->getPointer()->isVisible());
+    h().advance(0.5);
+    EXPECT_EQ(comb->getPosition(), DesignPoint(669, 315));
+    EXPECT_EQ(comb->getNumberOfRunningActions(), 1);
+}
+
+TEST_F(HairTest, StrokesCountOnlyOverThePointerAndAcrossReleases) {
+    openStyle(4);
+    takeComb();
+    strokes(30);
+    EXPECT_EQ(view->getStrokeCount(), 30);
+    EXPECT_FALSE(view->getPointer()->isVisible()) << "combing hides the pointer";
+    lift();
+    waitForComb();
+    takeComb();
+    slide(world({150, 900}));
+    EXPECT_EQ(view->getStrokeCount(), 30);
+    strokes(19);
+    EXPECT_EQ(view->getStrokeCount(), 49);
+    EXPECT_EQ(pictureOf(view->getHair(Hair::Base)), "hv_hair_4_1.png");
+    strokes(1);
+    EXPECT_EQ(view->getStrokeCount(), 0);
+    EXPECT_EQ(pictureOf(view->getHair(Hair::Base)), "hv_hair_4_2.png");
+    // The step praises and lets the comb go.
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_TRUE(view->getStars()->isActive());
+    EXPECT_EQ(view->getStars()->getPosition(), DesignPoint(382, 628));
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 1);
+    EXPECT_NE(view->getSettingPanel()->getVocalId(), 0u);
+    // Further moves of the finger that held it do nothing.
+    strokes(10);
+    EXPECT_EQ(view->getStrokeCount(), 0);
+}
+
+TEST_F(HairTest, TheCombSoundPlaysAtMostOncePerThrottleAndStopsTheOneBefore) {
+    openStyle(1);
+    takeComb();
+    const double start = sceneTime();
+    strokes(45);  // three quarters of a second
+    std::vector<double> at;
+    std::vector<int> ids;
+    for (const auto& e : heard)
+        if (e.file == "comb.mp3") {
+            at.push_back(e.t - start);
+            ids.push_back(e.id);
+        }
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_LT(at[0], 1.5 * kFrame);
+    EXPECT_NEAR(at[1] - at[0], Hair_style_view::kCombThrottle, 1.5 * kFrame);
+    // Each new comb sound stops the one before.
+    EXPECT_NE(std::find(stoppedIds.begin(), stoppedIds.end(), ids[0]), stoppedIds.end());
+}
+
+// ---- the steps -----------------------------------------------------------------------------------
+
+// What a hair layer shows once a step's fades and frames are over: its picture (null: not checked)
+// and its opacity (-1: not checked).
+struct LayerAfter {
+    int step;
+    Hair layer;
+    const char* picture;
+    int opacity;
+};
+struct StyleSteps {
+    const char* what;
+    int style;
+    std::vector<LayerAfter> after;
+};
+void PrintTo(const StyleSteps& c, std::ostream* os) { *os << c.what; }
+
+const StyleSteps kStyleSteps[] = {
+    {"Style1", 1,
+     {{1, Hair::Base, "Hdv_Char2Hair2.png", 255}, {1, Hair::L2, nullptr, 0},
+      {2, Hair::L2, "Hdv_Char2Hair7.png", 255}, {2, Hair::L3, nullptr, 0},
+      {3, Hair::L3, "Hdv_Char2Hair8.png", 255}, {3, Hair::L4, nullptr, 0},
+      {4, Hair::L4, "Hdv_Char2Hair9.png", 255},
+      {5, Hair::L2, nullptr, 0}, {5, Hair::L3, nullptr, 0}, {5, Hair::L4, nullptr, 0},
+      {5, Hair::L5, "Hdv_Char2Hair14.png", 255}, {5, Hair::Base, "Hdv_Char2Hair3.png", -1},
+      {6, Hair::L5, nullptr, 0}, {6, Hair::Base, "Hdv_Char2Hair4.png", -1},
+      {7, Hair::Base, "Hdv_Char2Hair6.png", -1}}},
+    {"Style2", 2,
+     {{1, Hair::Base, "Hdv_Char5Hair2.png", 255}, {1, Hair::L3, nullptr, 0},
+      {2, Hair::L3, "Hdv_Char5Hair7.png", 255}, {3, Hair::L4, "Hdv_Char5Hair10.png", 255}, {4, Hair::L5, "Hdv_Char5Hair8.png", 255},
+      {5, Hair::L2, "Hdv_Char5Hair3.png", 255}, {5, Hair::L3, nullptr, 0}, {5, Hair::L4, nullptr, 0}, {5, Hair::L5, nullptr, 0},
+      {6, Hair::L3, nullptr, 255}, {7, Hair::L4, nullptr, 255}, {8, Hair::L5, nullptr, 255},
+      {9, Hair::L2, "Hdv_Char5Hair4.png", 255}, {9, Hair::L3, nullptr, 0}, {9, Hair::L4, nullptr, 0}, {9, Hair::L5, nullptr, 0},
+      {10, Hair::L3, nullptr, 255}, {11, Hair::L4, nullptr, 255}, {12, Hair::L5, nullptr, 255},
+      {13, Hair::L2, "Hdv_Char5Hair5.png", 255}, {13, Hair::L3, nullptr, 0}, {13, Hair::L4, nullptr, 0}, {13, Hair::L5, nullptr, 0}}},
+    {"Style3", 3,
+     {{1, Hair::Base, "hv_hair_3_3.png", 255}, {1, Hair::L2, "hv_hair_3_2.png", 255},
+      {2, Hair::L2, "hv_hair_3_4.png", 255}, {3, Hair::Base, "hv_hair_3_5.png", 255}, {4, Hair::L2, "hv_hair_3_6.png", 255},
+      {10, Hair::L3, "hv_hair_3_13.png", 255}}},
+    {"Style4", 4,
+     {{1, Hair::Base, "hv_hair_4_2.png", 255}, {2, Hair::Base, "hv_hair_4_3.png", 255}, {3, Hair::Base, "hv_hair_4_4.png", 255}}},
+};
+
+class HairSteps : public HairTest, public ::testing::WithParamInterface<StyleSteps> {};
+
+// Every 50 strokes make one step; after each the hair shows what the style's table says, and only
+// the last sends the comb away and brings the spray in.
+TEST_P(HairSteps, EachStepChangesTheHairAndTheLastBringsTheSpray) {
+    const StyleSteps& c = GetParam();
+    openStyle(c.style);
+    const int steps = kStepsOfStyle[c.style];
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        EXPECT_GT(view->getSpray()->getPositionX(), DesignScaleX(669) + 1000) << "the spray waits off screen";
+        combStep();
+        EXPECT_EQ(timesHeard("particle 1.mp3"), step + (c.style == 3 && step == steps ? 1 : 0));
+        h().advance(1.3);  // the longest fade or frame of a step
+        for (const LayerAfter& a : c.after) {
+            if (a.step != step) continue;
+            eng::Sprite* layer = view->getHair(a.layer);
+            ASSERT_NE(layer, nullptr);
+            if (a.picture) {
+                EXPECT_EQ(pictureOf(layer), a.picture) << static_cast<int>(a.layer);
+            }
+            if (a.opacity >= 0) {
+                EXPECT_EQ(layer->getOpacity(), a.opacity) << static_cast<int>(a.layer);
+            }
+        }
+        if (c.style == 3) {
+            int shown = 0;
+            for (int n = 1; n <= Hair_style_view::kPieceCount; ++n) shown += view->getPiece(n)->isVisible() ? 1 : 0;
+            EXPECT_EQ(shown, std::max(0, step - 4));
+            EXPECT_EQ(view->getSubStep(), step);
+        }
+    }
+    // The comb has left; the spray came in and pulses at the comb's place.
+    h().advance(0.2);
+    EXPECT_TRUE(view->isCombDone());
+    // Style 1 let the comb go first: its return set it back to 255 on the way off screen.
+    EXPECT_EQ(view->getComb()->getOpacity(), c.style == 1 ? 255 : Hair_style_view::kCombDone);
+    EXPECT_GT(view->getComb()->getPositionX(), 768.f + 60.f);
+    EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315));
+    EXPECT_EQ(view->getSpray()->getNumberOfRunningActions(), 1);
+    // The comb takes no more strokes.
+    tap(view->getComb());
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_EQ(view->getStage(), c.style == 1 ? 8 : c.style == 2 ? 14 : c.style == 3 ? 1 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, HairSteps, ::testing::ValuesIn(kStyleSteps), apptest::NameOfCase{});
+
+// Where the pointer shows, and how it is drawn, after a step.
+struct PointerAfter {
+    int step;
+    eng::Vec2 at;  // design
+    const char* picture;
+    bool flippedX;
+    bool flippedY;
+};
+
+TEST_F(HairTest, StyleTwoPointsEachLockWithItsArrowTurnedTheWayToComb) {
+    openStyle(2);
+    const PointerAfter rows[] = {
+        {1, {323.999f, 667}, "Hdv_Arrow1.png", true, false},   {2, {468.999f, 667}, "Hdv_Arrow1.png", false, false},
+        {3, {431.999f, 700}, "Hdv_Arrow2.png", false, false},  {4, {432.499f, 647}, "Hdv_Arrow2.png", false, true},
+        {5, {468.999f, 667}, "Hdv_Arrow1.png", true, false},   {6, {468.999f, 667}, "Hdv_Arrow1.png", false, false},
+        {7, {431.999f, 600}, "Hdv_Arrow2.png", false, false},  {8, {432.499f, 600}, "Hdv_Arrow2.png", false, true},
+        {9, {325.999f, 527}, "Hdv_Arrow1.png", true, false},   {10, {454.999f, 470.5f}, "Hdv_Arrow1.png", false, false},
+        {11, {429.999f, 471}, "Hdv_Arrow2.png", false, false}, {12, {432.499f, 471}, "Hdv_Arrow2.png", false, true},
+    };
+    eng::Sprite* pointer = view->getPointer();
+    for (const PointerAfter& r : rows) {
+        SCOPED_TRACE("step " + std::to_string(r.step));
+        combStep();
+        EXPECT_EQ(pointer->getPosition(), DesignPoint(r.at.x, r.at.y));
+        EXPECT_EQ(pictureOf(pointer), r.picture);
+        EXPECT_EQ(pointer->isFlippedX(), r.flippedX);
+        EXPECT_EQ(pointer->isFlippedY(), r.flippedY);
+    }
+}
+
+TEST_F(HairTest, ThePointerBlinksBackAfterTheReleaseWhereTheStepSaysSo) {
+    openStyle(1);
+    eng::Sprite* pointer = view->getPointer();
+    combStep();  // step 1: no blink, the pointer stays hidden
+    h().advance(1.2);
+    EXPECT_FALSE(pointer->isVisible());
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(323.999f, 667));
+    EXPECT_EQ(pictureOf(pointer), "Hdv_Arrow1.png");
+    combStep();  // step 2: shown again 1 s later
+    h().advance(0.9);
+    EXPECT_FALSE(pointer->isVisible());
+    h().advance(0.15);
+    EXPECT_TRUE(pointer->isVisible());
+}
+
+TEST_F(HairTest, StyleThreePlacesThePointersWhenTheCombIsTaken) {
+    openStyle(3);
+    eng::Sprite* pointer = view->getPointer();
+    eng::Sprite* second = view->getSecondPointer();
+    takeComb();
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540));
+    EXPECT_TRUE(pointer->isVisible());
+    strokes(kStrokes);
+    // Each step moves the pointer 20 to the left.
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540) - eng::Vec2(20, 0));
+    lift();
+    waitForComb();
+    takeComb();
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(290, 549));
+    lift();
+    for (int i = 0; i < 3; ++i) combStep();
+    EXPECT_EQ(view->getSubStep(), 4);
+    // From the fifth step the second pointer shows, the pointer (the target) hidden above it, half high.
+    waitForComb();
+    takeComb();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580));
+    EXPECT_FALSE(pointer->isVisible());
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) + eng::Vec2(0, 50));
+    EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
+    EXPECT_EQ(pointer->getNumberOfRunningActions(), 0);
+    strokes(kStrokes);
+    lift();
+    waitForComb();
+    takeComb();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(second->getPosition(), eng::Vec2(DesignScaleX(462), DesignScaleY(539) + 50));
+    EXPECT_FALSE(pointer->isVisible());
+    EXPECT_EQ(pointer->getPosition(), second->getPosition());
+    strokes(kStrokes);
+    lift();
+    // The eighth and tenth.
+    waitForComb();
+    takeComb();
+    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
+    lift();
+    for (int i = 0; i < 3; ++i) combStep();
+    waitForComb();
+    takeComb();
+    EXPECT_EQ(second->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 110));
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 115));
+    // The last step: the stars over the pieces, then again at the usual place; the spray's target is
+    // the pointer, back at full height over the hair.
+    strokes(kStrokes);
+    lift();
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 11);
+    h().advance(1.1);
+    EXPECT_EQ(pointer->getPosition(), DesignPoint(368, 564));
+    EXPECT_FLOAT_EQ(pointer->getScaleY(), UniformDesignScale());
+}
+
+// ---- the spray -----------------------------------------------------------------------------------
+
+TEST_F(HairTest, TheSprayIsOffScreenUntilTheCombIsDone) {
+    openStyle(4);
+    combStep();
+    combStep();
+    // Its resting place holds the comb; the spray waits 1024 to the right.
+    EXPECT_GT(view->getSpray()->getPositionX(), 1600);
+    waitForComb();
+    takeComb();
+    EXPECT_EQ(view->getSpray()->getOpacity(), 255);
+    strokes(kStrokes);
+    lift();
+    // The comb goes to its place and off (1 s); the spray comes in within 0.4 s.
+    h().advance(0.9);
+    EXPECT_GT(view->getSpray()->getPositionX(), 1600);
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 1);
+    h().advance(0.6);
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 2);
+    EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315));
+}
+
+TEST_F(HairTest, HundredSpraysOverThePointerFinishTheHairdo) {
+    LevelRateCount = 3;
+    HairInt = 0;
+    openStyle(4);
+    combToTheEnd(4);
+    eng::Sprite* spray = view->getSpray();
+    takeSpray();
+    EXPECT_TRUE(view->isToolInHand());
+    EXPECT_EQ(spray->getOpacity(), 254);
+    EXPECT_TRUE(view->getSprayMist()->isVisible());
+    EXPECT_TRUE(view->getSprayMist()->isActive());
+    strokes(60, kSprayGrip);
+    EXPECT_EQ(view->getSprayCount(), 60);
+    EXPECT_EQ(spray->getPosition(), inLayer(finger) + kSprayGrip);
+    // Let go: it flies back and is ready again at 255; the count stays.
+    lift();
+    EXPECT_FALSE(view->getSprayMist()->isVisible());
+    h().advance(0.55);
+    EXPECT_EQ(spray->getOpacity(), 255);
+    EXPECT_EQ(spray->getPosition(), DesignPoint(669, 315));
+    takeSpray();
+    slide(world({150, 900}));
+    EXPECT_EQ(view->getSprayCount(), 60) << "sprays away from the pointer do not count";
+    strokes(39, kSprayGrip);
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 3);
+    strokes(1, kSprayGrip);
+    const double done = sceneTime();
+    // The hundredth: praise, stars over the hair, the spray leaves.
+    EXPECT_EQ(view->getSprayCount(), Hair_style_view::kSprayFinished);
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_FALSE(view->getSprayMist()->isVisible());
+    EXPECT_EQ(spray->getOpacity(), 254);
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 4);
+    EXPECT_EQ(view->getStars()->getPosition(), DesignPoint(375, 566));
+    strokes(5, kSprayGrip);
+    EXPECT_EQ(view->getSprayCount(), Hair_style_view::kSprayFinished);
+    lift();
+    // To its place (0.4 s), a pause, off to the right (0.4 s), and half a second later the reward.
+    h().advance(0.45);
+    EXPECT_EQ(spray->getPosition(), DesignPoint(669, 315));
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 0);
+    runUntil([&] { return timesHeard("particle 2.mp3") > 0; }, 2.0);
+    EXPECT_NEAR(firstHeard("particle 2.mp3") - done, 1.6, 3 * kFrame);
+    EXPECT_EQ(spray->getPosition(), DesignPoint(669, 315) + eng::Vec2(1024, 0));
+    EXPECT_TRUE(view->getCompletionParticles()->isActive());
+    EXPECT_EQ(HairInt, 1);
+    EXPECT_EQ(LevelRateCount, 4);
+    // It cannot be taken again, and the setting panel stays hidden.
+    tap(spray);
+    EXPECT_FALSE(view->isToolInHand());
+    EXPECT_FLOAT_EQ(view->getSettingPanel()->getScaleX(), 0.f);
+}
+
+TEST_F(HairTest, TheSpraySoundPlaysWhereverTheSprayIsOncePerHalfSecond) {
+    openStyle(4);
+    combToTheEnd(4);
+    takeSpray();
+    const double start = sceneTime();
+    for (int i = 0; i < 70; ++i) slide(world({150.f + static_cast<float>(i % 2) * 4.f, 900}));
+    std::vector<double> at;
+    for (const auto& e : heard)
+        if (e.file == "spray single.mp3") at.push_back(e.t - start);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_LT(at[0], 1.5 * kFrame);
+    // The throttle's delay runs out in the frame after its half second at the latest.
+    for (size_t i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], Hair_style_view::kSprayThrottle);
+        EXPECT_LE(at[i] - at[i - 1], Hair_style_view::kSprayThrottle + 2.5 * kFrame);
+    }
+    EXPECT_EQ(view->getSprayCount(), 0);
+}
+
+// Finishing styles again in the same visit from the level map counts nothing more; a new visit
+// (the level map sets HairInt to 0) counts again.
+TEST_F(HairTest, TheCompletionCountsOncePerVisitFromTheLevelMap) {
+    LevelRateCount = 0;
+    HairInt = 0;
+    openStyle(4);
+    combToTheEnd(4);
+    sprayToTheEnd();
+    EXPECT_EQ(LevelRateCount, 1);
+    eng::Director::instance().replaceScene(Hair_style_view::createScene());
+    h().frames(1);
+    view = running<Hair_style_view>();
+    ASSERT_NE(view, nullptr);
+    h().advance(1.6);
+    combToTheEnd(4);
+    sprayToTheEnd();
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 2);
+    HairInt = 0;
+    eng::Director::instance().replaceScene(Hair_style_view::createScene());
+    h().frames(1);
+    view = running<Hair_style_view>();
+    h().advance(1.6);
+    combToTheEnd(4);
+    sprayToTheEnd();
+    EXPECT_EQ(LevelRateCount, 2);
+}
+
+// ---- the back button -----------------------------------------------------------------------------
+
+TEST_F(HairTest, BackPulsesAndOpensANewChooser) {
+    openStyle(2);
+    takeComb();
+    strokes(10);
+    lift();
+    tap(view->getBackButton());
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 2);
+    EXPECT_FALSE(dispatcherOn());
+    EXPECT_FALSE(view->isScheduled("ChackAd"));
+    h().advance(0.15);
+    EXPECT_NEAR(view->getBackButton()->getScaleX(), 0.9f * UniformDesignScale(), 0.02);
+    h().advance(0.1);
+    EXPECT_EQ(sceneClass(), "Hair_style_view");
+    h().advance(0.1);
+    EXPECT_EQ(sceneClass(), "Hair_style_selection");
+    EXPECT_TRUE(dispatcherOn());
+    EXPECT_EQ(which_hairstyle, 2);
+}
+
+TEST_F(HairTest, TheBackKeyDoesNothing) {
+    openStyle(1);
+    h().releaseKey(eng::KeyCode::Back);
+    h().advance(1.0);
+    EXPECT_EQ(running<Hair_style_view>(), view);
+    EXPECT_TRUE(dispatcherOn());
+}
+
+// Moves to where no finger can be leave the comb where it was; it goes on working afterwards.
+TEST_F(HairTest, MovesToNonsensePlacesNeitherLoseTheCombNorCount) {
+    openStyle(4);
+    takeComb();
+    strokes(10);
+    const eng::Vec2 held = view->getComb()->getPosition();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (eng::Vec2 p : {eng::Vec2{nan, nan}, eng::Vec2{nan, 500}, eng::Vec2{inf, inf}, eng::Vec2{-inf, 300}}) {
+        h().move(p);
+        h().frames(1);
+    }
+    EXPECT_EQ(view->getComb()->getPosition(), held);
+    EXPECT_EQ(view->getStrokeCount(), 10);
+    // Let go there: it flies back to its place (not from nowhere to nowhere).
+    h().up({nan, nan});
+    h().frames(1);
+    h().advance(0.6);
+    EXPECT_EQ(view->getComb()->getPosition(), DesignPoint(669, 315));
+    takeComb();
+    strokes(kStrokes - 10);
+    EXPECT_EQ(pictureOf(view->getHair(Hair::Base)), "hv_hair_4_2.png");
+}
+
+// ---- the faults guarded against ------------------------------------------------------------------
+
+// The comb still shows for half a second after the last step (on its way to its place, at opacity
+// 100). Taken then, it would cancel the spray's coming and run a step past the end of the table.
+TEST_F(HairTest, AfterTheLastStepTheCombTakesNoPickUp) {
+    for (int style : {1, 4}) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        openStyle(style);
+        for (int i = 1; i < kStepsOfStyle[style]; ++i) combStep();
+        combStep();
+        EXPECT_TRUE(view->isCombDone());
+        EXPECT_EQ(view->getComb()->getOpacity(), Hair_style_view::kCombDone);
+        const int stage = view->getStage();
+        h().advance(0.2);
+        const int popsBefore = timesHeard("bubble pop.mp3");
+        ASSERT_TRUE(h().worldBox(view->getComb()).intersectsRect({{0, 0}, {768, 1024}})) << "the comb is on screen";
+        tap(view->getComb());
+        EXPECT_FALSE(view->isToolInHand());
+        EXPECT_EQ(timesHeard("bubble pop.mp3"), popsBefore);
+        h().advance(1.3);
+        EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315));
+        EXPECT_EQ(view->getStage(), stage);
+    }
+}
+
+// In style 1 the fifth step comes while the fourth's strand may still fade in: that fade must not
+// bring the strand back over the tied hair.
+TEST_F(HairTest, StyleOneFifthStepStopsTheFourthsFade) {
+    openStyle(1);
+    for (int i = 0; i < 3; ++i) combStep();
+    h().advance(1.1);
+    combStep();
+    eng::Sprite* strand = view->getHair(Hair::L4);
+    EXPECT_GT(strand->getNumberOfRunningActions(), 0) << "the fourth step's fade runs";
+    // Taken again on its way back, 50 strokes in one frame: the fifth step at once.
+    takeComb();
+    ASSERT_TRUE(view->isToolInHand());
+    for (int i = 0; i < kStrokes; ++i) h().move(fingerOnPointer(kCombGrip) + eng::Vec2{static_cast<float>(i % 2), 0});
+    h().frames(1);
+    ASSERT_EQ(view->getStage(), 6);
+    EXPECT_EQ(strand->getOpacity(), 0);
+    h().advance(1.5);
+    EXPECT_EQ(strand->getOpacity(), 0);
+    EXPECT_EQ(view->getHair(Hair::L5)->getOpacity(), 255);
+}
+
+}  // namespace
