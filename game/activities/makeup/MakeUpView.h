@@ -111,6 +111,7 @@ public:
     bool isComplete() const { return complete != 0; }
     eng::Sprite* getToolIcon(int n) const { return n >= 1 && n <= kToolCount ? toolIcons[n] : nullptr; }
     eng::Sprite* getSidePanelItem(int entry, int n) const;
+    eng::Sprite* getEraserIcon() const { return eraserIcon; }
     eng::Sprite* getSidePanel() const { return sidePanel; }
     eng::ScrollView* getScrollView() const { return scrollView; }
     eng::Node* getBottomPanelLayer() const { return bottomPanelLayer; }
