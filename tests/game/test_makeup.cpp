@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -629,6 +630,43 @@ TEST_F(MakeUp, TheNextVisitShowsTheLookChosenBefore) {
         EXPECT_EQ(layer(entry)->getTextureName(), expected[entry]);
     }
     EXPECT_EQ(WhichMakeupApplyItem, kept);
+}
+
+// ---- hostile input -------------------------------------------------------------------------------
+
+// Taps where no finger can be do nothing; moves there leave the held spray where it was, with no
+// burst; the spray still works afterwards.
+TEST_F(MakeUp, NonsenseTouchesNeitherActNorLoseTheSpray) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const eng::Vec2 nonsense[] = {{kNaN, kNaN}, {kNaN, 500.f}, {400.f, kNaN}, {kInf, kInf},
+                                  {-kInf, -kInf}, {3.0e38f, 3.0e38f}, {5000.f, 512.f}, {768.f, 1024.f}};
+    openReady();
+    const LookArray look = WhichMakeupApplyItem;
+    for (const eng::Vec2 p : nonsense) {
+        h().tap(p);
+        h().advance(0.5);
+    }
+    EXPECT_TRUE(heard.empty()) << ::testing::PrintToString(heardFiles());
+    EXPECT_EQ(WhichMakeupApplyItem, look);
+    EXPECT_EQ(view->getPageIndex(), 0);
+
+    eng::Sprite* spot1 = sprite("makeup_blackdot2.png");
+    eng::Sprite* spray = sprite("makeup_downtool_move_1.png");
+    press(h().centerOf(tool(1)));
+    slide(fingerToSpray(spot1) + eng::Vec2{0, 200});  // held above the spot
+    const eng::Vec2 held = spray->getPosition();
+    for (const eng::Vec2 p : nonsense) {
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) < 1e6f) continue;  // a real place
+        h().move(p);
+        h().frames(1);
+    }
+    EXPECT_EQ(spray->getPosition(), held);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 0);
+    EXPECT_EQ(view->getHandState(), 1);
+    rubAt(fingerToSpray(spot1), 2);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 1);
+    lift();
 }
 
 TEST_F(MakeUp, TheBackKeyDoesNothing) {

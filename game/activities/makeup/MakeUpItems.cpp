@@ -166,7 +166,7 @@ void MakeUpView::SendToolBack() {
 // A tap (the finger moved less than 10) inside the side panel's list: the first item under it, by
 // item number, then by category. Items of the categories not shown are shrunk to nothing.
 bool MakeUpView::TapSidePanelItem(const eng::Touch& touch) {
-    if (!IsFinitePoint(touchLocation) || touchStart.distance(touchLocation) >= kTapSlop) return false;
+    if (!IsFinitePoint(touchLocation) || !(touchStart.distance(touchLocation) < kTapSlop)) return false;
     const eng::Rect view{scrollView->getPosition(), viewSize};
     if (!view.containsPoint(sidePanel->convertToNodeSpace(touch.getLocation()))) return false;
     const eng::Vec2 inList = scrollView->convertToNodeSpace(touch.getLocation()) - scrollView->getContentOffset();
