@@ -92,6 +92,7 @@ const MakeUpView::Row MakeUpView::kLayoutBack[] = {
     {&MakeUpView::sprayProbe,            "ClosePopupButton.png",             {},                              -10, Parked(),                       Uniform(0.1f),     {}},
     {&MakeUpView::bottomPanelLayer,      nullptr,                            {},                              5,   Units(0, 0).LiftI5(-3.2f),      Plain(1.f),        {}},
     {&MakeUpView::bottomPanel,           "makeup_downpanel.png",             &MakeUpView::bottomPanelLayer,  4,   At(384, 108),                   Uniform(),         {}},
+    // Made for tall screens, which the launch always reports.
     {&MakeUpView::bottomPanelBack,       "makeup_downpanelBackPart.png",     &MakeUpView::bottomPanelLayer,  3,   At(384, 90),                    Uniform(),         {}},
     {&MakeUpView::nextArrow,             kArrowPicture,                      &MakeUpView::bottomPanelLayer,  5,   At(735, 137),                   DesignByCustom(),  {}},
     {&MakeUpView::prevArrow,             kArrowPicture,                      &MakeUpView::bottomPanelLayer,  5,   At(30, 137),                    DesignByCustom(),  Start().FlippedX().Opacity(150)},
