@@ -14,31 +14,29 @@ namespace {
 
 using activitytest::ActivityTest;
 
-class LevelThreeFlow : public ActivityTest {
-protected:
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
-};
+class LevelThreeFlow : public ActivityTest {};
 
 TEST_F(LevelThreeFlow, FromLaunchThroughEveryMakeUpCategoryBackToTheMap) {
     LevelRateCount = 0;
     WhichMakeupApplyItem = {};
     launchAndListen();
+    const auto reaches = [&](const std::string& scene, double limit) {
+        return runUntil([&] { return sceneClass() == scene; }, limit);
+    };
 
     // The main menu takes its play button once its entry is over; the map once it has zoomed in.
-    ASSERT_TRUE(waitForScene("MainScreen", 7.0));
+    ASSERT_TRUE(reaches("MainScreen", 7.0));
     h().advance(3.5);
     MainScreen* menu = running<MainScreen>();
     ASSERT_NE(menu, nullptr);
     tap(menu->part(MainScreen::Part::Play));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
+    ASSERT_TRUE(reaches("LevelScreen", 5.0));
     h().advance(3.0);
     LevelScreen* map = running<LevelScreen>();
     ASSERT_NE(map, nullptr);
     tap(map->getLevelPicture(3));
     EXPECT_EQ(WhichLevel, 3);
-    ASSERT_TRUE(waitForScene("MakeUpView", 1.0));
+    ASSERT_TRUE(reaches("MakeUpView", 1.0));
     MakeUpView* view = running<MakeUpView>();
     ASSERT_NE(view, nullptr);
     h().advance(MakeUpView::kStartLock + 0.1);
@@ -68,8 +66,8 @@ TEST_F(LevelThreeFlow, FromLaunchThroughEveryMakeUpCategoryBackToTheMap) {
     ASSERT_TRUE(panel->isUnfolded());
     h().advance(SettingPanel::kTapLock);
     tap(panel->getHomeButton());
-    ASSERT_TRUE(waitForScene("LoadingScreen", 0.5));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
+    ASSERT_TRUE(reaches("LoadingScreen", 0.5));
+    ASSERT_TRUE(reaches("LevelScreen", 5.0));
 
     EXPECT_EQ(scenesSeen, (std::vector<std::string>{"MainScreen", "LoadingScreen", "LevelScreen", "MakeUpView",
                                                     "LoadingScreen", "LevelScreen"}));
