@@ -552,6 +552,38 @@ TEST_F(MakeUp, TheEraserWipesBlushAwayAndForgetsIt) {
     lift();
 }
 
+// The eyelashes fade out as the second (default) lashes fade in; wiped, the lashes layer shows the
+// default lashes itself and the second layer is invisible again.
+TEST_F(MakeUp, TheEraserWipesEyelashesBackToTheDefaultLashes) {
+    openReady();
+    putOn(3, 5);
+    eng::Sprite* lashes = layer(3);
+    eng::Sprite* secondLashes = view->*MakeUpView::kCategories[2].second;
+    ASSERT_EQ(lashes->getTextureName(), "makeup_applyeyelash_5.png");
+    ASSERT_EQ(secondLashes->getTextureName(), "makeup_applyeyelash_1.png");
+    press(h().centerOf(view->getEraserIcon()));
+    rubAt(fingerToRub(lashes) - DesignPoint(70, 0), 100);
+    EXPECT_EQ(lashes->getOpacity(), 155);
+    EXPECT_EQ(secondLashes->getOpacity(), 100);
+    rubAt(fingerToRub(lashes) - DesignPoint(70, 0), kStepsToWipe - 100);
+    EXPECT_EQ(lashes->getTextureName(), "makeup_applyeyelash_1.png");
+    EXPECT_EQ(lashes->getOpacity(), 255);
+    EXPECT_EQ(secondLashes->getOpacity(), 0);
+    EXPECT_EQ(WhichMakeupApplyItem[3], 0);
+    EXPECT_EQ(view->getHandState(), 2);
+    lift();
+}
+
+// A held tool stays above the bottom panel: the finger counts as at least 150 high.
+TEST_F(MakeUp, AHeldToolStaysAboveTheBottomPanel) {
+    openReady();
+    eng::Sprite* spray = sprite("makeup_downtool_move_1.png");
+    press(h().centerOf(tool(1)));
+    slide({500.f, 20.f});
+    EXPECT_EQ(spray->getPosition(), eng::Vec2(500.f, 150.f + DesignScaleY(60)));
+    lift();
+}
+
 // Taking eyeshadow off leaves the eraser armed; it must not wipe the hidden layer with rub sounds
 // and a burst.
 TEST_F(MakeUp, TheEraserDoesNothingOnAHiddenLayer) {
