@@ -1,11 +1,17 @@
 // The asset generator: draws every placeholder picture of pictures.txt and writes every particle
 // definition of particles.txt into the build's asset folder.
 //
-//   velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder>
+//   velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]
 //   velvetora_assetgen particles <particles.txt> <asset folder>
 //
 // A list with any bad row is refused as a whole (every problem is printed with its line number)
 // and nothing is written, so a typo never leaves half an asset folder behind.
+//
+// With a stamp folder the pictures are made incrementally: each picture drawn leaves a stamp there,
+// a hash of its row, its family's colour, the font and this tool itself. A picture whose stamp
+// still matches (and whose file is there) is not drawn again, only touched, so that the build sees
+// it as up to date; an edited list therefore redraws just the rows that changed, while a new font
+// or a rebuilt tool redraws everything.
 #include "asset_lists.h"
 #include "shapes.h"
 
@@ -15,11 +21,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cinttypes>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace velvetora::assets;
@@ -172,7 +182,100 @@ bool savePng(const Canvas& canvas, const fs::path& target) {
     return ok && commit(tmp, target);
 }
 
-int makePictures(const std::string& manifestPath, const std::string& fontPath, const fs::path& outDir) {
+// ---- stamps: what a picture was drawn from ------------------------------------------------------
+
+// FNV-1a, 64 bits: small, and plenty to tell one row from another.
+class Fingerprint {
+public:
+    Fingerprint& add(std::string_view bytes) {
+        for (const unsigned char c : bytes) hash_ = (hash_ ^ c) * 1099511628211ull;
+        hash_ = (hash_ ^ 0xffu) * 1099511628211ull;  // ends each field, so "ab"+"c" differs from "a"+"bc"
+        return *this;
+    }
+    Fingerprint& add(std::uint64_t value) { return add(std::to_string(value)); }
+    std::string hex() const {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016" PRIx64, hash_);
+        return text;
+    }
+
+private:
+    std::uint64_t hash_ = 14695981039346656037ull;
+};
+
+std::optional<std::string> readWholeFile(const fs::path& path) { return readTextFile(path.string()); }
+
+// The running generator's own file, so that a rebuilt tool (new shapes, new labels) redraws all.
+std::optional<std::string> readThisTool(const char* argv0) {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        if (auto bytes = readWholeFile(self)) return bytes;
+    }
+    return argv0 ? readWholeFile(argv0) : std::nullopt;
+}
+
+// The manifest's lines, 1-based as the rows count them.
+std::vector<std::string_view> linesOf(const std::string& text) {
+    std::vector<std::string_view> lines{std::string_view{}};
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        lines.push_back(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+class PictureStamps {
+public:
+    // An empty folder means no stamps: every picture is drawn.
+    PictureStamps(fs::path folder, std::string toolAndFont) : folder_(std::move(folder)), base_(std::move(toolAndFont)) {}
+
+    bool enabled() const { return !folder_.empty(); }
+
+    // What a picture is drawn from: its row as written, its family's colour, the font and the tool.
+    std::string stampOf(std::string_view row, Colour family) const {
+        return Fingerprint{}.add(base_).add(row).add(family.r).add(family.g).add(family.b).add(family.a).hex();
+    }
+
+    // The file is there and was drawn from the same things.
+    bool upToDate(const std::string& name, const std::string& stamp, const fs::path& target) const {
+        if (!enabled() || !fs::is_regular_file(target)) return false;
+        const auto kept = readWholeFile(pathOf(name));
+        return kept && *kept == stamp;
+    }
+
+    bool write(const std::string& name, const std::string& stamp) const {
+        if (!enabled()) return true;
+        const fs::path target = pathOf(name);
+        if (!prepareTarget(target)) return false;
+        const fs::path tmp = target.string() + ".tmp";
+        {
+            std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+            out << stamp;
+            if (!out) return false;
+        }
+        return commit(tmp, target);
+    }
+
+private:
+    fs::path pathOf(const std::string& name) const { return folder_ / (name + ".stamp"); }
+
+    fs::path folder_;
+    std::string base_;
+};
+
+// Tells the build that a picture kept from an earlier run is as new as the list it was checked
+// against, so the step does not run again on the next build.
+void markUpToDate(const fs::path& target) {
+    std::error_code ec;
+    fs::last_write_time(target, fs::file_time_type::clock::now(), ec);
+}
+
+int makePictures(const std::string& manifestPath, const std::string& fontPath, const fs::path& outDir,
+                 const fs::path& stampDir, const char* argv0) {
     const auto text = readTextFile(manifestPath);
     if (!text) return fail("cannot read " + manifestPath);
     Problems problems{fs::path(manifestPath).filename().string(), {}};
@@ -180,23 +283,49 @@ int makePictures(const std::string& manifestPath, const std::string& fontPath, c
     if (!reportProblems(problems)) return fail("refusing a manifest with problems");
     if (!fs::is_regular_file(fontPath)) return fail("no font at " + fontPath);
 
+    std::string toolAndFont;
+    if (!stampDir.empty()) {
+        const auto tool = readThisTool(argv0);
+        const auto font = readWholeFile(fontPath);
+        if (!tool || !font) return fail("cannot read the tool or the font to stamp the pictures");
+        toolAndFont = Fingerprint{}.add(*tool).add(*font).hex();
+    }
+    const PictureStamps stamps(stampDir, toolAndFont);
+    const std::vector<std::string_view> lines = linesOf(*text);
+
     if (TTF_Init() != 0) return fail(std::string("TTF_Init: ") + TTF_GetError());
     int status = 0;
+    size_t drawn = 0;
     {
         FontBox fonts(fontPath);
         if (!fonts.get(12, 0)) status = fail("cannot open font " + fontPath + ": " + TTF_GetError());
         for (const auto& pic : manifest.pictures) {
             if (status != 0) break;
-            const Colour fill = pictureFill(pic, manifest.family(pic.family)->colour);
+            const Colour family = manifest.family(pic.family)->colour;
+            const fs::path target = outDir / pic.name;
+            const std::string_view row =
+                pic.line > 0 && static_cast<size_t>(pic.line) < lines.size() ? lines[static_cast<size_t>(pic.line)] : "";
+            const std::string stamp = stamps.stampOf(row, family);
+            if (stamps.upToDate(pic.name, stamp, target)) {
+                markUpToDate(target);
+                continue;
+            }
+            const Colour fill = pictureFill(pic, family);
             Canvas canvas(pic.width, pic.height);
             drawShape(canvas, pic, fill);
             drawLabels(canvas, fonts, pic, fill);
-            if (!savePng(canvas, outDir / pic.name))
-                status = fail("cannot write " + (outDir / pic.name).string() + ": " + IMG_GetError());
+            if (!savePng(canvas, target))
+                status = fail("cannot write " + target.string() + ": " + IMG_GetError());
+            else if (!stamps.write(pic.name, stamp))
+                status = fail("cannot write the stamp of " + pic.name + " in " + stampDir.string());
+            else
+                ++drawn;
         }
     }
     TTF_Quit();
-    if (status == 0) std::printf("velvetora_assetgen: %zu pictures\n", manifest.pictures.size());
+    if (status == 0)
+        std::printf("velvetora_assetgen: %zu pictures, %zu drawn, %zu unchanged\n", manifest.pictures.size(), drawn,
+                    manifest.pictures.size() - drawn);
     return status;
 }
 
@@ -227,13 +356,13 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const auto start = std::chrono::steady_clock::now();
     int status = 2;
-    if (mode == "pictures" && argc == 5) {
-        status = makePictures(argv[2], argv[3], argv[4]);
+    if (mode == "pictures" && (argc == 5 || argc == 6)) {
+        status = makePictures(argv[2], argv[3], argv[4], argc == 6 ? fs::path(argv[5]) : fs::path(), argv[0]);
     } else if (mode == "particles" && argc == 4) {
         status = makeParticles(argv[2], argv[3]);
     } else {
         std::fprintf(stderr,
-                     "usage: velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder>\n"
+                     "usage: velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]\n"
                      "       velvetora_assetgen particles <particles.txt> <asset folder>\n");
         return 2;
     }

@@ -89,8 +89,8 @@ void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::Fi
     node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Spawn::create(SoundStep(effect), action)));
 }
 
-void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background) {
+void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background, float backgroundScaleY) {
     if (!isIphone5) return;
     if (sceneLayer) sceneLayer->setScaleY(0.8f);
-    if (background) background->setScaleY(1.34f);
+    if (background) background->setScaleY(backgroundScaleY);
 }

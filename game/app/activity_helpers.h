@@ -236,6 +236,6 @@ void PulseForever(eng::Node* node, eng::Vec2 big, eng::Vec2 rest, float half);
 // After `delay`, plays `effect` while `action` runs (panels sliding in, stands growing in).
 void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::FiniteTimeAction* action);
 // The tall-screen layout every activity applies once its nodes are made: the scene layer's y scale
-// becomes 0.8 and the background's 1.34, so that the background still covers the window. The
-// branch depends on isIphone5, which the launch hook sets on every device.
-void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background);
+// becomes 0.8 and the background's 1.34 (the make-up scene's 1.3), so that the background still
+// covers the window. The branch depends on isIphone5, which the launch hook sets on every device.
+void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background, float backgroundScaleY = 1.34f);

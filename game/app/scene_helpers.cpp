@@ -33,6 +33,8 @@ std::vector<std::string> PicturesByPattern(const char* pattern, int first, int l
     return pictures;
 }
 
+std::string PictureByPattern(const char* pattern, int n) { return PicturesByPattern(pattern, n, n).front(); }
+
 eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture) {
     return eng::Animate::create(PicturesByPattern(pattern, first, last), perPicture);
 }

@@ -33,6 +33,8 @@ eng::FiniteTimeAction* Then(std::function<void()> fn);
 
 // The pictures printf(pattern, n) for n = first .. last, e.g. ("loading_img%d.png", 1, 4).
 std::vector<std::string> PicturesByPattern(const char* pattern, int first, int last);
+// The one picture printf(pattern, n), e.g. ("makeup_applyhair_%d.png", 3).
+std::string PictureByPattern(const char* pattern, int n);
 // A frame animation of those pictures, `perPicture` seconds each.
 eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture);
 

@@ -14,6 +14,7 @@
 #include "game/activities/gym/GymGirlRunningView.h"
 #include "game/activities/dressup/DressupView.h"
 #include "game/activities/hair/Hair_style_selection.h"
+#include "game/activities/makeup/MakeUpView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -34,7 +35,7 @@ struct LevelRow {
 constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"bedtime", {498, 166}, {578, 274}, &SleepingView::createScene, false},
     {"spa", {384, 201}, {223, 197}, nullptr, false},
-    {"make-up", {323, 366}, {207, 477}, nullptr, false},
+    {"make-up", {323, 366}, {207, 477}, &MakeUpView::createScene, false},
     {"gym", {474, 452}, {596, 450}, &GymGirlRunningView::createScene, false},
     {"hair", {456, 567}, {535, 672}, &Hair_style_selection::createScene, true},
     {"cold drink", {319, 692}, {210, 800}, nullptr, false},

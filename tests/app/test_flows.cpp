@@ -152,5 +152,25 @@ TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
     EXPECT_GE(countSounds(t, "spray single.mp3"), 2u);
 }
 
+TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
+    // The make-up tour goes on from the map that the level 1 tour leaves, and leaves it taking taps.
+    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
+                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
+                             readSource("apps/tours/40-makeup.script") + "\ntapnode levelselect_3.png\nwait 1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"TeethView", "LoadingScreen", "LevelScreen", "MakeUpView",
+                                        "LoadingScreen", "LevelScreen", "MakeUpView"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    // Both spots sprayed away in eight bursts each, and the reward once, for the eighth category.
+    EXPECT_EQ(countSounds(t, "spray single.mp3"), 16u);
+    EXPECT_GE(countSounds(t, "towel rub.mp3"), 1u);
+    const long makeUp = find(t, "scene", "name", "MakeUpView");
+    ASSERT_GE(makeUp, 0);
+    EXPECT_GE(find(t, "sound", "file", "particle 2.mp3", static_cast<size_t>(makeUp)), 0);
+}
+
 }  // namespace
 }  // namespace apptest

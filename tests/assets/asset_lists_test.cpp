@@ -278,6 +278,49 @@ TEST(assetGenerator, DrawsPicturesIntoFoldersWithSpacesInTheirNames) {
     EXPECT_EQ(header->height, 33u);
 }
 
+// With a stamp folder an edited list redraws only what changed: the row itself, the pictures of a
+// family whose colour changed, and a picture whose file has gone. The pictures kept are touched,
+// so the build does not see them as older than the list.
+TEST(assetGenerator, RedrawsOnlyThePicturesWhoseRowsChanged) {
+    TempFolder tmp("generator_stamps");
+    const std::string manifest = tmp.file("pictures.txt");
+    const std::string out = tmp.file("out");
+    const std::string stamps = tmp.file("stamps");
+    const std::string log = tmp.file("log.txt");
+    const auto generate = [&](const std::string& families, const std::string& rows) -> std::string {
+        writeText(manifest, families + rows);
+        const int status = run("'" + generatorPath() + "' pictures '" + manifest + "' '" + assetPath("fonts/arial.ttf") +
+                               "' '" + out + "' '" + stamps + "' >'" + log + "'");
+        EXPECT_EQ(status, 0);
+        const std::string said = readTextFile(log).value_or("");
+        return said.substr(0, said.find('\n'));
+    };
+    const std::string rows =
+        "pic | a.png | 20x20 | button | rect | A | first\n"
+        "pic | b.png | 20x20 | popup | round | B | second\n"
+        "pic | c.png | 20x20 | button | star | C | third\n";
+    EXPECT_EQ(generate(kFamilies, rows), "velvetora_assetgen: 3 pictures, 3 drawn, 0 unchanged");
+    EXPECT_EQ(generate(kFamilies, rows), "velvetora_assetgen: 3 pictures, 0 drawn, 3 unchanged");
+
+    const auto keptB = readBytes(out + "/b.png");
+    const std::string edited =
+        "pic | a.png | 20x20 | button | rect | A | first\n"
+        "pic | b.png | 20x20 | popup | round | B | second\n"
+        "pic | c.png | 24x20 | button | star | C | third, wider\n";
+    EXPECT_EQ(generate(kFamilies, edited), "velvetora_assetgen: 3 pictures, 1 drawn, 2 unchanged");
+    EXPECT_EQ(readPngHeader(readBytes(out + "/c.png"))->width, 24u);
+    EXPECT_EQ(readBytes(out + "/b.png"), keptB);
+    EXPECT_GE(std::filesystem::last_write_time(out + "/b.png"), std::filesystem::last_write_time(manifest));
+
+    // The button family's new colour: both of its pictures.
+    const std::string recoloured = "family | button | #3d8aff\nfamily | popup  | #fff1c1\n";
+    EXPECT_EQ(generate(recoloured, edited), "velvetora_assetgen: 3 pictures, 2 drawn, 1 unchanged");
+    // A picture removed from the folder is drawn again.
+    std::filesystem::remove(out + "/b.png");
+    EXPECT_EQ(generate(recoloured, edited), "velvetora_assetgen: 3 pictures, 1 drawn, 2 unchanged");
+    EXPECT_EQ(readBytes(out + "/b.png"), keptB);
+}
+
 std::string soundScript() { return sourcePath("assets/tools/make_sounds.sh"); }
 
 TEST(assetSoundScript, MakesMp3sUnderNamesWithSpacesAndAmpersands) {

@@ -208,7 +208,9 @@ TEST(assetParticles, EffectsFitHowTheScenesUseThem) {
         {"toothbrushBubbles.plist", Endless},   {"zzzz 2.plist", Endless},
         {"play_sparkle.plist", Burst},          {"Tree_Touch.plist", Burst},
         {"progressDoneParticles.plist", Burst}, {"ToolCompleteParticle.plist", SmallBurst},
-        {"Full_Screen_Particle.plist", ScreenBurst}};
+        {"Full_Screen_Particle.plist", ScreenBurst},
+        {"sparklesBackgroundAlways.plist", Endless}, {"spraying.plist", Endless},
+        {"effect_logo_star.plist", Burst},      {"effect_paizhaojiesuo02.plist", SmallBurst}};
     for (const auto& [name, use] : uses) {
         SCOPED_TRACE(name);
         std::string error;

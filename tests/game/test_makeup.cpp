@@ -1,0 +1,713 @@
+// Make-up, played headless: the layout and the entry lock, the seven pages of the bottom panel with
+// their arrows and erase state, the category tools and the side panel, items put on and taken off,
+// the spray on the dark spots, the eraser, completion, and the look kept for the next visit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/particles.h"
+#include "engine/scroll_view.h"
+#include "game/activities/makeup/MakeUpView.h"
+#include "game/app/globals.h"
+#include "game/app/layout.h"
+#include "game/app/scene_idioms.h"
+#include "game/scenes/SettingPanel.h"
+#include "tests/game/test_bedtime_teeth_fixture.h"
+
+namespace {
+
+using activitytest::ActivityTest;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kLockOver = MakeUpView::kStartLock + 0.05;
+constexpr int kStepsToWipe = 155;  // from opacity 255 down to 100
+
+// The tools each page shows, and the erase state it sets with the launch's look (eyelashes and
+// lipstick stored as 1).
+struct PageCase {
+    int page;
+    std::vector<int> tools;
+    bool eraser;
+    int previousArrow, nextArrow;
+    int eraseState;
+};
+const PageCase kPageCases[] = {
+    {0, {1}, false, 150, 255, 0},    {1, {2, 3}, false, 255, 255, 0}, {2, {4}, true, 255, 255, 1},
+    {3, {5}, true, 255, 255, 0},     {4, {6}, true, 255, 255, 0},     {5, {7}, true, 255, 255, 1},
+    {6, {8, 9}, false, 255, 150, 0},
+};
+
+// The page of each category tool.
+int PageOfTool(int tool) {
+    for (const PageCase& c : kPageCases)
+        if (std::find(c.tools.begin(), c.tools.end(), tool) != c.tools.end()) return c.page;
+    return -1;
+}
+
+class MakeUp : public ActivityTest {
+protected:
+    // The look as a fresh process has it (the launch then stores its defaults).
+    MakeUp() { WhichMakeupApplyItem = {}; }
+
+    void open() {
+        view = launchInto<MakeUpView>();
+        ASSERT_NE(view, nullptr);
+        nextArrow = static_cast<eng::Sprite*>(h().findByPicture("Sv_Next.png").at(0));
+        prevArrow = static_cast<eng::Sprite*>(h().findByPicture("Sv_Next.png").at(1));
+    }
+    void openReady() {
+        open();
+        advanceTo(kLockOver);
+    }
+    // Nodes the scene must have (a test that cannot find one cannot go on).
+    static eng::Sprite* must(eng::Sprite* s) {
+        if (!s) std::abort();
+        return s;
+    }
+    eng::Sprite* tool(int n) const { return must(view->getToolIcon(n)); }
+    eng::Sprite* item(int entry, int n) const { return must(view->getSidePanelItem(entry, n)); }
+    eng::Sprite* layer(int entry) const { return must(this->view->*MakeUpView::kCategories[entry - 1].layer); }
+
+    // Arrow taps, each followed by the lock and the page's tools fading in.
+    void goToPage(int page) {
+        while (view->getPageIndex() < page) {
+            tap(nextArrow);
+            h().advance(MakeUpView::kTapLock + 0.05);
+        }
+        while (view->getPageIndex() > page) {
+            tap(prevArrow);
+            h().advance(MakeUpView::kTapLock + 0.05);
+        }
+    }
+    // Chooses a category tool on its page and waits until the list has glided down to item 1.
+    void chooseTool(int n) {
+        goToPage(PageOfTool(n));
+        tap(tool(n));
+        h().advance(MakeUpView::kSlide + MakeUpView::kListGlide + 0.1);
+    }
+    // Taps item n (1 to 5 show once the list is down) and waits out the item lock.
+    void tapItem(int entry, int n) {
+        tap(item(entry, n));
+        h().advance(MakeUpView::kItemLock + 0.05);
+    }
+    void putOn(int entry, int n) {
+        chooseTool(entry + 1);
+        tapItem(entry, n);
+    }
+
+    // The finger, in the scene layer's space (where the scene places the tools and tests them).
+    eng::Vec2 world(eng::Vec2 inLayer) const { return view->convertToWorldSpace(inLayer); }
+    void press(eng::Vec2 onScreen) {
+        finger = onScreen;
+        h().down(onScreen);
+        h().frames(1);
+    }
+    void slide(eng::Vec2 inLayer) {
+        finger = world(inLayer);
+        h().move(finger);
+        h().frames(1);
+    }
+    void lift() {
+        h().up(finger);
+        h().frames(1);
+    }
+    // `count` moves with the finger at `inLayer`, a little to and fro so that each is a move.
+    void rubAt(eng::Vec2 inLayer, int count) {
+        for (int i = 0; i < count; ++i) slide(inLayer + eng::Vec2{(i % 2 == 0) ? 1.f : -1.f, 0.f});
+    }
+    // Where the finger must be for the eraser's rub square (its centre, up and right) to lie on a
+    // layer's centre: the eraser is held at the finger + (20, 50).
+    eng::Vec2 fingerToRub(const eng::Node* target) const { return target->getPosition() - DesignPoint(20, 50) - DesignPoint(10, 10); }
+    // And for the spray's nozzle to be on a spot: the probe is at the finger + (-40, 60 + 70).
+    eng::Vec2 fingerToSpray(const eng::Node* spot) const {
+        return spot->getPosition() - eng::Vec2{-40.f, DesignScaleY(130)};
+    }
+
+    std::vector<double> timesOf(const std::string& file) const {
+        std::vector<double> t;
+        for (const auto& e : heard)
+            if (e.file == file) t.push_back(e.t);
+        return t;
+    }
+
+    MakeUpView* view = nullptr;
+    eng::Sprite* nextArrow = nullptr;
+    eng::Sprite* prevArrow = nullptr;
+    eng::Vec2 finger;
+};
+
+// ---- layout and entry ----------------------------------------------------------------------------
+
+TEST_F(MakeUp, TheSceneIsLaidOutWithTheLaunchLook) {
+    open();
+    const float u = UniformDesignScale();
+    const float i5 = static_cast<float>(I5_Height);
+    // The tall screen: the layer squeezed, the background a little less stretched than elsewhere.
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(view->getBackground()->getScaleY(), 1.3f);
+    EXPECT_EQ(view->getBlackStrip()->getLocalZOrder(), 100);
+    SettingPanel* panel = view->getSettingPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLocalZOrder(), 5);
+    EXPECT_FLOAT_EQ(panel->getPositionY(), 2.3f * i5);
+    EXPECT_FLOAT_EQ(view->getBottomPanelLayer()->getPositionY(), -3.2f * i5);
+    EXPECT_EQ(view->getBottomPanelLayer()->getLocalZOrder(), 5);
+
+    // Page 0 at once: only the spray's icon, the previous arrow dimmed.
+    EXPECT_EQ(tool(1)->getOpacity(), 255);
+    for (int n = 2; n <= MakeUpView::kToolCount; ++n) EXPECT_EQ(tool(n)->getOpacity(), 0) << n;
+    EXPECT_EQ(sprite("makeup_bottle_eraser.png")->getOpacity(), 0);
+    EXPECT_EQ(prevArrow->getOpacity(), 150);
+    EXPECT_TRUE(prevArrow->isFlippedX());
+    EXPECT_EQ(nextArrow->getOpacity(), 255);
+    EXPECT_EQ(tool(4)->getPosition(), DesignPoint(545, 205) + eng::Vec2(0, -20));
+
+    // The side panel waits out of view with all 80 items shrunk, its list at the top.
+    eng::Sprite* side = view->getSidePanel();
+    EXPECT_FLOAT_EQ(side->getPositionX(), DesignScaleX(690) + 500);
+    eng::ScrollView* list = view->getScrollView();
+    EXPECT_EQ(list->getPosition(), eng::Vec2(25, 10));
+    EXPECT_FLOAT_EQ(list->getViewSize().height, side->getContentSize().height - 17);
+    EXPECT_FLOAT_EQ(list->getContentSize().height, 1700);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, -(1700 - list->getViewSize().height));
+    for (int entry = 1; entry <= MakeUpView::kCategoryCount; ++entry) {
+        for (int n = 1; n <= MakeUpView::kItemsPerCategory; ++n) {
+            ASSERT_NE(item(entry, n), nullptr);
+            EXPECT_EQ(item(entry, n)->getTag(), 1000 * entry + n);
+            EXPECT_FLOAT_EQ(item(entry, n)->getScaleX(), 0.f);
+        }
+    }
+    // Item 1 low in the list, item 10 near its top; hair sits 5 higher, earrings and necklace 20 lower than eye colour.
+    EXPECT_FLOAT_EQ(item(1, 1)->getPositionY(), 85);
+    EXPECT_FLOAT_EQ(item(2, 10)->getPositionY(), 80 + 170 * 9 + 20);
+    EXPECT_FLOAT_EQ(item(8, 3)->getPositionY(), 80 + 170 * 2);
+
+    // The launch's look: the default pictures; the second layers invisible; the optional four hidden.
+    EXPECT_EQ(layer(1)->getTextureName(), "makeup_applyhair_1.png");
+    EXPECT_EQ(layer(6)->getTextureName(), "makeup_applylips_1.png");
+    EXPECT_EQ(sprite("makeup_charlipsh_df.png")->getOpacity(), 0);  // the second lips
+    const std::vector<eng::Node*> lashes = h().findByPicture("makeup_applyeyelash_1.png");
+    ASSERT_EQ(lashes.size(), 2u);
+    EXPECT_EQ(static_cast<eng::Sprite*>(lashes[0])->getOpacity() + static_cast<eng::Sprite*>(lashes[1])->getOpacity(), 255);
+    for (int entry : {4, 5, 7, 8}) EXPECT_FALSE(layer(entry)->isVisible()) << entry;
+    EXPECT_FLOAT_EQ(layer(1)->getScaleX(), u);
+    EXPECT_EQ(layer(1)->getLocalZOrder(), 5);
+    EXPECT_EQ(layer(7)->getLocalZOrder(), 6);
+    // The hair stars over the top of the hair, everything else stopped or parked.
+    EXPECT_EQ(emitter("effect_logo_star.plist")->getPosition(), layer(1)->getPosition() + eng::Vec2(0, DesignScaleY(500)));
+    EXPECT_TRUE(isParked(emitter("ToolCompleteParticle.plist")));
+    EXPECT_TRUE(isParked(sprite("makeup_downtool_move_1.png")));
+    EXPECT_TRUE(isParked(sprite("ClosePopupButton.png")));
+    EXPECT_EQ(sprite("ClosePopupButton.png")->getLocalZOrder(), -10);
+}
+
+TEST_F(MakeUp, NothingAnswersDuringTheEntryLock) {
+    open();
+    advanceTo(1.0);
+    tap(nextArrow);
+    tap(tool(1));
+    h().frames(1);
+    EXPECT_EQ(view->getPageIndex(), 0);
+    EXPECT_EQ(view->getHandState(), 0);
+    EXPECT_TRUE(heard.empty());
+    advanceTo(kLockOver);
+    tap(nextArrow);
+    EXPECT_EQ(view->getPageIndex(), 1);
+    EXPECT_EQ(heardFiles(), std::vector<std::string>{"bubble pop.mp3"});
+}
+
+// ---- the pages -----------------------------------------------------------------------------------
+
+TEST_F(MakeUp, ArrowsPageThroughTheSevenPagesAndBack) {
+    openReady();
+    const std::vector<int> order{0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1, 0};
+    eng::Sprite* bottle = sprite("makeup_bottle_eraser.png");
+    ASSERT_NE(bottle, nullptr);
+    for (size_t step = 1; step < order.size(); ++step) {
+        const PageCase& c = kPageCases[order[step]];
+        SCOPED_TRACE("page " + std::to_string(c.page));
+        tap(order[step] > order[step - 1] ? nextArrow : prevArrow);
+        EXPECT_EQ(view->getPageIndex(), c.page);
+        h().advance(MakeUpView::kTapLock + 0.05);
+        for (int n = 1; n <= MakeUpView::kToolCount; ++n) {
+            const bool shown = std::find(c.tools.begin(), c.tools.end(), n) != c.tools.end();
+            EXPECT_EQ(tool(n)->getOpacity(), shown ? 255 : 0) << "tool " << n;
+        }
+        EXPECT_EQ(bottle->getOpacity(), c.eraser ? 255 : 0);
+        EXPECT_EQ(view->getEraserIcon()->getOpacity(), c.eraser ? 255 : 0);
+        EXPECT_EQ(prevArrow->getOpacity(), c.previousArrow);
+        EXPECT_EQ(nextArrow->getOpacity(), c.nextArrow);
+        EXPECT_EQ(view->getEraseState(), c.eraseState);
+        EXPECT_EQ(view->getSelectedCategory(), 0);
+    }
+}
+
+TEST_F(MakeUp, ToolsFadeInOneAfterTheOtherWithTheirSound) {
+    openReady();
+    const size_t before = heard.size();
+    tap(nextArrow);
+    const double tapped = sceneTime();
+    h().advance(1.0);
+    std::vector<double> entries;
+    for (size_t i = before; i < heard.size(); ++i)
+        if (heard[i].file == "Tool Entry & Exit 1.mp3") entries.push_back(heard[i].t - tapped);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NEAR(entries[0], 0.2, 2 * kFrame);
+    EXPECT_NEAR(entries[1], 0.4, 2 * kFrame);
+}
+
+TEST_F(MakeUp, DimmedArrowsAndTapsWithinTheArrowLockDoNothing) {
+    openReady();
+    tap(prevArrow);  // dimmed on page 0
+    EXPECT_EQ(view->getPageIndex(), 0);
+    tap(nextArrow);
+    h().advance(0.5);
+    tap(nextArrow);  // within the second's lock
+    EXPECT_EQ(view->getPageIndex(), 1);
+    goToPage(6);
+    const int sounds = timesHeard("bubble pop.mp3");
+    tap(nextArrow);  // dimmed on the last page
+    h().advance(0.1);
+    EXPECT_EQ(view->getPageIndex(), 6);
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), sounds);
+}
+
+// ---- category tools and the side panel -----------------------------------------------------------
+
+TEST_F(MakeUp, ACategoryToolSlidesThePanelInWithOnlyItsItems) {
+    openReady();
+    goToPage(1);
+    eng::Sprite* side = view->getSidePanel();
+    eng::ScrollView* list = view->getScrollView();
+    const float top = -(MakeUpView::kListHeight - list->getViewSize().height);
+    tap(tool(2));
+    EXPECT_EQ(view->getSelectedCategory(), 2);
+    EXPECT_EQ(heardFiles().back(), "Tap Button.mp3");
+    h().advance(MakeUpView::kSlide + 2 * kFrame);
+    EXPECT_FLOAT_EQ(side->getPositionX(), DesignScaleX(690));
+    for (int entry = 1; entry <= MakeUpView::kCategoryCount; ++entry)
+        for (int n = 1; n <= MakeUpView::kItemsPerCategory; ++n)
+            EXPECT_FLOAT_EQ(item(entry, n)->getScaleX(), entry == 1 ? UniformDesignScale() : 0.f) << entry << " " << n;
+    EXPECT_GT(list->getContentOffset().y, top);
+    EXPECT_LT(list->getContentOffset().y, 0.f);
+    h().advance(MakeUpView::kListGlide);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, 0.f);
+    // The chosen tool wobbles on and cannot be chosen again.
+    EXPECT_GT(tool(2)->getNumberOfRunningActions(), 0);
+    EXPECT_NE(tool(2)->getRotation(), 0.f);
+    const int taps = timesHeard("Tap Button.mp3");
+    tap(tool(2));
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps);
+
+    // The other tool with the panel in view: the panel stays, the list jumps to the top and the
+    // items change 0.1 s later.
+    tap(tool(3));
+    EXPECT_EQ(view->getSelectedCategory(), 3);
+    EXPECT_FLOAT_EQ(tool(2)->getRotation(), 0.f);
+    EXPECT_EQ(tool(2)->getNumberOfRunningActions(), 0);
+    EXPECT_FLOAT_EQ(list->getContentOffset().y, top);
+    EXPECT_FLOAT_EQ(item(1, 1)->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), 0.f);
+    h().advance(0.1 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), UniformDesignScale());
+    EXPECT_FLOAT_EQ(side->getPositionX(), DesignScaleX(690));
+
+    // A page change sends the panel out and forgets the category.
+    h().advance(MakeUpView::kTapLock);
+    tap(nextArrow);
+    EXPECT_EQ(view->getSelectedCategory(), 0);
+    EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), 0.f);
+    h().advance(MakeUpView::kSlide + 2 * kFrame);
+    EXPECT_FLOAT_EQ(side->getPositionX(), DesignScaleX(690) + 500);
+}
+
+// ---- items ---------------------------------------------------------------------------------------
+
+// Putting item 3 of each category on, then tapping it again: most categories take it off again;
+// eyelashes and lipstick, whose second layer has already taken the stored entry back to 1, put it on
+// once more.
+struct ItemCase {
+    const char* what;
+    int entry;
+    const char* onPicture;
+    int storedAfterOn;
+    bool againPutsOn;
+    bool offHides;
+    const char* offPicture;  // when taking it off leaves the layer shown
+    int storedAfterOff;
+};
+const ItemCase kItemCases[] = {
+    {"hair", 1, "makeup_applyhair_3.png", 3, false, false, "makeup_applyhair_1.png", 1},
+    {"eye_colour", 2, "makeup_applyeyeball_3.png", 3, false, false, "makeup_applyeyeball_1.png", 1},
+    {"eyelashes", 3, "makeup_applyeyelash_3.png", 1, true, false, nullptr, 1},
+    {"eyeshadow", 4, "makeup_applyeyeshadow_3.png", 3, false, true, nullptr, 0},
+    {"blush", 5, "makeup_applyblush_3.png", 3, false, true, nullptr, 0},
+    {"lipstick", 6, "makeup_applylips_3.png", 1, true, false, nullptr, 1},
+    {"earrings", 7, "makeup_apply_earring_3.png", 3, false, true, nullptr, 0},
+    {"necklace", 8, "makeup_apply_necklace_3.png", 3, false, true, nullptr, 0},
+};
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.what; }
+
+class MakeUpItem : public MakeUp, public ::testing::WithParamInterface<ItemCase> {
+protected:
+    int praises() const {
+        int n = 0;
+        for (const char* voice : {"amzing.mp3", "GOOD_JOB.mp3", "owsome.mp3", "Well_Done.mp3", "perfect.mp3"})
+            n += timesHeard(voice);
+        return n;
+    }
+};
+
+TEST_P(MakeUpItem, GoesOnWithItsSparklesAndComesOffWhenTappedAgain) {
+    const ItemCase& c = GetParam();
+    openReady();
+    chooseTool(c.entry + 1);
+    const int praised = praises();
+    const size_t before = heard.size();
+    tap(item(c.entry, 3));
+    EXPECT_TRUE(layer(c.entry)->isVisible());
+    EXPECT_EQ(layer(c.entry)->getTextureName(), c.onPicture);
+    EXPECT_EQ(WhichMakeupApplyItem[c.entry], c.storedAfterOn);
+    EXPECT_EQ(heardFiles(before), (std::vector<std::string>{"Tap Button.mp3", "particle 1.mp3", heard.back().file}));
+    EXPECT_EQ(praises(), praised + 1);
+    // Hair gets its stars, earrings the ear sparkles, the others the burst at their layer.
+    if (c.entry == 1) {
+        EXPECT_TRUE(emitter("effect_logo_star.plist")->isActive());
+    } else if (c.entry == 7) {
+        int sparkling = 0;
+        for (eng::Node* n : h().findByKind(eng::NodeKind::Particles)) {
+            auto* p = static_cast<eng::ParticleSystem*>(n);
+            sparkling += p->getFileName() == "effect_paizhaojiesuo02.plist" && p->isActive();
+        }
+        EXPECT_EQ(sparkling, 2);
+    } else {
+        eng::ParticleSystem* burst = emitter("ToolCompleteParticle.plist");
+        EXPECT_TRUE(burst->isActive());
+        EXPECT_EQ(burst->getPosition(), layer(c.entry)->getPosition());
+    }
+    // The item lock.
+    EXPECT_TRUE(isBusy(view->getBackground()));
+    h().advance(MakeUpView::kItemLock + 0.05);
+    EXPECT_FALSE(isBusy(view->getBackground()));
+
+    const size_t again = heard.size();
+    tap(item(c.entry, 3));
+    if (c.againPutsOn) {
+        EXPECT_EQ(layer(c.entry)->getTextureName(), c.onPicture);
+        EXPECT_EQ(heardFiles(again).size(), 3u);
+        EXPECT_EQ(praises(), praised + 2);
+    } else {
+        EXPECT_EQ(layer(c.entry)->isVisible(), !c.offHides);
+        if (c.offPicture) {
+            EXPECT_EQ(layer(c.entry)->getTextureName(), c.offPicture);
+        }
+        EXPECT_EQ(heardFiles(again), std::vector<std::string>{"Tap Button.mp3"});
+    }
+    EXPECT_EQ(WhichMakeupApplyItem[c.entry], c.storedAfterOff);
+}
+
+INSTANTIATE_TEST_SUITE_P(Categories, MakeUpItem, ::testing::ValuesIn(kItemCases), apptest::NameOfCase{});
+
+// The tapped item names its category: the stored look changes in that entry alone, never in entry
+// 0 or in the entries past the eight categories.
+TEST_F(MakeUp, AnItemTapWritesOnlyItsOwnCategorysEntry) {
+    openReady();
+    for (int entry = 1; entry <= MakeUpView::kCategoryCount; ++entry) {
+        SCOPED_TRACE(MakeUpView::kCategories[entry - 1].what);
+        chooseTool(entry + 1);
+        LookArray before = WhichMakeupApplyItem;
+        tapItem(entry, 4);
+        LookArray expected = before;
+        expected[entry] = (entry == 3 || entry == 6) ? 1 : 4;
+        EXPECT_EQ(WhichMakeupApplyItem, expected);
+    }
+}
+
+TEST_F(MakeUp, AFingerThatMovesTenOrMoreScrollsInsteadOfTapping) {
+    openReady();
+    chooseTool(5);
+    const eng::Vec2 at = h().centerOf(item(4, 2));
+    h().down(at);
+    h().frames(1);
+    h().move(at + eng::Vec2{0, 12});
+    h().frames(1);
+    h().up(at + eng::Vec2{0, 12});
+    h().frames(1);
+    EXPECT_FALSE(layer(4)->isVisible());
+    EXPECT_EQ(WhichMakeupApplyItem[4], 0);
+    tap(item(4, 2));
+    EXPECT_TRUE(layer(4)->isVisible());
+}
+
+// ---- the spray -----------------------------------------------------------------------------------
+
+TEST_F(MakeUp, TheSprayClearsBothSpotsInHalfSecondBurstsAndGoesBack) {
+    openReady();
+    eng::Sprite* spot1 = sprite("makeup_blackdot2.png");
+    eng::Sprite* spot2 = sprite("makeup_blackdot3.png");
+    eng::Sprite* spray = sprite("makeup_downtool_move_1.png");
+    press(h().centerOf(tool(1)));
+    ASSERT_EQ(view->getHandState(), 1);
+    EXPECT_FALSE(tool(1)->isVisible());
+
+    // Over spot 1 until it is gone: 8 bursts, at least 0.5 s apart.
+    for (int i = 0; i < 300 && spot1->getOpacity() != 0; ++i) rubAt(fingerToSpray(spot1), 1);
+    EXPECT_EQ(spot1->getOpacity(), 0);
+    EXPECT_EQ(view->getClearedSpots(), 1);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 8);
+    // Cleared, it takes no more bursts.
+    rubAt(fingerToSpray(spot1), 60);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 8);
+
+    for (int i = 0; i < 300 && spot2->getOpacity() != 0; ++i) rubAt(fingerToSpray(spot2), 1);
+    EXPECT_EQ(spot2->getOpacity(), 0);
+    EXPECT_EQ(view->getClearedSpots(), 3);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 16);
+    const std::vector<double> bursts = timesOf("spray single.mp3");
+    for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 0.5 - 1e-6) << i;
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 2);
+
+    // The second spot sends the spray back by itself, though the finger is still down.
+    EXPECT_EQ(view->getHandState(), 2);
+    h().advance(MakeUpView::kToolReturn + 2 * kFrame);
+    EXPECT_TRUE(isParked(spray));
+    EXPECT_TRUE(tool(1)->isVisible());
+    EXPECT_EQ(view->getHandState(), 0);
+    lift();
+}
+
+TEST_F(MakeUp, ASprayLetGoHalfWayLeavesTheSpotHalfCleared) {
+    openReady();
+    eng::Sprite* spot1 = sprite("makeup_blackdot2.png");
+    press(h().centerOf(tool(1)));
+    for (int i = 0; i < 80; ++i) rubAt(fingerToSpray(spot1), 1);  // 1.3 s: three bursts
+    lift();
+    EXPECT_EQ(spot1->getOpacity(), 255 - 3 * 20);
+    EXPECT_EQ(view->getHandState(), 2);
+    h().advance(MakeUpView::kToolReturn + 2 * kFrame);
+    EXPECT_EQ(view->getHandState(), 0);
+    EXPECT_EQ(spot1->getOpacity(), 255 - 3 * 20);
+}
+
+// ---- the eraser ----------------------------------------------------------------------------------
+
+TEST_F(MakeUp, TheEraserWipesLipstickBackToTheDefaultLips) {
+    openReady();
+    putOn(6, 2);
+    ASSERT_EQ(view->getEraseState(), 1);
+    eng::Sprite* lips = layer(6);
+    eng::Sprite* secondLips = view->*MakeUpView::kCategories[5].second;
+    ASSERT_EQ(lips->getTextureName(), "makeup_applylips_2.png");
+    eng::Sprite* eraserIcon = view->getEraserIcon();
+    press(h().centerOf(eraserIcon));
+    ASSERT_EQ(view->getHandState(), 1);
+
+    rubAt(fingerToRub(lips), kStepsToWipe - 1);
+    EXPECT_EQ(lips->getOpacity(), 101);
+    EXPECT_EQ(secondLips->getOpacity(), kStepsToWipe - 1);
+    EXPECT_EQ(WhichMakeupApplyItem[6], 1);
+    rubAt(fingerToRub(lips), 1);
+    // Wiped: the default lips on the lipstick layer, nothing stored, the eraser on its way back.
+    EXPECT_EQ(lips->getTextureName(), "makeup_charlipsh_df.png");
+    EXPECT_EQ(lips->getOpacity(), 255);
+    EXPECT_EQ(secondLips->getOpacity(), 0);
+    EXPECT_EQ(WhichMakeupApplyItem[6], 0);
+    EXPECT_EQ(view->getEraseState(), 2);
+    EXPECT_EQ(view->getHandState(), 2);
+    EXPECT_TRUE(emitter("ToolCompleteParticle.plist")->isActive());
+    // The rub sound at most once per 0.79 s.
+    const std::vector<double> rubs = timesOf("towel rub.mp3");
+    ASSERT_GE(rubs.size(), 3u);
+    for (size_t i = 1; i < rubs.size(); ++i) EXPECT_GE(rubs[i] - rubs[i - 1], 0.79 - kFrame) << i;
+    lift();
+    h().advance(MakeUpView::kToolReturn + 2 * kFrame);
+    EXPECT_TRUE(eraserIcon->isVisible());
+
+    // Nothing left to wipe until a new lipstick is put on.
+    press(h().centerOf(eraserIcon));
+    const int rubbed = timesHeard("towel rub.mp3");
+    rubAt(fingerToRub(lips), 20);
+    EXPECT_EQ(timesHeard("towel rub.mp3"), rubbed);
+    EXPECT_EQ(lips->getOpacity(), 255);
+    lift();
+}
+
+TEST_F(MakeUp, TheEraserWipesBlushAwayAndForgetsIt) {
+    openReady();
+    putOn(5, 4);
+    eng::Sprite* blush = layer(5);
+    ASSERT_TRUE(blush->isVisible());
+    eng::Sprite* eraserIcon = view->getEraserIcon();
+    press(h().centerOf(eraserIcon));
+    // The blush's middle is between the cheeks: rub on the left one.
+    rubAt(fingerToRub(blush) - DesignPoint(100, 0), kStepsToWipe);
+    EXPECT_FALSE(blush->isVisible());
+    EXPECT_EQ(blush->getOpacity(), 255);
+    EXPECT_EQ(WhichMakeupApplyItem[5], 0);
+    EXPECT_EQ(view->getEraseState(), 2);
+    lift();
+}
+
+// The eyelashes fade out as the second (default) lashes fade in; wiped, the lashes layer shows the
+// default lashes itself and the second layer is invisible again.
+TEST_F(MakeUp, TheEraserWipesEyelashesBackToTheDefaultLashes) {
+    openReady();
+    putOn(3, 5);
+    eng::Sprite* lashes = layer(3);
+    eng::Sprite* secondLashes = view->*MakeUpView::kCategories[2].second;
+    ASSERT_EQ(lashes->getTextureName(), "makeup_applyeyelash_5.png");
+    ASSERT_EQ(secondLashes->getTextureName(), "makeup_applyeyelash_1.png");
+    press(h().centerOf(view->getEraserIcon()));
+    rubAt(fingerToRub(lashes) - DesignPoint(70, 0), 100);
+    EXPECT_EQ(lashes->getOpacity(), 155);
+    EXPECT_EQ(secondLashes->getOpacity(), 100);
+    rubAt(fingerToRub(lashes) - DesignPoint(70, 0), kStepsToWipe - 100);
+    EXPECT_EQ(lashes->getTextureName(), "makeup_applyeyelash_1.png");
+    EXPECT_EQ(lashes->getOpacity(), 255);
+    EXPECT_EQ(secondLashes->getOpacity(), 0);
+    EXPECT_EQ(WhichMakeupApplyItem[3], 0);
+    EXPECT_EQ(view->getHandState(), 2);
+    lift();
+}
+
+// A held tool stays above the bottom panel: the finger counts as at least 150 high.
+TEST_F(MakeUp, AHeldToolStaysAboveTheBottomPanel) {
+    openReady();
+    eng::Sprite* spray = sprite("makeup_downtool_move_1.png");
+    press(h().centerOf(tool(1)));
+    slide({500.f, 20.f});
+    EXPECT_EQ(spray->getPosition(), eng::Vec2(500.f, 150.f + DesignScaleY(60)));
+    lift();
+}
+
+// Taking eyeshadow off leaves the eraser armed; it must not wipe the hidden layer with rub sounds
+// and a burst.
+TEST_F(MakeUp, TheEraserDoesNothingOnAHiddenLayer) {
+    openReady();
+    putOn(4, 2);
+    tapItem(4, 2);
+    eng::Sprite* shadow = layer(4);
+    ASSERT_FALSE(shadow->isVisible());
+    ASSERT_EQ(view->getEraseState(), 1);
+    eng::Sprite* eraserIcon = view->getEraserIcon();
+    press(h().centerOf(eraserIcon));
+    const int bursts = timesHeard("particle 1.mp3");
+    rubAt(fingerToRub(shadow) + DesignPoint(-70, 0), kStepsToWipe + 10);
+    EXPECT_EQ(timesHeard("towel rub.mp3"), 0);
+    EXPECT_EQ(timesHeard("particle 1.mp3"), bursts);
+    EXPECT_EQ(shadow->getOpacity(), 255);
+    EXPECT_EQ(view->getEraseState(), 1);
+    EXPECT_EQ(view->getHandState(), 1);
+    lift();
+}
+
+// ---- completion and the kept look ----------------------------------------------------------------
+
+TEST_F(MakeUp, AnItemOfEachOfTheEightCategoriesCompletesTheActivityOnce) {
+    LevelRateCount = 0;
+    openReady();
+    for (int entry = 1; entry <= 7; ++entry) putOn(entry, 2);
+    h().advance(1.1);
+    EXPECT_FALSE(view->isComplete());
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 0);
+    // The necklace tapped on and off again still counts.
+    chooseTool(9);
+    tapItem(8, 2);
+    tapItem(8, 2);
+    EXPECT_FALSE(layer(8)->isVisible());
+    EXPECT_TRUE(runUntil([&] { return view->isComplete(); }, 1.05));
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_TRUE(view->getSettingPanel()->isUnfolded());
+    EXPECT_FLOAT_EQ(view->getSettingPanel()->getNextButton()->getScaleX(), 0.f);
+    EXPECT_FALSE(view->isScheduled("CheckViewComplete"));
+    // Still playable, and rewarded only once.
+    chooseTool(9);
+    tapItem(8, 5);
+    h().advance(2.0);
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+}
+
+TEST_F(MakeUp, TheNextVisitShowsTheLookChosenBefore) {
+    openReady();
+    const int chosen[MakeUpView::kCategoryCount + 1] = {0, 4, 5, 6, 2, 3, 4, 5, 1};
+    for (int entry = 1; entry <= MakeUpView::kCategoryCount; ++entry) putOn(entry, chosen[entry]);
+    const LookArray kept = WhichMakeupApplyItem;
+    EXPECT_EQ(kept[1], 4);
+    EXPECT_EQ(kept[3], 1);  // eyelashes and lipstick read 1 after any tap
+    EXPECT_EQ(kept[6], 1);
+
+    eng::Director::instance().replaceScene(MakeUpView::createScene());
+    h().frames(1);
+    view = running<MakeUpView>();
+    ASSERT_NE(view, nullptr);
+    const char* const expected[] = {nullptr,
+                                    "makeup_applyhair_4.png",
+                                    "makeup_applyeyeball_5.png",
+                                    "makeup_applyeyelash_1.png",
+                                    "makeup_applyeyeshadow_2.png",
+                                    "makeup_applyblush_3.png",
+                                    "makeup_applylips_1.png",
+                                    "makeup_apply_earring_5.png",
+                                    "makeup_apply_necklace_1.png"};
+    for (int entry = 1; entry <= MakeUpView::kCategoryCount; ++entry) {
+        SCOPED_TRACE(MakeUpView::kCategories[entry - 1].what);
+        EXPECT_TRUE(layer(entry)->isVisible());
+        EXPECT_EQ(layer(entry)->getTextureName(), expected[entry]);
+    }
+    EXPECT_EQ(WhichMakeupApplyItem, kept);
+}
+
+// ---- hostile input -------------------------------------------------------------------------------
+
+// Taps where no finger can be do nothing; moves there leave the held spray where it was, with no
+// burst; the spray still works afterwards.
+TEST_F(MakeUp, NonsenseTouchesNeitherActNorLoseTheSpray) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const eng::Vec2 nonsense[] = {{kNaN, kNaN}, {kNaN, 500.f}, {400.f, kNaN}, {kInf, kInf},
+                                  {-kInf, -kInf}, {3.0e38f, 3.0e38f}, {5000.f, 512.f}, {768.f, 1024.f}};
+    openReady();
+    const LookArray look = WhichMakeupApplyItem;
+    for (const eng::Vec2 p : nonsense) {
+        h().tap(p);
+        h().advance(0.5);
+    }
+    EXPECT_TRUE(heard.empty()) << ::testing::PrintToString(heardFiles());
+    EXPECT_EQ(WhichMakeupApplyItem, look);
+    EXPECT_EQ(view->getPageIndex(), 0);
+
+    eng::Sprite* spot1 = sprite("makeup_blackdot2.png");
+    eng::Sprite* spray = sprite("makeup_downtool_move_1.png");
+    press(h().centerOf(tool(1)));
+    slide(fingerToSpray(spot1) + eng::Vec2{0, 200});  // held above the spot
+    const eng::Vec2 held = spray->getPosition();
+    for (const eng::Vec2 p : nonsense) {
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::abs(p.x) < 1e6f) continue;  // a real place
+        h().move(p);
+        h().frames(1);
+    }
+    EXPECT_EQ(spray->getPosition(), held);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 0);
+    EXPECT_EQ(view->getHandState(), 1);
+    rubAt(fingerToSpray(spot1), 2);
+    EXPECT_EQ(timesHeard("spray single.mp3"), 1);
+    lift();
+}
+
+TEST_F(MakeUp, TheBackKeyDoesNothing) {
+    openReady();
+    tap(nextArrow);
+    h().releaseKey(eng::KeyCode::Back);
+    h().advance(1.0);
+    EXPECT_EQ(sceneClass(), "MakeUpView");
+    EXPECT_EQ(view->getPageIndex(), 1);
+}
+
+}  // namespace
