@@ -11,6 +11,7 @@
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/activities/bedtime/SleepingView.h"
+#include "game/activities/colddrink/ColdDrinksView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -34,7 +35,7 @@ constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"make-up", {323, 366}, {207, 477}, nullptr, false},
     {"gym", {474, 452}, {596, 450}, nullptr, false},
     {"hair", {456, 567}, {535, 672}, nullptr, true},
-    {"cold drink", {319, 692}, {210, 800}, nullptr, false},
+    {"cold drink", {319, 692}, {210, 800}, &ColdDrinksView::createScene, false},
     {"dress-up", {340, 796}, {453, 913}, nullptr, false},
 };
 
