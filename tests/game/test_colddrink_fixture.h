@@ -23,6 +23,9 @@ protected:
         LevelRateCount = 0;
         view = launchInto<ColdDrinksView>();
         ASSERT_NE(view, nullptr);
+        bottleBar = barIn(sprite("Soda_Blank_Bottol_2.png"));
+        glassBar = barIn(glass());
+        ASSERT_TRUE(bottleBar && glassBar);
     }
     void openReady() {
         open();
@@ -64,19 +67,24 @@ protected:
 
     // ---- nodes -------------------------------------------------------------------------------------
     eng::Sprite* nextButton() { return sprite("Setting_next.png"); }
-    eng::Sprite* opener() { return sprite("Soda_Opener_1.png"); }
+    // The opener shows its second picture once the cap has popped.
+    eng::Sprite* opener() {
+        if (auto* s = dynamic_cast<eng::Sprite*>(h().firstByPicture("Soda_Opener_1.png"))) return s;
+        return sprite("Soda_Opener_2.png");
+    }
     eng::Sprite* flavourBottle() { return pictureOnMain("Soda_FlavourBottl_"); }
     eng::Sprite* sodaBottle() { return sprite("Soda_Blank_Bottol_1.png"); }
     eng::Sprite* machine() { return sprite("Soda_Machine.png"); }
     eng::Sprite* glass() { return sprite("Soda_Glass_1.png"); }
     eng::Sprite* jug() { return sprite("Soda_Water_Jug.png"); }
-    eng::Sprite* hand() { return sprite("Common_hand.png"); }
-    eng::ProgressTimer* bottleFill() {
-        return static_cast<eng::ProgressTimer*>(sprite("Soda_Blank_Bottol_2.png")->getChildren().front());
-    }
-    eng::ProgressTimer* glassFill() {
-        for (eng::Node* n : glass()->getChildren())
+    eng::Sprite* hand() { return view->getHand(); }
+    eng::Sprite* ring() { return view->getTargetRing(); }
+    eng::ProgressTimer* bottleFill() const { return bottleBar; }
+    eng::ProgressTimer* glassFill() const { return glassBar; }
+    static eng::ProgressTimer* barIn(const eng::Node* parent) {
+        for (eng::Node* n : parent->getChildren())
             if (auto* b = dynamic_cast<eng::ProgressTimer*>(n)) return b;
+        ADD_FAILURE() << "no bar";
         return nullptr;
     }
     // The flavour bottle: the sprite on the main layer showing a flavour bottle picture.
@@ -182,6 +190,8 @@ protected:
     eng::Vec2 drinkSpot() { return world(design(332, 905)); }
 
     ColdDrinksView* view = nullptr;
+    eng::ProgressTimer* bottleBar = nullptr;
+    eng::ProgressTimer* glassBar = nullptr;
     eng::Vec2 finger;
 };
 

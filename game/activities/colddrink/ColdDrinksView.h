@@ -86,6 +86,8 @@ public:
     eng::Sprite* getGlassIce(int j) const { return glassIce[j - 1]; }
     eng::Sprite* getGlassDecoration(int k) const { return glassDecorations[k - 1]; }
     eng::Sprite* getRingIndicator(int i) const { return ringIndicators[i - 1]; }
+    eng::Sprite* getTargetRing() const { return targetRing; }
+    eng::Sprite* getHand() const { return hand; }
 
     // The scene's vertical offset: "lowered" design points are this much below the design point.
     static constexpr int kVerticalOffset = 150;
