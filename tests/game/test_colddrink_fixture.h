@@ -22,6 +22,11 @@ protected:
     void open() {
         LevelRateCount = 0;
         view = launchInto<ColdDrinksView>();
+        attach();
+    }
+    // Takes the running cold-drink scene as the one played.
+    void attach() {
+        view = running<ColdDrinksView>();
         ASSERT_NE(view, nullptr);
         bottleBar = barIn(sprite("Soda_Blank_Bottol_2.png"));
         glassBar = barIn(glass());
@@ -140,6 +145,10 @@ protected:
     // Every station of the making, to the ice in the glass and the decoration panel in place.
     void makeDrink(int flavour = 3, int tray = 2) {
         openReady();
+        playMaking(flavour, tray);
+    }
+    // The same on the scene attached, its opening over.
+    void playMaking(int flavour, int tray) {
         chooseFlavour(flavour);
         leaveFlavours();
         putOpenerOnCap();
@@ -182,7 +191,7 @@ protected:
         }
         for (int stage = 5; stage <= 6; ++stage) {
             chooseItem(item);
-            tapAt(onGlass(static_cast<float>(stage) * 8.f));
+            tapAt(onGlass(static_cast<float>(stage - 5) * 16.f));
             h().advance(0.2);
             nextStage();
         }
