@@ -4,6 +4,7 @@
 // single reward.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,29 @@ TEST_F(ColdDrink, ThePoppedCapFliesOffAndTheBottlesComeIn) {
     EXPECT_EQ(flavourBottle()->getOpacity(), 255);
     EXPECT_EQ(sodaBottle()->getPosition(), lowered(316, 647));
     EXPECT_GT(hand()->getNumberOfRunningActions(), 0) << "hint 3 shows the way to the soda bottle";
+}
+
+// Dragged things stay above the counter's edge; moves to where no finger can be carry nothing.
+TEST_F(ColdDrink, DragsStayAboveTheFloorAndIgnoreMovesToNowhere) {
+    openReady();
+    chooseFlavour(1);
+    leaveFlavours();
+    press(centre(opener()));
+    slideTo(world({400, 40}), 4);
+    EXPECT_EQ(opener()->getPosition(), eng::Vec2(400, 150 + 100)) << "held at y 150 plus its offset";
+    const eng::Vec2 held = opener()->getPosition();
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (eng::Vec2 nowhere : {eng::Vec2{nan, 300}, eng::Vec2{300, nan}, eng::Vec2{inf, inf}, eng::Vec2{-inf, 500}}) {
+        h().move(nowhere);
+        h().frames(1);
+        EXPECT_EQ(opener()->getPosition(), held);
+    }
+    EXPECT_FALSE(view->getIsOpenerOnCap());
+    h().advance(1.2);
+    EXPECT_FALSE(view->getIsOpenerOnCap());
+    lift();
+    EXPECT_EQ(opener()->getPosition(), lowered(515, 682));
 }
 
 // ---- the pours and the machine -----------------------------------------------------------------
