@@ -12,30 +12,7 @@
 namespace {
 
 using colddrinktest::ColdDrink;
-
-class LevelSixFlow : public ColdDrink {
-protected:
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) h().tapNode(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
-    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
-        auto it = seen.begin();
-        for (const std::string& w : want) {
-            it = std::find(it, seen.end(), w);
-            if (it == seen.end()) return false;
-            ++it;
-        }
-        return true;
-    }
-};
+using LevelSixFlow = ColdDrink;
 
 TEST_F(LevelSixFlow, FromLaunchThroughTheWholeColdDrinkBackToTheMap) {
     LevelRateCount = 0;
@@ -45,7 +22,6 @@ TEST_F(LevelSixFlow, FromLaunchThroughTheWholeColdDrinkBackToTheMap) {
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0));
     ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
-    const size_t hostCallsBefore = fakeHost.calls().size();
 
     LevelScreen* map = running<LevelScreen>();
     ASSERT_NE(map, nullptr);
@@ -56,7 +32,7 @@ TEST_F(LevelSixFlow, FromLaunchThroughTheWholeColdDrinkBackToTheMap) {
     const size_t soundsBefore = heard.size();
     h().advance(kOpeningOver);
 
-    playMaking(4, 3);
+    playUpTo(Station::Decoration, 4, 3);
     EXPECT_TRUE(view->getIsIceFrozen());
     EXPECT_EQ(view->getDecorationStep(), 1);
     decorate(3);
@@ -73,14 +49,17 @@ TEST_F(LevelSixFlow, FromLaunchThroughTheWholeColdDrinkBackToTheMap) {
     ASSERT_TRUE(tapUntilLeaving("ColdDrinksView", [&] { return panel->getHomeButton(); }, 3.0));
     ASSERT_EQ(sceneClass(), "LoadingScreen");
     h().advance(1.1);
-    EXPECT_EQ(fakeHost.count("showinterstitialAd"), 1);
+    // One interstitial is due; which provider shows it depends on the rotation so far.
+    const auto interstitials = [&] {
+        return fakeHost.count("showinterstitialAd") + fakeHost.count("displayAppLovinFullAd") +
+               fakeHost.count("ShowFullUnityAds");
+    };
+    EXPECT_EQ(interstitials(), 1);
     ASSERT_TRUE(waitForScene("LevelScreen", 3.5));
 
     EXPECT_EQ(scenesSeen, (std::vector<std::string>{"MainScreen", "LoadingScreen", "LevelScreen", "ColdDrinksView",
                                                     "LoadingScreen", "LevelScreen"}));
-    std::vector<std::string> calls;
-    for (size_t i = hostCallsBefore; i < fakeHost.calls().size(); ++i) calls.push_back(fakeHost.calls()[i].name);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "showinterstitialAd"), 1);
+    EXPECT_EQ(interstitials(), 1) << "none during the activity";
     // The stations by their sounds, in order.
     EXPECT_TRUE(inOrder(heardFiles(soundsBefore),
                         {"Tap Button.mp3", "Panel Entry.mp3", "SodaBottol.mp3", "add_water.mp3", "PARTICLE1.mp3",

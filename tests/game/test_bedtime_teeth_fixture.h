@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -138,6 +139,30 @@ protected:
     }
     // Taps the middle of a node's world box.
     void tap(const eng::Node* n) { h().tapNode(n); }
+
+    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
+    // while after it starts); false when it never leaves within `limit` seconds.
+    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
+        const double end = sceneTime() + limit;
+        while (sceneClass() == from && sceneTime() < end) {
+            if (eng::Node* n = node()) tap(n);
+            h().advance(0.25);
+        }
+        return sceneClass() != from;
+    }
+    bool waitForScene(const std::string& name, double limit) {
+        return runUntil([&] { return sceneClass() == name; }, limit);
+    }
+    // Whether `want` appears in `seen` in this order (other entries may come between).
+    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
+        auto it = seen.begin();
+        for (const std::string& w : want) {
+            it = std::find(it, seen.end(), w);
+            if (it == seen.end()) return false;
+            ++it;
+        }
+        return true;
+    }
 
     std::vector<HeardEffect> heard;
     std::vector<double> stopAllTimes;

@@ -214,8 +214,7 @@ TEST_F(ColdDrink, TheNextPressSendsTheFlavoursAwayAndBringsTheOpener) {
 
 TEST_F(ColdDrink, AnOpenerLetGoBeforeTheCapSnapsHome) {
     openReady();
-    chooseFlavour(1);
-    leaveFlavours();
+    playUpTo(Station::Opener, 1);
     press(centre(opener()));
     EXPECT_EQ(opener()->getTag(), 1);
     EXPECT_FLOAT_EQ(opener()->getScaleX(), 1.f);
@@ -239,8 +238,7 @@ class CapSwipe : public ColdDrink, public ::testing::WithParamInterface<SwipeCas
 
 TEST_P(CapSwipe, OnlyAnUpwardSwipeOfMoreThanFiftyPopsTheCap) {
     openReady();
-    chooseFlavour(1);
-    leaveFlavours();
+    playUpTo(Station::Opener, 1);
     putOpenerOnCap();
     EXPECT_TRUE(view->getIsOpenerOnCap());
     EXPECT_EQ(opener()->getPosition(), lowered(321, 838));
@@ -268,8 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ColdDrink, ThePoppedCapFliesOffAndTheBottlesComeIn) {
     openReady();
-    chooseFlavour(1);
-    leaveFlavours();
+    playUpTo(Station::Opener, 1);
     putOpenerOnCap();
     press(centre(opener()));
     slideTo(finger + eng::Vec2{0, 120}, 6);
@@ -293,8 +290,7 @@ TEST_F(ColdDrink, ThePoppedCapFliesOffAndTheBottlesComeIn) {
 // Dragged things stay above the counter's edge; moves to where no finger can be carry nothing.
 TEST_F(ColdDrink, DragsStayAboveTheFloorAndIgnoreMovesToNowhere) {
     openReady();
-    chooseFlavour(1);
-    leaveFlavours();
+    playUpTo(Station::Opener, 1);
     press(centre(opener()));
     slideTo(world({400, 40}), 4);
     EXPECT_EQ(opener()->getPosition(), eng::Vec2(400, 150 + 100)) << "held at y 150 plus its offset";
@@ -317,10 +313,7 @@ TEST_F(ColdDrink, DragsStayAboveTheFloorAndIgnoreMovesToNowhere) {
 
 TEST_F(ColdDrink, TheFlavourFillsTheSodaBottleInFiveSeconds) {
     openReady();
-    chooseFlavour(5);
-    leaveFlavours();
-    putOpenerOnCap();
-    swipeCapOff();
+    playUpTo(Station::FlavourPour, 5);
     // Let go short of the soda bottle: it flies back and the hand shows the way again.
     dragTo(world(flavourBottle()->getPosition() + eng::Vec2{0, 80}), world(lowered(420, 600)));
     h().advance(0.35);
@@ -351,12 +344,7 @@ TEST_F(ColdDrink, TheFlavourFillsTheSodaBottleInFiveSeconds) {
 
 TEST_F(ColdDrink, TheMachineTakesNoPressBeforeTheBottleIsIn) {
     openReady();
-    chooseFlavour(1);
-    leaveFlavours();
-    putOpenerOnCap();
-    swipeCapOff();
-    pourFlavour();
-    h().advance(7.7);
+    playUpTo(Station::Machine, 1);
     const size_t before = heard.size();
     pressMachineButton();
     EXPECT_EQ(heard.size(), before);
@@ -393,16 +381,7 @@ TEST_F(ColdDrink, TheMachineTakesNoPressBeforeTheBottleIsIn) {
 
 TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
     openReady();
-    chooseFlavour(2);
-    leaveFlavours();
-    putOpenerOnCap();
-    swipeCapOff();
-    pourFlavour();
-    h().advance(7.7);
-    bottleIntoMachine();
-    h().advance(0.4);
-    pressMachineButton();
-    h().advance(4.1);
+    playUpTo(Station::GlassPour, 2);
     bottleOverGlass();
     const double dropped = sceneTime();
     EXPECT_EQ(glass()->getLocalZOrder(), 2);
@@ -428,28 +407,9 @@ TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
 
 // ---- the ice -------------------------------------------------------------------------------------
 
-class ColdDrinkIce : public ColdDrink {
-protected:
-    // From the start to the trays popped up.
-    void toTrays() {
-        openReady();
-        chooseFlavour(1);
-        leaveFlavours();
-        putOpenerOnCap();
-        swipeCapOff();
-        pourFlavour();
-        h().advance(7.7);
-        bottleIntoMachine();
-        h().advance(0.4);
-        pressMachineButton();
-        h().advance(4.1);
-        bottleOverGlass();
-        h().advance(7.4);
-    }
-};
-
-TEST_F(ColdDrinkIce, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
-    toTrays();
+TEST_F(ColdDrink, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
+    openReady();
+    playUpTo(Station::Trays, 1);
     chooseTray(2);
     EXPECT_EQ(view->getChosenPlate(), 2);
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(view->getRingIndicator(i)->isVisible());
@@ -482,11 +442,9 @@ TEST_F(ColdDrinkIce, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
     EXPECT_EQ(view->getTray(2)->getOpacity(), 255);
 }
 
-TEST_F(ColdDrinkIce, TheFreezerTakesOnePressAndTenSeconds) {
-    toTrays();
-    chooseTray(3);
-    jugOverTray();
-    h().advance(8.0);
+TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
+    openReady();
+    playUpTo(Station::Freezer, 1, 3);
     pressFreezerButton();  // not armed yet: the tray is not in
     EXPECT_EQ(timesHeard("fridge_Door.mp3"), 0);
     trayIntoFreezer();
@@ -517,15 +475,9 @@ TEST_F(ColdDrinkIce, TheFreezerTakesOnePressAndTenSeconds) {
     EXPECT_FLOAT_EQ(sprite("Soda_Freezer.png")->getPositionX(), DesignScaleX(300) - 800.f);
 }
 
-TEST_F(ColdDrinkIce, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
-    toTrays();
-    chooseTray(1);
-    jugOverTray();
-    h().advance(8.0);
-    trayIntoFreezer();
-    h().advance(0.6);
-    pressFreezerButton();
-    h().advance(11.9);
+TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
+    openReady();
+    playUpTo(Station::Ice, 1, 1);
     trayOverGlass();
     const double dropped = sceneTime();
     advanceTo(dropped + 0.55);

@@ -142,34 +142,42 @@ protected:
     void pressFreezerButton() { tapAt(world(design(494, 583))); }
     void trayOverGlass() { dragTo(centre(view->getTray(view->getChosenPlate())), world(design(448, 644))); }
 
-    // Every station of the making, to the ice in the glass and the decoration panel in place.
-    void makeDrink(int flavour = 3, int tray = 2) {
-        openReady();
-        playMaking(flavour, tray);
-    }
-    // The same on the scene attached, its opening over.
-    void playMaking(int flavour, int tray) {
+    // The stations of the making, in order; playUpTo stops where the named one waits armed.
+    enum class Station { Opener, FlavourPour, Machine, GlassPour, Trays, Freezer, Ice, Decoration };
+    void playUpTo(Station upTo, int flavour = 3, int tray = 2) {
         chooseFlavour(flavour);
         leaveFlavours();
+        if (upTo == Station::Opener) return;
         putOpenerOnCap();
         swipeCapOff();
+        if (upTo == Station::FlavourPour) return;
         pourFlavour();
         h().advance(7.7);
+        if (upTo == Station::Machine) return;
         bottleIntoMachine();
         h().advance(0.4);
         pressMachineButton();
         h().advance(4.1);
+        if (upTo == Station::GlassPour) return;
         bottleOverGlass();
         h().advance(7.4);
+        if (upTo == Station::Trays) return;
         chooseTray(tray);
         jugOverTray();
         h().advance(8.0);
+        if (upTo == Station::Freezer) return;
         trayIntoFreezer();
         h().advance(0.6);
         pressFreezerButton();
         h().advance(11.9);
+        if (upTo == Station::Ice) return;
         trayOverGlass();
         h().advance(8.0);
+    }
+    // From the start to the ice in the glass and the decoration panel in place.
+    void makeDrink(int flavour = 3, int tray = 2) {
+        openReady();
+        playUpTo(Station::Decoration, flavour, tray);
     }
 
     // A decoration item tap, then the stage's next press and the panel's change.
