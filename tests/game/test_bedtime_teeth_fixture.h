@@ -16,6 +16,8 @@
 #include "engine/progress.h"
 #include "engine/sprite.h"
 #include "game/app/scene_frame.h"
+#include "game/scenes/LevelScreen.h"
+#include "game/scenes/MainScreen.h"
 #include "tests/game/app_fixture.h"
 
 namespace activitytest {
@@ -87,6 +89,41 @@ protected:
         return true;
     }
 
+    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
+    // while after it starts); false when it never leaves within `limit` seconds.
+    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
+        const double end = sceneTime() + limit;
+        while (sceneClass() == from && sceneTime() < end) {
+            if (eng::Node* n = node()) tap(n);
+            h().advance(0.25);
+        }
+        return sceneClass() != from;
+    }
+    bool waitForScene(const std::string& name, double limit) {
+        return runUntil([&] { return sceneClass() == name; }, limit);
+    }
+    // Launches and goes the way a player does: the splash, the main menu's play button, the
+    // loading scene, the level map. The map, or null when the way is not open.
+    LevelScreen* playToTheLevelMap() {
+        launchAndListen();
+        if (!waitForScene("MainScreen", 7.0)) return nullptr;
+        MainScreen* menu = running<MainScreen>();
+        if (!menu || !tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0))
+            return nullptr;
+        if (!waitForScene("LevelScreen", 5.0)) return nullptr;
+        return running<LevelScreen>();
+    }
+    // Whether `want` appears in `seen` in this order (other entries may come between).
+    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
+        auto it = seen.begin();
+        for (const std::string& w : want) {
+            it = std::find(it, seen.end(), w);
+            if (it == seen.end()) return false;
+            ++it;
+        }
+        return true;
+    }
+
     // How often an effect has been heard, and when first (-1 never).
     int timesHeard(const std::string& file) const {
         int n = 0;
@@ -139,30 +176,6 @@ protected:
     }
     // Taps the middle of a node's world box.
     void tap(const eng::Node* n) { h().tapNode(n); }
-
-    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
-    // while after it starts); false when it never leaves within `limit` seconds.
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) tap(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
-    // Whether `want` appears in `seen` in this order (other entries may come between).
-    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
-        auto it = seen.begin();
-        for (const std::string& w : want) {
-            it = std::find(it, seen.end(), w);
-            if (it == seen.end()) return false;
-            ++it;
-        }
-        return true;
-    }
 
     std::vector<HeardEffect> heard;
     std::vector<double> stopAllTimes;
