@@ -135,6 +135,44 @@ TEST_F(ColdDrink, HintsOutsideTheTableAndPraiseThatOverlapsNothing) {
     EXPECT_EQ(stoppedIds.back(), heard[0].id);
 }
 
+struct HintCase {
+    std::string what;
+    int type;
+    bool ring;
+    eng::Vec2 start;  // main layer
+    eng::Vec2 end;    // where the hand is 1.5 s in, before it jumps back (the ring stays at its start)
+};
+
+class Hint : public ColdDrink, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(Hint, PlacesItsMarkerAndStartsItsMotion) {
+    openReady();
+    const HintCase& c = GetParam();
+    view->CallIndication(c.type);
+    eng::Node* marker = c.ring ? static_cast<eng::Node*>(ring()) : hand();
+    eng::Node* other = c.ring ? static_cast<eng::Node*>(hand()) : ring();
+    EXPECT_EQ(marker->getPosition(), c.start);
+    EXPECT_EQ(other->getPosition(), kParkedPosition);
+    h().frames(89);  // the last frame before 1.5 s; a path jumps back at 1.5 s
+    const float lastStep = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y) / 90.f + 0.01f;
+    EXPECT_NEAR(marker->getPositionX(), c.end.x, lastStep);
+    EXPECT_NEAR(marker->getPositionY(), c.end.y, lastStep);
+}
+
+// Trays stand at design (231, 472) and the jug waits at (508 + 800, 552) at this point.
+INSTANTIATE_TEST_SUITE_P(
+    ColdDrink, Hint,
+    ::testing::Values(HintCase{"cap", 1, true, {316, 652}, {316, 652}},
+                      HintCase{"swipe", 2, false, {316, 485}, {316, 485 + 100 * 89.f / 96.f}},
+                      HintCase{"machine_button", 5, true, {368, 736}, {368, 736}},
+                      HintCase{"jug_to_the_tray", 7, false, {508 + 800, 552}, {231, 472}},
+                      HintCase{"tray_to_the_freezer", 8, false, {231, 472}, {246, 534}},
+                      HintCase{"tray_to_the_glass", 9, false, {231, 472}, {448, 644}},
+                      HintCase{"freezer_button", 10, true, {490, 581}, {490, 581}},
+                      HintCase{"glass_taps", 11, false, {308, 504}, {308, 504}},
+                      HintCase{"drink_spot", 12, true, {332, 905}, {332, 905}}),
+    apptest::NameOfCase{});
+
 // ---- the flavour ---------------------------------------------------------------------------------
 
 TEST_F(ColdDrink, NoFlavourIsChosenWhileTheBottlesGlideIn) {

@@ -241,34 +241,70 @@ void ColdDrinksView::GlideScrollerIn(eng::ScrollView* scroller, float wait) {
 
 // ---- hints -------------------------------------------------------------------------------------
 
+namespace {
+// The hints, by type 1..12: the target ring on a spot to tap or drop on, or the hand playing a
+// gesture. Hand paths start at a node's position (read when the hint is called) and go to a point
+// or to another node in 1.5 s, then jump back, for ever.
+enum class HintMarker : uint8_t { Ring, HandPath, HandSwipe, HandPulse };
+enum class HintNode : uint8_t { None, FlavourBottle, SodaBottle, WaterJug, ChosenTray, FirstTray };
+struct HintRow {
+    HintMarker marker;
+    HintNode from;                 // a path's start (None: the point below)
+    eng::Vec2 point;               // the ring's spot, the hand's place, or a path's end
+    bool lowered;                  // the point is a lowered design point, else a design point
+    HintNode to = HintNode::None;  // a path that ends on a node instead
+    float above = 0.f;             // a path that starts this far above its node (unscaled)
+};
+constexpr HintRow kHints[12] = {
+    {HintMarker::Ring, HintNode::None, {316, 802}, true},                                  // opener to the cap
+    {HintMarker::HandSwipe, HintNode::None, {316, 635}, true},                             // swipe up on the opener
+    {HintMarker::HandPath, HintNode::FlavourBottle, {318, 761}, true, HintNode::None, 80},  // flavour over the bottle
+    {HintMarker::HandPath, HintNode::SodaBottle, {368, 679}, true},                        // bottle into the machine
+    {HintMarker::Ring, HintNode::None, {368, 886}, true},                                  // the machine's button
+    {HintMarker::HandPath, HintNode::SodaBottle, {312, 775}, true},                        // bottle over the glass
+    {HintMarker::HandPath, HintNode::WaterJug, {}, false, HintNode::FirstTray},            // jug over the tray
+    {HintMarker::HandPath, HintNode::ChosenTray, {246, 534}, false},                       // tray into the freezer
+    {HintMarker::HandPath, HintNode::ChosenTray, {448, 644}, false},                       // tray over the glass
+    {HintMarker::Ring, HintNode::None, {490, 581}, false},                                 // the freezer's button
+    {HintMarker::HandPulse, HintNode::None, {308, 504}, false},                            // tap the glass
+    {HintMarker::Ring, HintNode::None, {332, 905}, false},                                 // hold the drink spot
+};
+}  // namespace
+
 void ColdDrinksView::CallIndication(int type) {
-    // The hand goes from `from` to `to` in 1.5 s and jumps back, for ever.
-    auto handPath = [this](eng::Vec2 from, eng::Vec2 to) {
-        hand->setPosition(from);
-        hand->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::MoveTo::create(1.5f, to), eng::Place::create(from))));
+    if (type < 1 || type > 12) return;
+    const HintRow& row = kHints[type - 1];
+    auto nodeAt = [this](HintNode n) -> eng::Vec2 {
+        switch (n) {
+            case HintNode::FlavourBottle: return flavourBottle->getPosition();
+            case HintNode::SodaBottle: return sodaBottle->getPosition();
+            case HintNode::WaterJug: return waterJug->getPosition();
+            case HintNode::ChosenTray: return chosenTray()->getPosition();
+            case HintNode::FirstTray: return trays[0]->getPosition();
+            case HintNode::None: break;
+        }
+        return {};
     };
-    switch (type) {
-        case 1: targetRing->setPosition(Lowered(316, 802)); break;
-        case 2:
-            hand->setPosition(Lowered(316, 635));
+    const eng::Vec2 point = row.lowered ? Lowered(row.point.x, row.point.y) : DesignPoint(row.point.x, row.point.y);
+    switch (row.marker) {
+        case HintMarker::Ring: targetRing->setPosition(point); break;
+        case HintMarker::HandSwipe:
+            hand->setPosition(point);
             hand->runAction(eng::RepeatForever::create(
                 eng::Sequence::create(eng::MoveBy::create(1.6f, {0.f, 100.f}), eng::MoveBy::create(0.f, {0.f, -100.f}))));
             break;
-        case 3: handPath(flavourBottle->getPosition() + eng::Vec2{0.f, 80.f}, Lowered(318, 761)); break;
-        case 4: handPath(sodaBottle->getPosition(), Lowered(368, 679)); break;
-        case 5: targetRing->setPosition(Lowered(368, 886)); break;
-        case 6: handPath(sodaBottle->getPosition(), Lowered(312, 775)); break;
-        case 7: handPath(waterJug->getPosition(), trays[0]->getPosition()); break;
-        case 8: handPath(chosenTray()->getPosition(), DesignPoint(246, 534)); break;
-        case 9: handPath(chosenTray()->getPosition(), DesignPoint(448, 644)); break;
-        case 10: targetRing->setPosition(DesignPoint(490, 581)); break;
-        case 11:
-            hand->setPosition(DesignPoint(308, 504));
+        case HintMarker::HandPulse:
+            hand->setPosition(point);
             hand->runAction(eng::RepeatForever::create(
                 eng::Sequence::create(eng::ScaleTo::create(0.5f, 0.9f), eng::ScaleTo::create(0.3f, 1.f))));
             break;
-        case 12: targetRing->setPosition(DesignPoint(332, 905)); break;
-        default: break;
+        case HintMarker::HandPath: {
+            const eng::Vec2 from = nodeAt(row.from) + eng::Vec2{0.f, row.above};
+            const eng::Vec2 to = row.to == HintNode::None ? point : nodeAt(row.to);
+            hand->setPosition(from);
+            hand->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::MoveTo::create(1.5f, to), eng::Place::create(from))));
+            break;
+        }
     }
 }
 
