@@ -109,6 +109,32 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_FLOAT_EQ(sprite("Soda_Bg.png")->getScaleY(), 1.34f);
 }
 
+// The emitters the scene starts and stops itself run until stopped; those it restarts on an event
+// are short bursts, the step burst small enough to mark one station.
+TEST_F(ColdDrink, EmittersLastAsLongAsTheScenePlaysThem) {
+    open();
+    for (const char* endless : {"sodaBGParticle.plist", "ButterflyParticle.plist", "SodaGasParticle.plist",
+                                "SodaBubbleAirParticle.plist", "SodaBubbleParticle.plist", "IceParticle.plist",
+                                "waterJug.plist"}) {
+        SCOPED_TRACE(endless);
+        EXPECT_EQ(emitter(endless)->getDuration(), -1.f);
+    }
+    for (const char* burst : {"nextBtnParticle.plist", "tool_complete.plist", "SodaAirParticle.plist",
+                              "Full_Screen_Particle.plist"}) {
+        SCOPED_TRACE(burst);
+        EXPECT_GT(emitter(burst)->getDuration(), 0.f);
+        EXPECT_LE(emitter(burst)->getDuration(), 2.f);
+    }
+    EXPECT_LE(emitter("tool_complete.plist")->getDuration(), 0.5f);
+    // The flavour streams are made while pouring and stopped by the scene.
+    for (int i = 1; i <= 10; ++i) {
+        eng::ParticleSystem* stream = eng::ParticleSystem::createStopped("SodaParticle_" + std::to_string(i) + ".plist");
+        view->getMainLayer()->addChild(stream);
+        EXPECT_TRUE(stream->isLoaded()) << i;
+        EXPECT_EQ(stream->getDuration(), -1.f) << i;
+    }
+}
+
 TEST_F(ColdDrink, TheBackKeyChangesNothing) {
     openReady();
     h().releaseKey(eng::KeyCode::Back);
