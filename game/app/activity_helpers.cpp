@@ -14,6 +14,7 @@ eng::Vec2 Place::resolve(const eng::Node* parent) const {
             p = eng::Vec2{s.width / 2.f, s.height / 2.f} + point;
             break;
         }
+        case Basis::DesignByY: p = {DesignScaleY(point.x), DesignScaleY(point.y)}; break;
     }
     return p + add + eng::Vec2{0.f, i5 * static_cast<float>(I5_Height)};
 }
@@ -52,6 +53,17 @@ eng::Label* MakeLabelNode(const char* text, const TextStyle& style) {
     return label;
 }
 
+eng::ScrollView* MakeScrollNode(const Start& start, const eng::Node* parent) {
+    const float h = parent ? parent->getContentSize().height : 0.f;
+    eng::ScrollView* view = eng::ScrollView::create({start.scrollView.x, start.scrollView.y * h});
+    if (!start.scroller) return view;
+    view->setDirection(eng::ScrollView::Direction::Horizontal);
+    view->setContentSize({start.scrollContent.x, start.scrollContent.y * h});
+    view->setContentOffset(start.scrollOffset);
+    view->setTouchEnabled(false);
+    return view;
+}
+
 void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start) {
     if (start.anchored) node->setAnchorPoint(start.anchor);
     node->setPosition(where.resolve(parent));
@@ -62,6 +74,9 @@ void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, con
     node->setVisible(!start.hidden);
     if (start.flippedX) {
         if (auto* sprite = dynamic_cast<eng::Sprite*>(node)) sprite->setFlippedX(true);
+    }
+    if (start.grouped) {
+        if (auto* emitter = dynamic_cast<eng::ParticleSystem*>(node)) emitter->setPositionType(eng::ParticlePositionType::Grouped);
     }
     if (start.bar) {
         if (auto* bar = dynamic_cast<eng::ProgressTimer*>(node)) {

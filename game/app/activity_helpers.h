@@ -14,9 +14,9 @@
 //   BuildLayout<SleepingView>(*this, kLayout);
 //
 // The slot's type says what kind of node the row makes: a sprite, a bar progress display showing
-// the picture, a particle emitter from the file, an empty layer, or a text label (the row's picture
-// is then its text, and Start().Text(...) its font and look). An empty parent is the scene layer
-// itself.
+// the picture, a particle emitter from the file, an empty layer, a scroll view, or a text label
+// (the row's picture is then its text, and Start().Text(...) its font and look). An empty parent
+// is the scene layer itself; a scroll view as the parent means its content.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include "engine/label.h"
 #include "engine/particles.h"
 #include "engine/progress.h"
+#include "engine/scroll_view.h"
 #include "engine/sprite.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
@@ -39,7 +40,7 @@
 // own units, or the centre of the parent's content; then unscaled units and multiples of
 // I5_Height added on top.
 struct Place {
-    enum class Basis : uint8_t { Design, Units, ParentCentre };
+    enum class Basis : uint8_t { Design, Units, ParentCentre, DesignByY };
     Basis basis = Basis::Design;
     eng::Vec2 point;  // design point, units, or the offset from the parent's centre
     eng::Vec2 add;    // unscaled units added after the mapping
@@ -68,6 +69,8 @@ constexpr Place Units(float x, float y) { return {Place::Basis::Units, {x, y}, {
 constexpr Place ParentCentre(float dx = 0.f, float dy = 0.f) { return {Place::Basis::ParentCentre, {dx, dy}, {}, 0.f}; }
 // Far off screen, where nodes wait while not in use.
 constexpr Place Parked() { return Units(100000.f, 100000.f); }
+// (DesignScaleY(x), DesignScaleY(y)): a panel whose x, too, follows the y factor.
+constexpr Place AtByY(float x, float y) { return {Place::Basis::DesignByY, {x, y}, {}, 0.f}; }
 
 // ---- how big -------------------------------------------------------------------------------------
 
@@ -144,6 +147,11 @@ struct Start {
     eng::Vec2 barRate;
     float barPercent = 0.f;
     TextStyle text;          // labels: font and look
+    bool grouped = false;    // emitters: particles follow the emitter
+    bool scroller = false;   // scroll views: the set-up below
+    eng::Vec2 scrollView;    // width in units, height in multiples of the parent's height
+    eng::Vec2 scrollContent; // the same for the content
+    eng::Vec2 scrollOffset;
 
     constexpr Start Hidden() const { Start s = *this; s.hidden = true; return s; }
     constexpr Start Opacity(uint8_t o) const { Start s = *this; s.opacity = o; return s; }
@@ -166,6 +174,18 @@ struct Start {
         return s;
     }
     constexpr Start Text(const TextStyle& style) const { Start s = *this; s.text = style; return s; }
+    constexpr Start Grouped() const { Start s = *this; s.grouped = true; return s; }
+    // A horizontal scroll view with touch off (the scene turns it on): its view and its content are
+    // `width` units wide by `heights` times the parent's height, scrolled to `offset`.
+    constexpr Start HorizontalScroller(float viewWidth, float viewHeights, float contentWidth, float contentHeights,
+                                       eng::Vec2 offset) const {
+        Start s = *this;
+        s.scroller = true;
+        s.scrollView = {viewWidth, viewHeights};
+        s.scrollContent = {contentWidth, contentHeights};
+        s.scrollOffset = offset;
+        return s;
+    }
 };
 
 // ---- rows ----------------------------------------------------------------------------------------
@@ -173,10 +193,11 @@ struct Start {
 // Where the scene keeps the node a row makes; its type tells the kind of node.
 template <class Owner>
 using NodeSlot = std::variant<eng::Sprite* Owner::*, eng::ProgressTimer* Owner::*, eng::ParticleSystem* Owner::*,
-                              eng::Layer* Owner::*, eng::Label* Owner::*>;
-// The parent of a row: the scene layer itself (empty) or a node an earlier row made.
+                              eng::Layer* Owner::*, eng::Label* Owner::*, eng::ScrollView* Owner::*>;
+// The parent of a row: the scene layer itself (empty) or a node an earlier row made (for a scroll
+// view, its content).
 template <class Owner>
-using ParentSlot = std::variant<std::monostate, eng::Sprite* Owner::*, eng::Layer* Owner::*>;
+using ParentSlot = std::variant<std::monostate, eng::Sprite* Owner::*, eng::Layer* Owner::*, eng::ScrollView* Owner::*>;
 
 template <class Owner>
 struct NodeRow {
@@ -194,6 +215,8 @@ eng::Sprite* MakeSpriteNode(const char* picture);
 eng::ProgressTimer* MakeBarNode(const char* picture);
 eng::ParticleSystem* MakeEmitterNode(const char* file, bool stopped);
 eng::Label* MakeLabelNode(const char* text, const TextStyle& style);
+// A scroll view set up as `start` says, its sizes taken from `parent`'s height.
+eng::ScrollView* MakeScrollNode(const Start& start, const eng::Node* parent);
 // Places and sets up a node as a row says and adds it to `parent`.
 void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start);
 
@@ -204,6 +227,8 @@ void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
         eng::Node* parent = std::visit(
             [&](auto slot) -> eng::Node* {
                 if constexpr (std::is_same_v<decltype(slot), std::monostate>) return &owner;
+                else if constexpr (std::is_same_v<decltype(slot), eng::ScrollView* Owner::*>)
+                    return owner.*slot ? (owner.*slot)->getContainer() : nullptr;
                 else return owner.*slot;
             },
             row.parent);
@@ -217,6 +242,7 @@ void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
                 else if constexpr (std::is_same_v<Pointer, eng::ParticleSystem*>)
                     node = MakeEmitterNode(row.picture, row.start.stopped);
                 else if constexpr (std::is_same_v<Pointer, eng::Label*>) node = MakeLabelNode(row.picture, row.start.text);
+                else if constexpr (std::is_same_v<Pointer, eng::ScrollView*>) node = MakeScrollNode(row.start, parent);
                 else node = eng::Layer::create();
                 owner.*slot = node;
                 return node;

@@ -21,12 +21,12 @@ eng::Rect PointRect(const eng::Node* node, float size, eng::Vec2 designShift) {
     return {corner, eng::Size{DesignScaleX(size), DesignScaleY(size)}};
 }
 
-void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at) {
+void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at, const char* sound) {
     if (emitter) {
         emitter->setPosition(at);
         emitter->resetSystem();
     }
-    eng::audio().playEffect(kToolCompleteSound);
+    eng::audio().playEffect(sound ? sound : kToolCompleteSound);
 }
 
 bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }

@@ -26,8 +26,9 @@ eng::Rect PointRect(const eng::Node* node, float size, eng::Vec2 designShift = {
 // The effect played with the tool-complete burst.
 inline constexpr const char* kToolCompleteSound = "particle 1.mp3";
 // The tool-complete burst: moves the scene's emitter (created stopped) to `at`, restarts it and
-// plays kToolCompleteSound once. A null emitter still plays the sound.
-void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at);
+// plays `sound` once (kToolCompleteSound unless the scene has its own). A null emitter still plays
+// the sound.
+void ToolCompleteBurst(eng::ParticleSystem* emitter, eng::Vec2 at, const char* sound = kToolCompleteSound);
 
 // Whether a point lies anywhere a finger can be (no NaN, no infinity): moves to such a point would
 // carry a tool there for good.

@@ -15,6 +15,7 @@
 #include "game/activities/dressup/DressupView.h"
 #include "game/activities/hair/Hair_style_selection.h"
 #include "game/activities/makeup/MakeUpView.h"
+#include "game/activities/colddrink/ColdDrinksView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -38,7 +39,7 @@ constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"make-up", {323, 366}, {207, 477}, &MakeUpView::createScene, false},
     {"gym", {474, 452}, {596, 450}, &GymGirlRunningView::createScene, false},
     {"hair", {456, 567}, {535, 672}, &Hair_style_selection::createScene, true},
-    {"cold drink", {319, 692}, {210, 800}, nullptr, false},
+    {"cold drink", {319, 692}, {210, 800}, &ColdDrinksView::createScene, false},
     {"dress-up", {340, 796}, {453, 913}, &DressupView::createScene, false},
 };
 

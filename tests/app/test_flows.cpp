@@ -172,5 +172,28 @@ TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
     EXPECT_GE(find(t, "sound", "file", "particle 2.mp3", static_cast<size_t>(makeUp)), 0);
 }
 
+TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
+    // The tour's scripts up to the map after teeth brushing, then the cold drink and home.
+    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
+                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
+                             readSource("apps/tours/70-colddrink.script"));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"LevelScreen", "ColdDrinksView", "LoadingScreen", "LevelScreen"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    // Every station by its sound: the cap, the gas, the freezer, the decoration, the drink taken
+    // in two presses, and one cheer at the end.
+    EXPECT_EQ(countSounds(t, "SodaBottol.mp3"), 1u);
+    EXPECT_EQ(countSounds(t, "sodaGas.mp3"), 1u);
+    EXPECT_EQ(countSounds(t, "add_water.mp3"), 3u);
+    EXPECT_EQ(countSounds(t, "fridge_Door.mp3"), 2u);
+    EXPECT_EQ(countSounds(t, "machine.mp3"), 1u);
+    EXPECT_GE(countSounds(t, "Sparkle68.mp3"), 4u);
+    EXPECT_EQ(countSounds(t, "drink.mp3"), 2u);
+    EXPECT_EQ(countSounds(t, "cheer.mp3"), 1u);
+}
+
 }  // namespace
 }  // namespace apptest

@@ -1,0 +1,746 @@
+// The cold drink, played headless: the scene and its waiting stations, the flavour scroller, the
+// opener and its swipe, the pours with their bars, the soda machine, the tray, the water and the
+// freezer, the ice, the decoration stages and stickers, and the drink with its pauses and its
+// single reward.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/action.h"
+#include "engine/particles.h"
+#include "engine/progress.h"
+#include "engine/scroll_view.h"
+#include "game/app/scene_idioms.h"
+#include "tests/game/test_colddrink_fixture.h"
+
+namespace {
+
+using colddrinktest::ColdDrink;
+
+constexpr float kI5 = 44.f;
+
+// ---- the scene -----------------------------------------------------------------------------------
+
+struct WaitingNode {
+    const char* what;
+    const char* picture;
+    eng::Vec2 at;  // in the parent's space
+    int z;
+    float scale;
+    uint8_t opacity;
+    bool visible;
+};
+
+TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
+    open();
+    const WaitingNode rows[] = {
+        {"background", "Soda_Bg.png", {320, 568}, 0, 1.f, 255, true},
+        {"hand", "Common_hand.png", kParkedPosition, 10, 1.f, 255, true},
+        {"next button", "Setting_next.png", {705, 950}, 10, 1.f, 255, false},
+        {"flower", "Soda_Flower.png", {521, 478}, 0, 1.f, 255, true},
+        {"leaf 1", "Soda_Leaf_1.png", {-553, 1003}, 0, 1.f, 255, true},
+        {"flavour panel", "Makeup_MainPanel.png", {334, 264}, 0, 1.f, 10, true},
+        {"flavour choice 4", "Soda_FlavourBottl_4.png", {190 + 140 * 3, 170 + 85}, 0, 0.7f, 255, true},
+        {"tick", "BagPack_Right.png", kParkedPosition, 0, 1.f, 255, false},
+        {"cap", "Soda_Dhakan.png", {66, 215}, 0, 1.f, 255, true},
+        {"opener", "Soda_Opener_1.png", {515 + 500, 682 - 150}, 0, 1.f, 255, true},
+        {"soda bottle", "Soda_Blank_Bottol_1.png", {316 - 800, 647}, 2, 0.9f, 254, true},
+        {"soda machine", "Soda_Machine.png", {367 + 800, 765 - 150}, 0, 0.8f, 254, true},
+        {"machine button", "Soda_Machine_Btn_Off.png", {202, 477}, 0, 1.f, 255, true},
+        {"glass", "Soda_Glass_1.png", {312 - 800, 632 - 150}, 0, 0.8f, 254, true},
+        {"glass shadow", "Soda_Glass_Shadow.png", {122, 12}, -1, 1.f, 255, true},
+        {"glass ice", "Soda_Glass_Ice_Peace_1.png", {83, 38}, 0, 1.f, 150, false},
+        {"glass decoration 4", "Soda_Deco_UseTool_4_1.png", {124, 334}, 0, 1.f, 255, false},
+        {"glass decoration 3", "Soda_Deco_UseTool_3_1.png", {122, 343}, 1, 1.f, 255, false},
+        {"freezer", "Soda_Freezer.png", {300 + 800, 548}, 0, 1.f, 255, true},
+        {"frost", "Soda_Close_Door_Ice.png", {250, 486}, 0, 1.f, 0, true},
+        {"freezer door", "Soda_Freezer_Door_Open.png", {250 + 800, 486}, 0, 1.f, 255, true},
+        {"freezer button", "Soda_Freezer_Btn_Off.png", {452, 137}, 0, 1.f, 255, true},
+        {"tray choice 3", "Soda_IcePlat_3.png", {301, 411}, 0, 0.f, 254, true},
+        {"tray 2", "Soda_Use_Plat_2.png", {231, 472}, 0, 0.f, 254, true},
+        {"tray 3 cube 6", "Soda_Use_Plat_3_Ice_6.png", {221, 145}, 0, 0.f, 255, true},
+        {"water jug", "Soda_Water_Jug.png", {508 + 800, 552}, 0, 1.f, 254, true},
+        {"decoration panel", "Soda_Decoration_Panel.png", {385, 148 - 800}, 0, 1.f, 255, true},
+        {"decoration item 10", "Soda_Deco_PanelTool_1_10.png", {70 + 115 * 9, 100 - 20}, 0, 1.f, 255, true},
+    };
+    for (const WaitingNode& r : rows) {
+        SCOPED_TRACE(r.what);
+        eng::Sprite* s = sprite(r.picture);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getPosition(), r.at);
+        EXPECT_EQ(s->getLocalZOrder(), r.z);
+        EXPECT_FLOAT_EQ(s->getScaleX(), r.scale);
+        EXPECT_EQ(s->getOpacity(), r.opacity);
+        EXPECT_EQ(s->isVisible(), r.visible);
+    }
+    // The flavours' scroller: scrolled to its far end, the finger may not move it yet.
+    eng::ScrollView* flavours = view->getFlavourScroller();
+    EXPECT_EQ(flavours->getViewSize(), eng::Size(900, 1.5f * 340));
+    EXPECT_EQ(flavours->getContentSize(), eng::Size(1650, 340));
+    EXPECT_EQ(flavours->getContentOffset(), eng::Vec2(-750, 0));
+    EXPECT_FALSE(flavours->isTouchEnabled());
+    eng::ScrollView* decorations = view->getDecorationScroller();
+    EXPECT_EQ(decorations->getPosition(), eng::Vec2(5, 0));
+    EXPECT_EQ(decorations->getContentOffset(), eng::Vec2(-617, 0));
+    // Cubes, rings and emitters.
+    EXPECT_EQ(view->getTrayCube(1, 4)->getPosition(), eng::Vec2(183, 150));
+    EXPECT_EQ(view->getTrayCube(2, 5)->getPosition(), eng::Vec2(66, 192));
+    for (int i = 1; i <= 10; ++i) EXPECT_FALSE(view->getRingIndicator(i)->isVisible());
+    EXPECT_EQ(emitter("SodaBubbleParticle.plist")->getPositionType(), eng::ParticlePositionType::Grouped);
+    EXPECT_EQ(emitter("waterJug.plist")->getPositionType(), eng::ParticlePositionType::Grouped);
+    EXPECT_EQ(emitter("tool_complete.plist")->getPosition(), kParkedPosition);
+    EXPECT_EQ(emitter("Full_Screen_Particle.plist")->getPosition(), eng::Vec2(384, 512 + 500));
+    EXPECT_EQ(emitter("SodaAirParticle.plist")->getPosition(), eng::Vec2(317, 650));
+    EXPECT_FALSE(emitter("SodaGasParticle.plist")->isActive());
+    EXPECT_TRUE(emitter("ButterflyParticle.plist")->isActive());
+    // The bars fill from the bottom, empty.
+    for (eng::ProgressTimer* fill : {bottleFill(), glassFill()}) {
+        EXPECT_EQ(fill->getMidpoint(), eng::Vec2(1, 0));
+        EXPECT_EQ(fill->getBarChangeRate(), eng::Vec2(0, 1));
+        EXPECT_FLOAT_EQ(fill->getPercentage(), 0.f);
+    }
+    // The frame: the panel at z 10 raised by 2.6 x I5_Height, unscaled; the layer squeezed.
+    EXPECT_EQ(view->getSettingPanel()->getLocalZOrder(), 10);
+    EXPECT_FLOAT_EQ(view->getSettingPanel()->getPositionY(), 2.6f * kI5);
+    EXPECT_FLOAT_EQ(view->getSettingPanel()->getScaleY(), 1.f);
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(sprite("Soda_Bg.png")->getScaleY(), 1.34f);
+}
+
+// The emitters the scene starts and stops itself run until stopped; those it restarts on an event
+// are short bursts, the step burst small enough to mark one station.
+TEST_F(ColdDrink, EmittersLastAsLongAsTheScenePlaysThem) {
+    open();
+    for (const char* endless : {"sodaBGParticle.plist", "ButterflyParticle.plist", "SodaGasParticle.plist",
+                                "SodaBubbleAirParticle.plist", "SodaBubbleParticle.plist", "IceParticle.plist",
+                                "waterJug.plist"}) {
+        SCOPED_TRACE(endless);
+        EXPECT_EQ(emitter(endless)->getDuration(), -1.f);
+    }
+    for (const char* burst : {"nextBtnParticle.plist", "tool_complete.plist", "SodaAirParticle.plist",
+                              "Full_Screen_Particle.plist"}) {
+        SCOPED_TRACE(burst);
+        EXPECT_GT(emitter(burst)->getDuration(), 0.f);
+        EXPECT_LE(emitter(burst)->getDuration(), 2.f);
+    }
+    EXPECT_LE(emitter("tool_complete.plist")->getDuration(), 0.5f);
+    // The flavour streams are made while pouring and stopped by the scene.
+    for (int i = 1; i <= 10; ++i) {
+        eng::ParticleSystem* stream = eng::ParticleSystem::createStopped("SodaParticle_" + std::to_string(i) + ".plist");
+        view->getMainLayer()->addChild(stream);
+        EXPECT_TRUE(stream->isLoaded()) << i;
+        EXPECT_EQ(stream->getDuration(), -1.f) << i;
+    }
+}
+
+TEST_F(ColdDrink, TheBackKeyChangesNothing) {
+    openReady();
+    h().releaseKey(eng::KeyCode::Back);
+    h().frames(2);
+    EXPECT_EQ(sceneClass(), "ColdDrinksView");
+    EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(ColdDrink, HintsOutsideTheTableAndPraiseThatOverlapsNothing) {
+    openReady();
+    for (int type : {0, 13, -1}) view->CallIndication(type);
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+    EXPECT_EQ(hand()->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition);
+    view->CallIndication(12);
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+    EXPECT_EQ(ring()->getPosition(), design(332, 905));
+    view->HideIndication();
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition);
+    EXPECT_GT(ring()->getNumberOfRunningActions(), 0) << "it turns on off screen";
+    view->Random_Vocal();
+    view->Random_Vocal();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(stoppedIds.back(), heard[0].id);
+}
+
+struct HintCase {
+    std::string what;
+    int type;
+    bool ring;
+    eng::Vec2 start;  // main layer
+    eng::Vec2 end;    // where the hand is 1.5 s in, before it jumps back (the ring stays at its start)
+};
+
+class Hint : public ColdDrink, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(Hint, PlacesItsMarkerAndStartsItsMotion) {
+    openReady();
+    const HintCase& c = GetParam();
+    view->CallIndication(c.type);
+    eng::Node* marker = c.ring ? static_cast<eng::Node*>(ring()) : hand();
+    eng::Node* other = c.ring ? static_cast<eng::Node*>(hand()) : ring();
+    EXPECT_EQ(marker->getPosition(), c.start);
+    EXPECT_EQ(other->getPosition(), kParkedPosition);
+    h().frames(89);  // the last frame before 1.5 s; a path jumps back at 1.5 s
+    const float lastStep = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y) / 90.f + 0.01f;
+    EXPECT_NEAR(marker->getPositionX(), c.end.x, lastStep);
+    EXPECT_NEAR(marker->getPositionY(), c.end.y, lastStep);
+}
+
+// Trays stand at design (231, 472) and the jug waits at (508 + 800, 552) at this point.
+INSTANTIATE_TEST_SUITE_P(
+    ColdDrink, Hint,
+    ::testing::Values(HintCase{"cap", 1, true, {316, 652}, {316, 652}},
+                      HintCase{"swipe", 2, false, {316, 485}, {316, 485 + 100 * 89.f / 96.f}},
+                      HintCase{"machine_button", 5, true, {368, 736}, {368, 736}},
+                      HintCase{"jug_to_the_tray", 7, false, {508 + 800, 552}, {231, 472}},
+                      HintCase{"tray_to_the_freezer", 8, false, {231, 472}, {246, 534}},
+                      HintCase{"tray_to_the_glass", 9, false, {231, 472}, {448, 644}},
+                      HintCase{"freezer_button", 10, true, {490, 581}, {490, 581}},
+                      HintCase{"glass_taps", 11, false, {308, 504}, {308, 504}},
+                      HintCase{"drink_spot", 12, true, {332, 905}, {332, 905}}),
+    apptest::NameOfCase{});
+
+// ---- the flavour ---------------------------------------------------------------------------------
+
+TEST_F(ColdDrink, NoFlavourIsChosenWhileTheBottlesGlideIn) {
+    open();
+    advanceTo(1.0);
+    tapAt(centre(view->getFlavourChoice(2)));
+    EXPECT_EQ(view->getFlavourChoice(2)->getOpacity(), 255);
+    EXPECT_FALSE(nextButton()->isVisible());
+    advanceTo(1.31);
+    EXPECT_EQ(view->getFlavourScroller()->getContentOffset(), eng::Vec2(0, 0));
+    EXPECT_FALSE(view->getFlavourScroller()->isTouchEnabled());
+    advanceTo(kOpeningOver);
+    EXPECT_TRUE(view->getFlavourScroller()->isTouchEnabled());
+    chooseFlavour(2);
+    EXPECT_EQ(view->getChosenFlavour(), 2);
+}
+
+TEST_F(ColdDrink, ATapChoosesAFlavourAndADragOnlyScrolls) {
+    openReady();
+    eng::Sprite* berry = view->getFlavourChoice(4);
+    // A drag across the bottles scrolls them and chooses nothing.
+    const eng::Vec2 start = centre(berry);
+    dragTo(start, start + eng::Vec2{-200, 0});
+    EXPECT_LT(view->getFlavourScroller()->getContentOffset().x, -150.f);
+    EXPECT_EQ(berry->getOpacity(), 255);
+    EXPECT_FALSE(nextButton()->isVisible());
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
+
+    // A tap: tinted, marked, ticked, and the next button shows.
+    tapAt(centre(berry));
+    EXPECT_EQ(berry->getOpacity(), 254);
+    EXPECT_EQ(berry->getColor(), (eng::Color3B{100, 150, 200}));
+    EXPECT_EQ(sprite("BagPack_Right.png")->getPosition(), berry->getPosition() + eng::Vec2(0, 120));
+    EXPECT_TRUE(sprite("BagPack_Right.png")->isVisible());
+    EXPECT_TRUE(nextButton()->isVisible());
+    EXPECT_EQ(view->getChosenFlavour(), 4);
+    EXPECT_EQ(glassFill()->getTextureName(), "Soda_Glass_Flavour_4.png");
+    EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_4.png");
+    h().advance(0.3);
+    EXPECT_NEAR(berry->getScaleX(), 0.75f, 0.01f);
+
+    // For a second no other tap is taken; then the choice moves and the first is white again.
+    eng::Sprite* grape = view->getFlavourChoice(5);
+    tapAt(centre(grape));
+    EXPECT_EQ(view->getChosenFlavour(), 4);
+    h().advance(1.0);
+    tapAt(centre(berry));  // the chosen one is passed over
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), 1);
+    tapAt(centre(grape));
+    EXPECT_EQ(view->getChosenFlavour(), 5);
+    EXPECT_EQ(berry->getOpacity(), 255);
+    EXPECT_EQ(berry->getColor(), (eng::Color3B{255, 255, 255}));
+}
+
+TEST_F(ColdDrink, TheNextPressSendsTheFlavoursAwayAndBringsTheOpener) {
+    openReady();
+    chooseFlavour(3);
+    pressNext();
+    EXPECT_EQ(nextButton()->getOpacity(), 254);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[1].file, "Tap Button.mp3");
+    EXPECT_NE(std::string("amzing.mp3 GOOD_JOB.mp3 owsome.mp3 perfect.mp3 Well_Done.mp3").find(heard[2].file), std::string::npos);
+    EXPECT_EQ(heard[3].file, "Panel Entry.mp3");
+    h().advance(0.55);
+    EXPECT_EQ(sprite("Makeup_MainPanel.png")->getPosition(), kParkedPosition);
+    EXPECT_FLOAT_EQ(view->getFlavourScroller()->getPositionX(), 1500.f);
+    advanceTo(sceneTime() + 0.5);
+    EXPECT_FALSE(nextButton()->isVisible());
+    h().advance(1.0);
+    EXPECT_EQ(opener()->getPosition(), lowered(515, 682));
+    EXPECT_FLOAT_EQ(flavourBottle()->getScaleX(), 0.7f);
+    EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_3.png");
+    EXPECT_EQ(view->getDecorationStep(), 1);
+}
+
+// ---- the cap -------------------------------------------------------------------------------------
+
+TEST_F(ColdDrink, AnOpenerLetGoBeforeTheCapSnapsHome) {
+    openReady();
+    playUpTo(Station::Opener, 1);
+    press(centre(opener()));
+    EXPECT_EQ(opener()->getTag(), 1);
+    EXPECT_FLOAT_EQ(opener()->getScaleX(), 1.f);
+    EXPECT_EQ(ring()->getPosition(), lowered(316, 802));
+    slideTo(finger + eng::Vec2{-60, 0}, 4);
+    EXPECT_EQ(opener()->getPosition(), view->getMainLayer()->convertToNodeSpace(finger) + eng::Vec2(0, 100));
+    lift();
+    EXPECT_EQ(opener()->getPosition(), lowered(515, 682));
+    EXPECT_EQ(opener()->getTag(), 0);
+    EXPECT_GT(opener()->getNumberOfRunningActions(), 0) << "the pulse runs again";
+    EXPECT_EQ(opener()->getOpacity(), 255);
+}
+
+struct SwipeCase {
+    std::string what;
+    eng::Vec2 move;  // from the press on the opener, on screen (the layer's y is 1.25 of it)
+    bool pops;
+};
+
+class CapSwipe : public ColdDrink, public ::testing::WithParamInterface<SwipeCase> {};
+
+TEST_P(CapSwipe, OnlyAnUpwardSwipeOfMoreThanFiftyPopsTheCap) {
+    openReady();
+    playUpTo(Station::Opener, 1);
+    putOpenerOnCap();
+    EXPECT_TRUE(view->getIsOpenerOnCap());
+    EXPECT_EQ(opener()->getPosition(), lowered(321, 838));
+    EXPECT_EQ(opener()->getOpacity(), 254);
+    press(centre(opener()));
+    slideTo(finger + GetParam().move, 4);
+    lift();
+    EXPECT_EQ(timesHeard("SodaBottol.mp3"), GetParam().pops ? 1 : 0);
+    EXPECT_EQ(h().findByPicture("Soda_DhakanTrim.png").size(), GetParam().pops ? 1u : 0u);
+    if (GetParam().pops) return;
+    // The touch on the opener stays counted: an upward swipe anywhere now pops it.
+    EXPECT_TRUE(view->getIsOpenerTouched());
+    press(world({600, 300}));
+    slideTo(finger + eng::Vec2{0, 80}, 4);
+    lift();
+    EXPECT_EQ(timesHeard("SodaBottol.mp3"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColdDrink, CapSwipe,
+    ::testing::Values(SwipeCase{"down", {0, -80}, false}, SwipeCase{"short", {0, 38}, false},
+                      SwipeCase{"sideways_down", {80, -5}, false}, SwipeCase{"up", {0, 60}, true},
+                      SwipeCase{"up_and_across", {-70, 10}, true}),
+    apptest::NameOfCase{});
+
+TEST_F(ColdDrink, ThePoppedCapFliesOffAndTheBottlesComeIn) {
+    openReady();
+    playUpTo(Station::Opener, 1);
+    putOpenerOnCap();
+    press(centre(opener()));
+    slideTo(finger + eng::Vec2{0, 120}, 6);
+    lift();
+    const double popped = sceneTime();
+    EXPECT_FALSE(flavourBottle()->getChildren().front()->isVisible());
+    eng::Sprite* cap = sprite("Soda_DhakanTrim.png");
+    EXPECT_EQ(cap->getPosition(), lowered(320, 809));
+    EXPECT_EQ(cap->getLocalZOrder(), 10);
+    EXPECT_EQ(opener()->getTextureName(), "Soda_Opener_2.png");
+    advanceTo(popped + 0.25);
+    EXPECT_TRUE(emitter("SodaAirParticle.plist")->isActive());
+    advanceTo(popped + 2.05);
+    EXPECT_EQ(cap->getPosition(), design(400, -800));
+    EXPECT_EQ(flavourBottle()->getPosition(), lowered(475, 541));
+    EXPECT_EQ(flavourBottle()->getOpacity(), 255);
+    EXPECT_EQ(sodaBottle()->getPosition(), lowered(316, 647));
+    EXPECT_GT(hand()->getNumberOfRunningActions(), 0) << "hint 3 shows the way to the soda bottle";
+}
+
+// Dragged things stay above the counter's edge; moves to where no finger can be carry nothing.
+TEST_F(ColdDrink, DragsStayAboveTheFloorAndIgnoreMovesToNowhere) {
+    openReady();
+    playUpTo(Station::Opener, 1);
+    press(centre(opener()));
+    slideTo(world({400, 40}), 4);
+    EXPECT_EQ(opener()->getPosition(), eng::Vec2(400, 150 + 100)) << "held at y 150 plus its offset";
+    const eng::Vec2 held = opener()->getPosition();
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    for (eng::Vec2 nowhere : {eng::Vec2{nan, 300}, eng::Vec2{300, nan}, eng::Vec2{inf, inf}, eng::Vec2{-inf, 500}}) {
+        h().move(nowhere);
+        h().frames(1);
+        EXPECT_EQ(opener()->getPosition(), held);
+    }
+    EXPECT_FALSE(view->getIsOpenerOnCap());
+    h().advance(1.2);
+    EXPECT_FALSE(view->getIsOpenerOnCap());
+    lift();
+    EXPECT_EQ(opener()->getPosition(), lowered(515, 682));
+}
+
+// ---- the pours and the machine -----------------------------------------------------------------
+
+TEST_F(ColdDrink, TheFlavourFillsTheSodaBottleInFiveSeconds) {
+    openReady();
+    playUpTo(Station::FlavourPour, 5);
+    // Let go short of the soda bottle: it flies back and the hand shows the way again.
+    dragTo(world(flavourBottle()->getPosition() + eng::Vec2{0, 80}), world(lowered(420, 600)));
+    h().advance(0.35);
+    EXPECT_EQ(flavourBottle()->getPosition(), lowered(475, 541));
+    EXPECT_GT(hand()->getNumberOfRunningActions(), 0);
+    pourFlavour();
+    const double dropped = sceneTime();
+    EXPECT_EQ(flavourBottle()->getOpacity(), 254);
+    advanceTo(dropped + 0.55);
+    EXPECT_TRUE(isLoopPlaying("add_water.mp3"));
+    EXPECT_EQ(bottleFill()->getTextureName(), "Soda_Blank_Bottol_Soda_5.png");
+    EXPECT_TRUE(emitter("SodaParticle_5.plist")->isActive());
+    advanceTo(dropped + 3.0);
+    EXPECT_NEAR(bottleFill()->getPercentage(), 50.f, 2.f);
+    EXPECT_EQ(timesHeard("PARTICLE1.mp3"), 0);
+    advanceTo(dropped + 5.55);
+    EXPECT_FLOAT_EQ(bottleFill()->getPercentage(), 100.f);
+    EXPECT_EQ(timesHeard("PARTICLE1.mp3"), 1);
+    EXPECT_FALSE(isLoopPlaying("add_water.mp3"));
+    EXPECT_EQ(emitter("tool_complete.plist")->getPosition(), sodaBottle()->getPosition());
+    // The machine comes in from the right and the bottle waits beside it.
+    advanceTo(dropped + 7.6);
+    EXPECT_EQ(machine()->getPosition(), lowered(367, 765));
+    EXPECT_EQ(sodaBottle()->getPosition(), lowered(116, 647));
+    EXPECT_EQ(sodaBottle()->getOpacity(), 255);
+    EXPECT_FLOAT_EQ(flavourBottle()->getPositionX(), DesignScaleX(613) + 800.f);
+}
+
+TEST_F(ColdDrink, TheMachineTakesNoPressBeforeTheBottleIsIn) {
+    openReady();
+    playUpTo(Station::Machine, 1);
+    const size_t before = heard.size();
+    pressMachineButton();
+    EXPECT_EQ(heard.size(), before);
+    EXPECT_EQ(sprite("Soda_Machine_Btn_Off.png")->getTextureName(), "Soda_Machine_Btn_Off.png");
+
+    bottleIntoMachine();
+    h().advance(0.35);
+    EXPECT_EQ(sodaBottle()->getPosition(), lowered(369, 669));
+    EXPECT_FLOAT_EQ(sodaBottle()->getScaleX(), 0.7f);
+    EXPECT_EQ(machine()->getOpacity(), 255);
+    pressMachineButton();
+    const double pressed = sceneTime();
+    EXPECT_EQ(machine()->getOpacity(), 254);
+    EXPECT_TRUE(isLoopPlaying("sodaGas.mp3"));
+    EXPECT_TRUE(emitter("SodaGasParticle.plist")->isActive());
+    pressMachineButton();  // pressed already
+    EXPECT_EQ(timesHeard("sodaGas.mp3"), 1);
+    advanceTo(pressed + 3.05);
+    EXPECT_FALSE(isLoopPlaying("sodaGas.mp3"));
+    EXPECT_FALSE(emitter("SodaGasParticle.plist")->isActive());
+    EXPECT_FALSE(view->getIsBottleFilled());
+    advanceTo(pressed + 3.95);
+    EXPECT_FALSE(view->getIsBottleFilled());
+    ASSERT_TRUE(runUntil([&] { return view->getIsBottleFilled(); }, 0.2));
+    // The machine leaves only once the bottle is ready: at most a frame of its move is done.
+    EXPECT_NEAR(machine()->getPositionX(), lowered(367, 765).x, 800.f / 30.f);
+    advanceTo(pressed + 4.05);
+    EXPECT_EQ(sodaBottle()->getPosition(), lowered(490, 700));
+    EXPECT_EQ(glass()->getPosition(), lowered(312, 632));
+    EXPECT_EQ(sodaBottle()->getOpacity(), 255);
+    advanceTo(pressed + 4.6);
+    EXPECT_EQ(machine()->getPosition(), lowered(367, 765) + eng::Vec2(800, 0));
+}
+
+TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
+    openReady();
+    playUpTo(Station::GlassPour, 2);
+    bottleOverGlass();
+    const double dropped = sceneTime();
+    EXPECT_EQ(glass()->getLocalZOrder(), 2);
+    advanceTo(dropped + 0.3 + 2.5);
+    EXPECT_NEAR(glassFill()->getPercentage(), 50.f, 2.f);
+    EXPECT_TRUE(emitter("SodaBubbleParticle.plist")->isActive());
+    advanceTo(dropped + 5.35);
+    EXPECT_FLOAT_EQ(glassFill()->getPercentage(), 100.f);
+    EXPECT_TRUE(emitter("SodaBubbleAirParticle.plist")->isActive());
+    advanceTo(dropped + 5.65);
+    EXPECT_EQ(glass()->getLocalZOrder(), 0);
+    advanceTo(dropped + 7.4);
+    EXPECT_FLOAT_EQ(glass()->getPositionX(), DesignScaleX(312) - 800.f);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(view->getTrayChoice(i)->getScaleX(), 1.f);
+        EXPECT_EQ(view->getTrayChoice(i)->getOpacity(), 255);
+        EXPECT_TRUE(view->getRingIndicator(i)->isVisible());
+        EXPECT_EQ(view->getRingIndicator(i)->getPosition(), view->getTrayChoice(i)->getPosition());
+    }
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 3);
+}
+
+// ---- the ice -------------------------------------------------------------------------------------
+
+TEST_F(ColdDrink, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
+    openReady();
+    playUpTo(Station::Trays, 1);
+    chooseTray(2);
+    EXPECT_EQ(view->getChosenPlate(), 2);
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(view->getRingIndicator(i)->isVisible());
+    EXPECT_FLOAT_EQ(view->getTray(2)->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(view->getTray(1)->getScaleX(), 0.f);
+    EXPECT_EQ(jug()->getPosition(), design(508, 552));
+    EXPECT_EQ(jug()->getOpacity(), 255);
+    jugOverTray();
+    const double dropped = sceneTime();
+    EXPECT_FLOAT_EQ(jug()->getRotation(), -75.f);
+    EXPECT_TRUE(isLoopPlaying("add_water.mp3"));
+    const eng::Vec2 path[6] = {{317, 630}, {391, 647}, {280, 671}, {356, 686}, {247, 713}, {320, 728}};
+    for (int j = 1; j <= 6; ++j) {
+        SCOPED_TRACE(j);
+        advanceTo(dropped + 1.0 * j - 0.5 + 0.02);
+        EXPECT_EQ(jug()->getPosition(), design(path[j - 1].x, path[j - 1].y));
+        advanceTo(dropped + 1.0 * j + 0.02);
+        EXPECT_FLOAT_EQ(view->getTrayCube(2, j)->getScaleX(), 1.f);
+        if (j < 6) {
+            EXPECT_FLOAT_EQ(view->getTrayCube(2, j + 1)->getScaleX(), 0.f);
+        }
+    }
+    for (int j = 1; j <= 6; ++j) EXPECT_FLOAT_EQ(view->getTrayCube(1, j)->getScaleX(), 0.f);
+    EXPECT_FALSE(isLoopPlaying("add_water.mp3"));
+    EXPECT_EQ(timesHeard("PARTICLE1.mp3"), 4) << "flavour, gas, glass and water";
+    // The jug leaves and the freezer comes for the tray.
+    advanceTo(dropped + 6 + 0.5 + 0.3 + 0.5 + 0.55);
+    EXPECT_EQ(sprite("Soda_Freezer.png")->getPosition(), design(300, 548));
+    EXPECT_EQ(view->getTray(2)->getPosition(), design(526, 395));
+    EXPECT_EQ(view->getTray(2)->getOpacity(), 255);
+}
+
+TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
+    openReady();
+    playUpTo(Station::Freezer, 1, 3);
+    pressFreezerButton();  // not armed yet: the tray is not in
+    EXPECT_EQ(timesHeard("fridge_Door.mp3"), 0);
+    trayIntoFreezer();
+    h().advance(0.55);
+    EXPECT_TRUE(view->getIsFreezerArmed());
+    EXPECT_EQ(sprite("Soda_Freezer_Door_Close.png")->getLocalZOrder(), 2);
+    EXPECT_EQ(view->getTray(3)->getPosition(), design(256, 536));
+    const size_t taps = static_cast<size_t>(timesHeard("Tap Button.mp3"));
+    pressFreezerButton();
+    const double pressed = sceneTime();
+    pressFreezerButton();
+    EXPECT_EQ(static_cast<size_t>(timesHeard("Tap Button.mp3")), taps + 1) << "one press a freezing";
+    EXPECT_EQ(sprite("Soda_Freezer_Btn_On.png")->getParent(), sprite("Soda_Freezer.png"));
+    advanceTo(pressed + 2.05);
+    EXPECT_TRUE(emitter("IceParticle.plist")->isActive());
+    EXPECT_TRUE(isLoopPlaying("machine.mp3"));
+    advanceTo(pressed + 10.45);
+    EXPECT_EQ(view->getTrayCube(3, 1)->getTextureName(), "Soda_Use_Plat_3_Ice_1.png");
+    advanceTo(pressed + 10.55);
+    for (int j = 1; j <= 6; ++j) EXPECT_EQ(view->getTrayCube(3, j)->getTextureName(), "Soda_Use_Plat_3_FreezIce_" + std::to_string(j) + ".png");
+    EXPECT_FALSE(isLoopPlaying("machine.mp3"));
+    EXPECT_EQ(sprite("Soda_Close_Door_Ice.png")->getOpacity(), 0);
+    EXPECT_EQ(timesHeard("fridge_Door.mp3"), 2);
+    advanceTo(pressed + 11.5 + 0.55);
+    EXPECT_TRUE(view->getIsIceFrozen());
+    EXPECT_EQ(view->getTray(3)->getPosition(), design(184, 489));
+    EXPECT_EQ(glass()->getPosition(), design(448, 530));
+    EXPECT_FLOAT_EQ(sprite("Soda_Freezer.png")->getPositionX(), DesignScaleX(300) - 800.f);
+}
+
+TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
+    openReady();
+    playUpTo(Station::Ice, 1, 1);
+    trayOverGlass();
+    const double dropped = sceneTime();
+    advanceTo(dropped + 0.55);
+    EXPECT_EQ(view->getTray(1)->getPosition(), design(359, 823));
+    EXPECT_FLOAT_EQ(view->getTray(1)->getRotation(), 70.f);
+    EXPECT_EQ(h().findByPicture("Soda_Glass_Ice_Peace_1.png").size(), 12u) << "six in the glass, six flying";
+    advanceTo(dropped + 0.5 + 3.0 + 0.55);
+    for (int j = 1; j <= 6; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_TRUE(view->getGlassIce(j)->isVisible());
+        EXPECT_FALSE(view->getTrayCube(1, j)->isVisible());
+    }
+    EXPECT_LT(view->getGlassIce(1)->getOpacity(), 150) << "the first cube melts";
+    advanceTo(dropped + 4.55);
+    EXPECT_EQ(view->getDecorationStep(), 1);
+    advanceTo(dropped + 5.1);
+    EXPECT_EQ(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148));
+    EXPECT_EQ(glass()->getPosition(), design(448 - 120, 530));
+    advanceTo(dropped + 4.5 + 0.5 + 1.0 + 1.1);
+    EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(0, 0));
+    EXPECT_TRUE(view->getDecorationScroller()->isTouchEnabled());
+}
+
+// ---- decoration ----------------------------------------------------------------------------------
+
+TEST_F(ColdDrink, EachStagePutsItsItemOnTheGlass) {
+    makeDrink();
+    EXPECT_FALSE(nextButton()->isVisible());
+    for (int stage = 1; stage <= 4; ++stage) {
+        SCOPED_TRACE(stage);
+        const int item = stage + 1;
+        EXPECT_EQ(view->getDecorationItem(1)->getTextureName(), "Soda_Deco_PanelTool_" + std::to_string(stage) + "_1.png");
+        const int voices = static_cast<int>(heard.size());
+        tapAt(centre(view->getDecorationItem(item)));
+        eng::Sprite* decoration = view->getGlassDecoration(stage);
+        EXPECT_TRUE(decoration->isVisible());
+        EXPECT_EQ(decoration->getTextureName(),
+                  "Soda_Deco_UseTool_" + std::to_string(stage) + "_" + std::to_string(item) + ".png");
+        if (stage == 4) {
+            EXPECT_EQ(decoration->getPosition(), eng::Vec2(124, 1000));
+        }
+        EXPECT_EQ(view->getDecorationItem(item)->getOpacity(), 254);
+        EXPECT_TRUE(nextButton()->isVisible());
+        // Tap, sparkle, burst; a praise voice after every second choice.
+        EXPECT_EQ(static_cast<int>(heard.size()) - voices, stage % 2 == 0 ? 4 : 3);
+        h().advance(0.35);
+        EXPECT_FLOAT_EQ(glass()->getScaleX(), 0.8f);
+        if (stage == 4) {
+            EXPECT_EQ(decoration->getPosition(), eng::Vec2(124, 334));
+        }
+        h().advance(0.7);
+        nextStage();
+        EXPECT_FALSE(nextButton()->isVisible()) << "each stage needs a choice";
+    }
+    EXPECT_EQ(view->getDecorationStep(), 5);
+    EXPECT_EQ(view->getDecorationItem(10)->getTextureName(), "Soda_Deco_PanelTool_5_10.png");
+    EXPECT_EQ(view->getDecorationItem(3)->getOpacity(), 255);
+}
+
+TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
+    makeDrink();
+    for (int stage = 1; stage <= 4; ++stage) {
+        chooseItem(1);
+        nextStage();
+    }
+    // Before an item of stage 5 is chosen the glass takes no sticker.
+    tapAt(onGlass());
+    EXPECT_EQ(view->getStickerCount(), 0);
+    tapAt(centre(view->getDecorationItem(3)));
+    EXPECT_TRUE(view->getIsStickerMode());
+    EXPECT_EQ(hand()->getPosition(), design(308, 504));
+    h().advance(1.05);
+    tapAt(onGlass(-20, 10));
+    tapAt(onGlass(20, -10));
+    const float placedY = glass()->getChildByTag(102)->getPositionY();
+    tapAt(world({200, 300}));  // off the glass
+    EXPECT_EQ(view->getStickerCount(), 2);
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+    eng::Node* first = glass()->getChildByTag(101);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<eng::Sprite*>(first)->getTextureName(), "Soda_Deco_UseTool_5_3.png");
+    EXPECT_EQ(first->getOpacity(), 180);
+    h().advance(1.05);
+    EXPECT_NEAR(glass()->getChildByTag(102)->getPositionY(), placedY - 30.f, 1.f) << "it settles under the finger";
+
+    // Into stage 6: a sticker before a new choice shows the stage-6 picture of the stage-5 item,
+    // and the hand does not come again.
+    nextStage();
+    tapAt(onGlass(0, 20));
+    EXPECT_EQ(static_cast<eng::Sprite*>(glass()->getChildByTag(103))->getTextureName(), "Soda_Deco_UseTool_6_3.png");
+    chooseItem(4);
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+    tapAt(onGlass(10, 0));
+    EXPECT_EQ(static_cast<eng::Sprite*>(glass()->getChildByTag(104))->getTextureName(), "Soda_Deco_UseTool_6_4.png");
+
+    // The next press ends the decoration: no more stickers, the ring on the drink spot.
+    nextStage();
+    EXPECT_EQ(view->getDecorationStep(), 7);
+    EXPECT_FALSE(view->getIsStickerMode());
+    EXPECT_TRUE(view->getIsDrinkArmed());
+    tapAt(onGlass());
+    EXPECT_EQ(view->getStickerCount(), 4);
+    EXPECT_FLOAT_EQ(sprite("Soda_Decoration_Panel.png")->getPositionY(), 148.f - 800.f);
+}
+
+// An item tap while the panel leaves for good is refused: it used to turn stickers on during the
+// drink, with a stage-7 picture that does not exist.
+TEST_F(ColdDrink, AnItemTapWhileThePanelLeavesIsIgnored) {
+    makeDrink();
+    for (int stage = 1; stage <= 5; ++stage) {
+        chooseItem(1);
+        if (stage == 5) tapAt(onGlass());  // a sticker, and the hand goes
+        nextStage();
+    }
+    chooseItem(2);
+    pressNext();
+    ASSERT_EQ(view->getDecorationStep(), 7);
+    ASSERT_GT(sprite("Soda_Decoration_Panel.png")->getNumberOfRunningActions(), 0);
+    const int taps = timesHeard("Tap Button.mp3");
+    tapAt(centre(view->getDecorationItem(4)));
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps);
+    EXPECT_FALSE(view->getIsStickerMode());
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+    h().advance(1.5);
+    EXPECT_FALSE(nextButton()->isVisible());
+    tapAt(onGlass());
+    EXPECT_EQ(view->getStickerCount(), 1);
+}
+
+// ---- drinking ------------------------------------------------------------------------------------
+
+TEST_F(ColdDrink, DrinkingPausesOnAnyLiftAndResumesWhereItStopped) {
+    makeDrink();
+    decorate(2);
+    ASSERT_TRUE(view->getIsDrinkArmed());
+    EXPECT_EQ(ring()->getPosition(), design(332, 905));
+    eng::Node* sticker = glass()->getChildByTag(101);
+    ASSERT_NE(sticker, nullptr);
+    press(drinkSpot());
+    const double start = sceneTime();
+    EXPECT_TRUE(view->getIsDrinking());
+    EXPECT_TRUE(isLoopPlaying("drink.mp3"));
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition);
+    advanceTo(start + 4.0);
+    const float left = glassFill()->getPercentage();
+    EXPECT_NEAR(left, 60.f, 1.f);
+    lift();
+    EXPECT_FALSE(isLoopPlaying("drink.mp3"));
+    EXPECT_EQ(ring()->getPosition(), design(332, 905));
+    const float stickerY = sticker->getPositionY();
+    const float stickerTurn = sticker->getRotation();
+    h().advance(2.0);
+    EXPECT_FLOAT_EQ(glassFill()->getPercentage(), left);
+    EXPECT_FLOAT_EQ(sticker->getPositionY(), stickerY);
+    EXPECT_FLOAT_EQ(sticker->getRotation(), stickerTurn);
+    EXPECT_EQ(LevelRateCount, 0);
+
+    // Pressed again, the rest takes 10 s whatever is left.
+    press(drinkSpot());
+    const double resumed = sceneTime();
+    advanceTo(resumed + 5.0);
+    EXPECT_NEAR(glassFill()->getPercentage(), left / 2.f, 1.f);
+    EXPECT_LT(sticker->getPositionY(), stickerY);
+    advanceTo(resumed + 10.05);
+    EXPECT_FLOAT_EQ(glassFill()->getPercentage(), 0.f);
+    EXPECT_FALSE(view->getIsDrinkArmed());
+    EXPECT_EQ(LevelRateCount, 0);
+    advanceTo(resumed + 10.55);
+    lift();
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("cheer.mp3"), 1);
+    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_TRUE(view->getSettingPanel()->isUnfolded());
+    EXPECT_FALSE(nextButton()->isVisible());
+    // Empty: the spot takes no more presses.
+    press(drinkSpot());
+    EXPECT_EQ(timesHeard("drink.mp3"), 2);
+    lift();
+}
+
+// A second finger on the drink spot while the glass drains starts nothing: it used to start a
+// second drain, so the end ran twice (LevelRateCount up by 2) over two drink sounds.
+TEST_F(ColdDrink, ASecondFingerOnTheDrinkSpotGivesNoSecondReward) {
+    makeDrink();
+    decorate(1);
+    h().down(drinkSpot(), 0);
+    h().frames(1);
+    h().advance(1.0);
+    h().down(drinkSpot() + eng::Vec2{10, 5}, 1);
+    h().frames(1);
+    EXPECT_EQ(timesHeard("drink.mp3"), 1);
+    h().advance(10.0);
+    EXPECT_EQ(LevelRateCount, 1);
+    EXPECT_EQ(timesHeard("cheer.mp3"), 1);
+    EXPECT_EQ(timesHeard("drink.mp3"), 1);
+    h().up(drinkSpot(), 0);
+    h().up(drinkSpot(), 1);
+    h().advance(1.0);
+    EXPECT_EQ(LevelRateCount, 1);
+}
+
+}  // namespace
