@@ -26,6 +26,11 @@ void TextureCache::put(const std::string& name, TexturePtr tex) { cache_[name] =
 
 void TextureCache::clear() { cache_.clear(); }
 
+void TextureCache::resetForTests() {
+    cache_.clear();
+    reportedMissing_.clear();
+}
+
 TextureCache& textureCache() {
     static TextureCache instance;
     return instance;

@@ -34,6 +34,8 @@ public:
     void put(const std::string& name, TexturePtr tex);
     // Empties the cache; sprites keep the pictures they show.
     void clear();
+    // Empties the cache and forgets which names were reported, as in a fresh process.
+    void resetForTests();
     size_t size() const { return cache_.size(); }
 
 private:

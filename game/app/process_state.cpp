@@ -1,0 +1,28 @@
+#include "game/app/process_state.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/links.h"
+#include "engine/random.h"
+#include "engine/store.h"
+#include "engine/texture.h"
+#include "game/app/globals.h"
+#include "game/app/log.h"
+#include "game/bridge/AdNetwork.h"
+
+void ResetToProcessStart() {
+    ResetGlobals();
+    AdNetwork::getInstance()->setBannerHeight(0.f);
+    setGameLogSink(nullptr);
+
+    eng::Director::shutdown();
+    eng::audio().resetForTests();
+    eng::openStore("");
+    eng::store().setWriteObserver(nullptr);
+    eng::textureCache().resetForTests();
+    eng::files().resetForTests();
+    eng::seedAllRandom(std::mt19937::default_seed);
+    eng::csrand(1);
+    eng::clearOpenedLinks();
+}
