@@ -6,7 +6,6 @@
 #include "engine/links.h"
 #include "engine/random.h"
 #include "engine/store.h"
-#include "engine/texture.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
 #include "game/bridge/AdNetwork.h"
@@ -20,7 +19,6 @@ void ResetToProcessStart() {
     eng::audio().resetForTests();
     eng::openStore("");
     eng::store().setWriteObserver(nullptr);
-    eng::textureCache().resetForTests();
     eng::files().resetForTests();
     eng::seedAllRandom(std::mt19937::default_seed);
     eng::csrand(1);
