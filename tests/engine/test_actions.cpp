@@ -17,7 +17,7 @@
 #include "engine/files.h"
 #include "engine/sprite.h"
 #include "tests/harness/harness.h"
-#include "tests/harness/png_writer.h"
+#include "tests/harness/picture_files.h"
 
 using eng::Node;
 using eng::Vec2;

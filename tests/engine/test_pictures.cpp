@@ -10,7 +10,7 @@
 #include "engine/image_decoder.h"
 #include "engine/sprite.h"
 #include "tests/engine/test_draw_support.h"
-#include "tests/harness/png_writer.h"
+#include "tests/harness/picture_files.h"
 
 namespace {
 

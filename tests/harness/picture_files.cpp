@@ -1,4 +1,4 @@
-#include "tests/harness/png_writer.h"
+#include "tests/harness/picture_files.h"
 
 #include <zlib.h>
 
@@ -112,6 +112,87 @@ std::vector<uint8_t> encodeRgbaPng(int width, int height, const std::function<ui
             for (int shift = 24; shift >= 0; shift -= 8) samples.push_back(static_cast<uint16_t>((c >> shift) & 0xFF));
         }
     return encodePng(spec, samples);
+}
+
+std::vector<uint8_t> encodeRgbaTiff(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+    // Little-endian: header, the pixels, then one directory of entries in tag order.
+    std::vector<uint8_t> b = {'I', 'I', 42, 0};
+    auto le16 = [&b](uint32_t v) {
+        b.push_back(static_cast<uint8_t>(v));
+        b.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto le32 = [&](uint32_t v) {
+        le16(v & 0xFFFF);
+        le16(v >> 16);
+    };
+    const uint32_t pixelBytes = static_cast<uint32_t>(width) * static_cast<uint32_t>(height) * 4;
+    le32(8 + pixelBytes);  // the directory follows the pixels
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t c = colour(x, y);
+            for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(c >> shift));
+        }
+    const uint32_t bitsAt = static_cast<uint32_t>(b.size()) + 2 + 11 * 12 + 4;  // after the directory
+    struct Field {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    const Field fields[] = {
+        {256, 4, 1, static_cast<uint32_t>(width)}, {257, 4, 1, static_cast<uint32_t>(height)},
+        {258, 3, 4, bitsAt},                        // BitsPerSample: 8, 8, 8, 8 (stored after)
+        {259, 3, 1, 1},                             // no compression
+        {262, 3, 1, 2},                             // RGB
+        {273, 4, 1, 8},                             // the strip's offset
+        {277, 3, 1, 4},                             // samples per pixel
+        {278, 4, 1, static_cast<uint32_t>(height)}, // rows per strip
+        {279, 4, 1, pixelBytes},                    // the strip's size
+        {284, 3, 1, 1},                             // chunky
+        {338, 3, 1, 2},                             // ExtraSamples: unassociated alpha
+    };
+    le16(11);
+    for (const Field& f : fields) {
+        le16(f.tag);
+        le16(f.type);
+        le32(f.count);
+        if (f.type == 3 && f.count == 1) {
+            le16(f.value);
+            le16(0);
+        } else {
+            le32(f.value);
+        }
+    }
+    le32(0);  // no next directory
+    for (int i = 0; i < 4; ++i) le16(8);
+    return b;
+}
+
+std::vector<uint8_t> gzipped(const std::vector<uint8_t>& bytes) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(bytes.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(bytes.data());
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::string base64(const std::vector<uint8_t>& bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0u) |
+                           (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0u);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[n & 63] : '=';
+        if ((i / 3 + 1) % 19 == 0) out += '\n';  // editors break lines of 76 characters
+    }
+    return out;
 }
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {

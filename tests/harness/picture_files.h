@@ -1,5 +1,6 @@
-// Writing PNG files in any colour type, bit depth and interlacing, for tests that need pictures
-// of a known content (and for damaging them on purpose).
+// Picture files of a known content for tests: PNG in any colour type, bit depth and interlacing
+// (and its chunks, for damaging them on purpose), plain RGBA TIFF, and the gzip and base64
+// wrappings that particle definitions carry pictures in.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,12 @@ std::vector<uint8_t> encodeRgbaPng(int width, int height, const std::function<ui
 // The bytes of one chunk: length, type, data, CRC.
 std::vector<uint8_t> pngChunk(const std::string& type, const std::vector<uint8_t>& data);
 uint32_t pngCrc(const uint8_t* data, size_t size);
+
+// An uncompressed RGBA TIFF (straight alpha, one strip), colours as 0xRRGGBBAA.
+std::vector<uint8_t> encodeRgbaTiff(int width, int height, const std::function<uint32_t(int x, int y)>& colour);
+
+std::vector<uint8_t> gzipped(const std::vector<uint8_t>& bytes);
+std::string base64(const std::vector<uint8_t>& bytes);
 
 bool writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
