@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <set>
 #include <utility>
@@ -313,9 +312,7 @@ bool loadParticleDefinition(const std::string& file, ParticleDefinition& out) {
         return false;
     }
     out.textureName = resolveTexture(file, fullPath, out.textureFileName);
-    const bool named = !out.textureName.empty() &&
-                       (out.textureName.front() == '/' ? std::filesystem::is_regular_file(out.textureName)
-                                                       : files().isFileExist(out.textureName));
+    const bool named = !out.textureName.empty() && files().isFileExist(out.textureName);
     if (!named && !out.textureImageData.empty()) out.textureName = embeddedTexture(file, out.textureImageData);
     return true;
 }
