@@ -6,14 +6,18 @@
 #include "engine/links.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
 #include "game/bridge/AdNetwork.h"
+#include "host/host_interface.h"
 
 void ResetToProcessStart() {
     ResetGlobals();
+    appConfig() = AppConfig();
     AdNetwork::getInstance()->setBannerHeight(0.f);
     setGameLogSink(nullptr);
+    host::setActivity(nullptr);
 
     eng::Director::shutdown();
     eng::audio().resetForTests();

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "game/app/config.h"
 #include "game/app/globals_dump.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/bridge/native_callbacks.h"
@@ -56,10 +57,14 @@ TEST_F(AppTest, ResetToProcessStartForgetsALaunchAndAPlayedLevel) {
     WhichMakeupApplyItem[5] = 2;
     FireBaseTypeString = "x";
     eng::audio().setEffectsVolume(0.3f);
+    appConfig().storePageLink = "https://example.com/elsewhere";
     ASSERT_NE(byName(), documented());
+    ASSERT_NE(host::activity(), nullptr);
 
     ResetToProcessStart();
     EXPECT_EQ(byName(), documented());
+    EXPECT_EQ(appConfig().storePageLink, AppConfig().storePageLink);
+    EXPECT_EQ(host::activity(), nullptr);
     EXPECT_FALSE(eng::Director::instance().hasView());
     EXPECT_EQ(eng::audio().effectsVolume(), 1.f);
     EXPECT_FALSE(eng::store().getBool("isGameLaunchFirstTime1"));
