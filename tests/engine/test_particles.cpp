@@ -479,6 +479,12 @@ TEST_F(ParticleTest, BrokenEmbeddedPictureIsSaidOnceAndDrawsNothing) {
              return png;
          }()),
          "IDAT"},
+        {"tiff_cut_short", harness::base64([] {
+             std::vector<uint8_t> tiff = harness::encodeRgbaTiff(4, 2, embeddedColour);
+             tiff.resize(20);  // the header and part of the pixels: no directory
+             return tiff;
+         }()),
+         "TIFF directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
