@@ -51,6 +51,17 @@ AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudioBackend>())
 
 AudioEngine::~AudioEngine() = default;
 
+void AudioEngine::resetForTests() {
+    if (active()) backend_->shutdown();
+    backend_ = std::make_unique<RecordingAudioBackend>();
+    ended_ = false;
+    nextId_ = 1;
+    liveEffects_.clear();
+    effectsVolume_ = musicVolume_ = 1.f;
+    missingLogged_.clear();
+    observer_ = nullptr;
+}
+
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     if (!backend) return;
     if (active()) backend_->shutdown();

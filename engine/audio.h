@@ -126,6 +126,9 @@ public:
 
     void end();
     bool isEnded() const { return ended_; }
+    // Back to the state of a fresh process: a new recording backend, volumes 1, ids from 1,
+    // nothing logged, no observer. For test fixtures.
+    void resetForTests();
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 

@@ -57,9 +57,6 @@ FileUtils::FileUtils() { resetForTests(); }
 
 void FileUtils::resetForTests() {
     searchPaths_.clear();
-#ifdef VELVETORA_DEFAULT_ASSET_DIR
-    addSearchPath(VELVETORA_DEFAULT_ASSET_DIR);
-#endif
     writablePath_ = currentFolderWithSlash();
 }
 

@@ -43,8 +43,8 @@ public:
     // keeps the previous folder if dir is empty or cannot be made.
     bool setWritablePath(const std::string& dir);
 
-    // Back to the defaults: the built-in asset folder as the only search path (when the build
-    // defines one), the current folder as the writable folder.
+    // Back to the defaults: no search path (the app names its asset folder), the current folder
+    // as the writable folder.
     void resetForTests();
 
 private:

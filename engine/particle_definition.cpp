@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 #include <utility>
 #include <pugixml.hpp>
 
 #include "engine/files.h"
+#include "engine/image_decoder.h"
+#include "engine/texture.h"
 
 namespace eng {
 
@@ -189,7 +192,7 @@ bool parseDict(const pugi::xml_node& dict, ParticleDefinition& d, std::string& e
         } else if (name == "textureImageData") {
             std::string data;
             if (!readString(v, "textureImageData", data, error)) return false;
-            d.hasTextureImageData = !trimmed(data).empty();
+            d.textureImageData = std::string(trimmed(data));
         } else {
             for (const FloatKey& fk : kFloatKeys) {
                 if (name != fk.name) continue;
@@ -236,10 +239,34 @@ void sayOnce(const std::string& file, const std::string& what) {
         std::fprintf(stderr, "engine: particle definition \"%s\": %s\n", file.c_str(), what.c_str());
 }
 
+// The picture carried in the definition, decoded once into the texture cache; its cache name.
+std::string embeddedTexture(const std::string& file, const std::string& base64) {
+    const std::string name = file + "#textureImageData";
+    if (textureCache().find(name)) return name;
+    std::vector<std::uint8_t> bytes, unzipped;
+    DecodedImage image;
+    std::string error;
+    bool ok = decodeBase64(base64, bytes, error);
+    if (ok && looksLikeGzip(bytes)) {
+        ok = gunzip(bytes, unzipped, error);
+        bytes.swap(unzipped);
+    }
+    if (ok) ok = decodeImage(bytes, image, error);
+    if (ok) {
+        textureCache().put(name, makeTexture(name, std::move(image)));
+    } else {
+        sayOnce(file, "embedded textureImageData cannot be used: " + error);
+        auto empty = std::make_shared<Texture>();
+        empty->name = name;
+        textureCache().put(name, empty);
+    }
+    return name;
+}
+
 }  // namespace
 
 float ParticleDefinition::emissionRate() const {
-    return lifespan > 0.f ? static_cast<float>(maxParticles) / lifespan : 0.f;
+    return lifespan > 0.f ? static_cast<float>(maxParticles) / lifespan : std::numeric_limits<float>::infinity();
 }
 
 bool parseParticleDefinition(std::string_view text, ParticleDefinition& out, std::string& error) {
@@ -285,10 +312,8 @@ bool loadParticleDefinition(const std::string& file, ParticleDefinition& out) {
         return false;
     }
     out.textureName = resolveTexture(file, fullPath, out.textureFileName);
-    if (out.hasTextureImageData)
-        sayOnce(file, out.textureName.empty()
-                          ? "embedded textureImageData is not supported; particles are drawn as plain squares"
-                          : "embedded textureImageData is not supported; using textureFileName");
+    const bool named = !out.textureName.empty() && files().isFileExist(out.textureName);
+    if (!named && !out.textureImageData.empty()) out.textureName = embeddedTexture(file, out.textureImageData);
     return true;
 }
 

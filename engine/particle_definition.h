@@ -27,7 +27,9 @@
 //   blendFuncSource, blendFuncDestination   GL blend-factor enums (770 / 771 ...)    default 770, 771
 //   textureFileName                   the picture, looked up next to the definition first,
 //                                     then through the asset search path; none draws plain squares
-//   textureImageData                  embedded picture data: not supported, said once per file
+//   textureImageData                  the picture carried inside: base64, of gzip data when it
+//                                     starts with the gzip magic, of a PNG or TIFF file; used
+//                                     when textureFileName is not given or not found
 //
 // Every number must be finite; counts must be whole and not negative. A value of the wrong kind
 // (a string where a number belongs, `<true/>` for a size), a key without a value, text that is not
@@ -79,11 +81,12 @@ struct ParticleDefinition {
     unsigned blendSource = 0x0302;       // SRC_ALPHA
     unsigned blendDestination = 0x0303;  // ONE_MINUS_SRC_ALPHA
 
-    std::string textureFileName;  // as written in the file
-    std::string textureName;      // what the texture cache is asked for ("" = no picture)
-    bool hasTextureImageData = false;
+    std::string textureFileName;   // as written in the file
+    std::string textureName;       // what the texture cache is asked for ("" = no picture)
+    std::string textureImageData;  // as written in the file (base64), "" when absent
 
-    // Particles per second that keep the pool full: maxParticles / lifespan (0 for a zero lifespan).
+    // Particles per second that keep the pool full: maxParticles / lifespan; a lifespan of 0
+    // means no bound (infinity): the pool fills at once.
     float emissionRate() const;
 };
 
@@ -92,7 +95,10 @@ struct ParticleDefinition {
 // The texture is not resolved here: textureName is textureFileName.
 bool parseParticleDefinition(std::string_view text, ParticleDefinition& out, std::string& error);
 
-// Reads an asset file (see engine/files.h) and parses it, resolving the texture. On failure logs
+// Reads an asset file (see engine/files.h) and parses it, resolving the texture: textureFileName
+// when that file exists, else the embedded picture, decoded once and cached as
+// "<file>#textureImageData" (engine/texture.h). An embedded picture that cannot be decoded is
+// said in one line (once per file) and cached empty, so the particles draw nothing. On failure logs
 // one line on stderr ("engine: particle definition "<file>": <reason>", once per file and
 // reason however often the file is loaded), leaves `out` at the defaults with maxParticles 0,
 // and returns false.

@@ -20,6 +20,8 @@ float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 // `base` plus `var` times a fresh spread.
 float varied(float base, float var) { return base + var * spread(); }
 
+constexpr float kWholeBirthSlack = 1e-4f;
+
 uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.f)); }
 
 }  // namespace
@@ -85,7 +87,7 @@ void ParticleSystem::setDuration(float seconds) {
 }
 
 void ParticleSystem::setEmissionRate(float perSecond) {
-    emissionRate_ = std::isfinite(perSecond) && perSecond > 0.f ? perSecond : 0.f;
+    emissionRate_ = perSecond > 0.f ? perSecond : 0.f;  // NaN gives 0; infinity is unbounded
 }
 
 void ParticleSystem::setTexture(const std::string& file) {
@@ -203,23 +205,27 @@ void ParticleSystem::update(float dt) {
     if (def_.duration >= 0.f) emitTime = std::clamp(def_.duration - elapsed_, 0.f, dt);
     elapsed_ += dt;
 
-    emitDebt_ += emissionRate_ * emitTime;
-    if (emitDebt_ >= 1.f) {
-        const size_t room = static_cast<size_t>(def_.maxParticles) - std::min(particles_.size(),
-                                                                              static_cast<size_t>(def_.maxParticles));
-        size_t births = 0;
-        if (emitDebt_ >= static_cast<float>(room)) {
+    const size_t max = static_cast<size_t>(def_.maxParticles);
+    const size_t room = max - std::min(particles_.size(), max);
+    size_t births = 0;
+    if (emitTime > 0.f) {
+        // Births owed accumulate as a fraction from frame to frame; what does not fit is dropped,
+        // not saved up for a burst. An unbounded rate (lifespan 0) fills the pool at once.
+        emitDebt_ += std::isinf(emissionRate_) ? static_cast<float>(room) : emissionRate_ * emitTime;
+        // A rate x time that is whole in decimal may come out a hair below it in floating point.
+        const float owed = std::floor(emitDebt_ + kWholeBirthSlack);
+        if (owed >= static_cast<float>(room)) {
             births = room;
-            emitDebt_ = 0.f;  // what does not fit is dropped, not saved up for a burst
+            emitDebt_ = 0.f;
         } else {
-            births = static_cast<size_t>(emitDebt_);
-            emitDebt_ -= static_cast<float>(births);
+            births = static_cast<size_t>(owed);
+            emitDebt_ = std::max(0.f, emitDebt_ - owed);
         }
-        if (births > 0) {
-            const Affine birthToWorld =
-                positionType_ == ParticlePositionType::Free ? nodeToWorldTransform() : Affine::identity();
-            for (size_t i = 0; i < births; ++i) spawn(birthToWorld);
-        }
+    }
+    if (births > 0) {
+        const Affine birthToWorld =
+            positionType_ == ParticlePositionType::Free ? nodeToWorldTransform() : Affine::identity();
+        for (size_t i = 0; i < births; ++i) spawn(birthToWorld);
     }
     if (def_.duration >= 0.f && elapsed_ >= def_.duration) stopSystem();
 }

@@ -10,8 +10,10 @@
 //   removed from its parent by itself.
 // - The simulation runs from the node's per-frame update, so only while it is in the running
 //   scene. Emission: `getEmissionRate()` particles per second (maxParticles / lifespan unless
-//   set), never more than maxParticles alive; each frame first ages and moves the live
-//   particles, then gives birth to the new ones.
+//   set; a lifespan of 0 is an unbounded rate that fills the pool at once), never more than
+//   maxParticles alive. Births accumulate as a fractional count from frame to frame, so an
+//   emitter of rate r running for t seconds gives r x t particles, however short t is. Each
+//   frame first ages and moves the live particles, then gives birth to the new ones.
 //
 // Space. A particle moves in the emitter's own space, from the emitter's origin (plus the
 // position variance). Free particles (the default) keep the world transform the emitter had
@@ -82,7 +84,7 @@ public:
     // Seconds; negative: endless. Non-finite values are ignored.
     void setDuration(float seconds);
     float getDuration() const { return def_.duration; }
-    // Particles per second; negative or non-finite values count as 0.
+    // Particles per second; infinity fills the pool at once; negative or NaN values count as 0.
     void setEmissionRate(float perSecond);
     float getEmissionRate() const { return emissionRate_; }
     // Colours for particles born from now on; the variances stay.

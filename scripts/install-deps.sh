@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  libpugixml-dev
+  libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth
   openjdk-17-jdk-headless

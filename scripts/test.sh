@@ -19,6 +19,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 for preset in "${presets[@]}"; do
   echo "== $preset: configure and build" >&2
@@ -26,4 +28,12 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: tests" >&2
   ctest --preset "$preset" -j "$jobs" "$@"
+  if [ $# -eq 0 ] && [ "$preset" != tsan ]; then
+    # Each test binary once more as one process: no test may lean on what another left behind.
+    echo "== $preset: each test binary as a whole" >&2
+    for bin in "build/$preset"/tests/*_tests; do
+      "$bin" --gtest_brief=1 >"build/$preset/$(basename "$bin").log" 2>&1 ||
+        { tail -n 40 "build/$preset/$(basename "$bin").log" >&2; echo "FAILED as a whole: $bin" >&2; exit 1; }
+    done
+  fi
 done

@@ -59,6 +59,7 @@ bool create(const Setup& setup, std::string* error) {
     };
     if (theGame()) return fail("the game is running already");
     if (!usableFrame(setup.frame)) return fail("the frame size must be positive");
+    if (setup.assetDir.empty()) return fail("no asset folder was given");
 
     appConfig() = AppConfig();
     if (!setup.configFile.empty())
@@ -66,7 +67,7 @@ bool create(const Setup& setup, std::string* error) {
 
     eng::files().resetForTests();
     if (!eng::files().setWritablePath(setup.dataDir)) return fail("cannot use the data folder " + setup.dataDir);
-    if (!setup.assetDir.empty()) eng::files().setSearchPaths({setup.assetDir});
+    eng::files().setSearchPaths({setup.assetDir});
 
     auto game = std::make_unique<Game>();
     game->delegate = std::make_unique<AppDelegate>();

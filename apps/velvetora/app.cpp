@@ -19,6 +19,7 @@
 #include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/dump.h"
 #include "apps/velvetora/script.h"
+#include "apps/velvetora/shipped_files.h"
 #include "apps/velvetora/trace.h"
 #include "engine/audio.h"
 #if VELVETORA_HAVE_SDL
@@ -53,11 +54,14 @@ constexpr const char* kTourDir = VELVETORA_TOUR_DIR;
 constexpr const char* kTourDir = "";
 #endif
 
+// The tour folder shipped with the executable, else the repository's.
+std::string tourDir() { return findShipped(executableDir(), "tours", kTourDir, true); }
+
 // The tour's scripts, in order; empty when there is no tour folder.
 std::vector<std::string> tourScripts() {
     std::vector<std::string> files;
     std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(kTourDir, ec))
+    for (const auto& e : std::filesystem::directory_iterator(tourDir(), ec))
         if (e.is_regular_file() && e.path().extension() == ".script") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;
@@ -67,28 +71,15 @@ void say(const std::string& message) { std::fprintf(stderr, "velvetora: %s\n", m
 // Messages that already start with their place ("FILE:LINE: ..."), as editors and tools read them.
 void sayAt(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
-std::string executableDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
-}
-
-bool isFile(const std::string& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
-
 std::string defaultConfigPath() {
 #ifdef VELVETORA_DEFAULT_CONFIG
     const std::string built = VELVETORA_DEFAULT_CONFIG;
 #else
     const std::string built;
 #endif
-    if (isFile(built)) return built;
-    const std::string dir = executableDir();
-    for (const std::string& p : {dir + "/../share/velvetora/velvetora.conf", dir + "/velvetora.conf"})
-        if (isFile(p)) return p;
-    return built.empty() ? dir + "/velvetora.conf" : built;
+    const std::string found = findShipped(executableDir(), "velvetora.conf", built, false);
+    if (!found.empty()) return found;
+    return built.empty() ? executableDir() + "/velvetora.conf" : built;
 }
 
 // Opens links in the desktop's browser: xdg-open started directly (no shell) with the link as its
@@ -210,7 +201,7 @@ private:
             }
             scriptActive_ = true;
         } else if (const auto tour = opts_.headless ? tourScripts() : std::vector<std::string>{}; !tour.empty()) {
-            script_.file = kTourDir;
+            script_.file = tourDir();
             for (const std::string& file : tour) {
                 Script part;
                 std::string error;
@@ -236,10 +227,10 @@ private:
             if (dirError)
                 return fail(kExitFailure, "cannot make the tour folder " + outputDir_ + ": " + dirError.message());
         }
-        const std::string exeDir = executableDir();
-        std::error_code ec;
-        for (const std::string& dir : {exeDir + "/../share/velvetora/assets", exeDir + "/assets"})
-            if (!exeDir.empty() && std::filesystem::is_directory(dir, ec)) eng::files().addSearchPath(dir);
+        std::string assetError;
+        const std::string assets = findAssetFolder(opts_.assetsDir, &assetError);
+        if (assets.empty()) return fail(kExitFailure, assetError);
+        eng::files().addSearchPath(assets);
 
         eng::seedAllRandom(opts_.seed);
         clockStartMs_ = opts_.clockMs ? *opts_.clockMs

@@ -15,6 +15,8 @@ std::string usage() {
            "                        the largest 3:4 size that fits the screen)\n"
            "  --data-dir DIR        writable folder for the store and the photo\n"
            "                        (default: $XDG_DATA_HOME/velvetora or ~/.local/share/velvetora)\n"
+           "  --assets DIR          the asset folder (default: assets/ or ../share/velvetora/assets/ next\n"
+           "                        to the executable, else the build tree's)\n"
            "  --seed N              seed of both random sources (default: 1)\n"
            "  --clock MS            wall clock at launch, ms since the epoch, below 2^31 s (default: now)\n"
            "  --host auto|manual    simulated ad providers act by themselves, or only scripts deliver\n"
@@ -23,7 +25,8 @@ std::string usage() {
            "  --no-fill             the ad providers have no ad to show\n"
            "  --omit-method NAME    that host method is missing (repeatable)\n"
            "  --open-links          open links in the desktop's browser (default: only recorded)\n"
-           "  --config FILE         app configuration (default: the repository's config/velvetora.conf)\n"
+           "  --config FILE         app configuration (default: velvetora.conf next to the executable,\n"
+           "                        else the repository's config/velvetora.conf)\n"
            "  --script FILE         play a script of input and host callbacks\n"
            "  --trace FILE          write what happens as JSON Lines\n"
            "  --record FILE         in a window: write the player's input as a script that replays it\n"
@@ -87,7 +90,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--help" || name == "-h") {
             if (!flag()) return false;
             o.help = true;
-        } else if (name == "--frame-size" || name == "--data-dir" || name == "--seed" || name == "--clock" ||
+        } else if (name == "--frame-size" || name == "--data-dir" || name == "--assets" || name == "--seed" || name == "--clock" ||
                    name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
                    name == "--trace" || name == "--record") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
@@ -100,6 +103,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 o.frameSize = eng::Size(static_cast<float>(*w), static_cast<float>(*h));
             } else if (name == "--data-dir") {
                 o.dataDir = v;
+            } else if (name == "--assets") {
+                o.assetsDir = v;
             } else if (name == "--seed") {
                 const auto n = parseInteger(v, 0, 0xFFFFFFFFll);
                 if (!n) return fail("--seed takes a whole number from 0 to 4294967295, got '" + v + "'");

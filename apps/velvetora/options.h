@@ -17,6 +17,7 @@ struct Options {
     bool headless = false;
     std::optional<eng::Size> frameSize;  // default: 768x1024 headless, the largest 3:4 fit in a window
     std::string dataDir;                 // default: defaultDataDir()
+    std::string assetsDir;               // default: next to the executable, else the build tree's
     uint32_t seed = 1;
     std::optional<int64_t> clockMs;      // default: now
     std::optional<HostMode> hostMode;    // default: auto in a window, manual headless

@@ -1,7 +1,5 @@
 #include "engine/backends/sdl_renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -107,8 +105,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
             break;
         }
     if (up && up->failed) return nullptr;
-    const bool runtime = tex.pixels != nullptr;
-    if (up && (!runtime || up->revision == tex.revision)) return up->tex;
+    if (up && up->revision == tex.revision) return up->tex;
 
     if (!up) {
         std::erase_if(uploads->list, [](const Upload& u) { return u.owner.expired(); });
@@ -117,45 +114,31 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     }
     flush();  // the batch may still use the old copy
 
-    if (runtime) {
-        const size_t need = static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height) * 4;
-        if (tex.pixels->size() < need) {
-            std::fprintf(stderr, "engine: picture \"%s\" has fewer pixels than its size\n", tex.name.c_str());
-            up->failed = true;
-            return nullptr;
-        }
-        int w = 0, h = 0;
-        if (up->tex) SDL_QueryTexture(up->tex, nullptr, nullptr, &w, &h);
-        if (!up->tex || w != tex.width || h != tex.height) {
-            if (up->tex) SDL_DestroyTexture(up->tex);
-            up->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tex.width,
-                                        tex.height);
-            if (!up->tex) {
-                std::fprintf(stderr, "engine: cannot make picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
-                up->failed = true;
-                return nullptr;
-            }
-            SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
-        }
-        std::vector<unsigned char> argb(need);
-        SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
-                          SDL_PIXELFORMAT_ARGB8888, argb.data(), tex.width * 4);
-        SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
-        up->revision = tex.revision;
-        return up->tex;
-    }
-
-    SDL_Surface* surface = tex.fullPath.empty() ? nullptr : IMG_Load(tex.fullPath.c_str());
-    if (surface) {
-        up->tex = SDL_CreateTextureFromSurface(renderer_, surface);
-        SDL_FreeSurface(surface);
-    }
-    if (!up->tex) {
-        std::fprintf(stderr, "engine: cannot load picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
+    // Every picture arrives as RGBA (decoded at load, drawn text, render targets).
+    const size_t need = static_cast<size_t>(tex.width) * static_cast<size_t>(tex.height) * 4;
+    if (!tex.pixels || tex.pixels->size() < need) {
+        std::fprintf(stderr, "engine: picture \"%s\" has fewer pixels than its size\n", tex.name.c_str());
         up->failed = true;
         return nullptr;
     }
-    SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
+    int w = 0, h = 0;
+    if (up->tex) SDL_QueryTexture(up->tex, nullptr, nullptr, &w, &h);
+    if (!up->tex || w != tex.width || h != tex.height) {
+        if (up->tex) SDL_DestroyTexture(up->tex);
+        up->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tex.width,
+                                    tex.height);
+        if (!up->tex) {
+            std::fprintf(stderr, "engine: cannot make picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
+            up->failed = true;
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
+    }
+    std::vector<unsigned char> argb(need);
+    SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
+                      SDL_PIXELFORMAT_ARGB8888, argb.data(), tex.width * 4);
+    SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+    up->revision = tex.revision;
     return up->tex;
 }
 

@@ -63,3 +63,6 @@ extern bool IsAdsPlay;                // false
 extern std::string FireBaseIdString;    // empty; read by the host, never filled here
 extern std::string FireBaseNameString;  // empty
 extern std::string FireBaseTypeString;  // empty
+
+// Puts every global above back to its value at process start.
+void ResetGlobals();

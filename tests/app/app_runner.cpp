@@ -39,14 +39,15 @@ std::string AppRunTest::read(const std::string& file) const {
     return ss.str();
 }
 
-RunResult AppRunTest::run(std::vector<std::string> args, const std::vector<std::string>& env) const {
+RunResult AppRunTest::run(std::vector<std::string> args, const std::vector<std::string>& env,
+                          const std::string& exe) const {
     bool hasDataDir = false;
     for (const std::string& a : args) hasDataDir = hasDataDir || a == "--data-dir";
     if (!hasDataDir) {
         args.push_back("--data-dir");
         args.push_back(dataDir());
     }
-    std::vector<std::string> argvStrings{VELVETORA_EXE};
+    std::vector<std::string> argvStrings{exe};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argvStrings) argv.push_back(s.data());
@@ -65,10 +66,10 @@ RunResult AppRunTest::run(std::vector<std::string> args, const std::vector<std::
     std::vector<char*> envp;
     for (std::string& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
-    const int rc = posix_spawn(&pid, VELVETORA_EXE, &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << VELVETORA_EXE;
+        ADD_FAILURE() << "cannot start " << exe;
         return r;
     }
     int status = 0;

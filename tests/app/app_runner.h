@@ -31,8 +31,9 @@ protected:
     std::string read(const std::string& file) const;
 
     // velvetora with these arguments (plus --data-dir when none is given), run in the folder.
-    // env: extra NAME=VALUE entries for the child's environment.
-    RunResult run(std::vector<std::string> args, const std::vector<std::string>& env = {}) const;
+    // env: extra NAME=VALUE entries for the child's environment; exe: another copy of velvetora.
+    RunResult run(std::vector<std::string> args, const std::vector<std::string>& env = {},
+                  const std::string& exe = VELVETORA_EXE) const;
     // A headless manual-mode run of a script with a trace; extra arguments go before the script.
     RunResult runScript(const std::string& script, std::vector<std::string> extra = {}) const;
     // The trace of the last runScript, one parsed object per line (a line that is not valid JSON

@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/sprite.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/picture_files.h"
 
 using eng::Node;
 using eng::Vec2;
@@ -662,27 +663,8 @@ TEST_F(Actions, BadUsesAreHarmless) {
 // ---- frame animation ---------------------------------------------------------------------
 
 // Writes a PNG header (all the engine reads of a picture) of the given size.
-void writePng(const std::filesystem::path& p, uint32_t w, uint32_t h) {
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    auto put32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
-    };
-    auto crc = [&](size_t from, size_t count) {
-        uint32_t c = 0xFFFFFFFFu;
-        for (size_t i = from; i < from + count; ++i) {
-            c ^= b[i];
-            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        return ~c;
-    };
-    put32(13);
-    const size_t type = b.size();
-    for (char ch : std::string("IHDR")) b.push_back(static_cast<uint8_t>(ch));
-    put32(w);
-    put32(h);
-    for (uint8_t v : {8, 6, 0, 0, 0}) b.push_back(v);
-    put32(crc(type, 17));
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+void writePng(const std::filesystem::path& p, int w, int h) {
+    harness::writeFile(p, harness::encodeRgbaPng(w, h, [](int, int) { return 0xFFFFFFFFu; }));
 }
 
 class FrameAnimation : public Actions {

@@ -75,10 +75,10 @@ TEST_F(FilesTest, SearchPathsAreKeptAbsoluteWithoutRepeats) {
     EXPECT_EQ(files().searchPaths(), std::vector<std::string>{second_.string()});
 }
 
-TEST_F(FilesTest, DefaultSearchPathIsTheBuiltAssetFolder) {
-    // The engine is built with the build tree's asset folder as its default.
-    ASSERT_EQ(files().searchPaths().size(), 1u);
-    EXPECT_EQ(fs::path(files().searchPaths()[0]), fs::path(VELVETORA_ASSET_DIR).lexically_normal());
+TEST_F(FilesTest, NoSearchPathUntilOneIsNamed) {
+    // No asset folder is built in: an installed or copied game names its own.
+    EXPECT_TRUE(files().searchPaths().empty());
+    EXPECT_EQ(files().fullPathForFilename("fonts/arial.ttf"), "");
 }
 
 TEST_F(FilesTest, NamesThatClimbOutOrAreMalformedResolveToNothing) {

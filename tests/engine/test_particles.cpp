@@ -19,7 +19,9 @@
 #include "engine/random.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
+#include "engine/backends/sdl_window.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/picture_files.h"
 
 namespace fs = std::filesystem;
 using eng::ParticleDefinition;
@@ -381,21 +383,178 @@ TEST_F(ParticleTest, TextureIsLookedUpNextToTheDefinitionFirst) {
     }
 }
 
-TEST_F(ParticleTest, EmbeddedImageDataIsSaidOncePerFile) {
-    std::vector<Entry> e = still(10, 1);
-    e.push_back({"textureImageData", text("H4sIAAAAAAAAA+3BMQEAAADCoPVPbQwfoAAAAAAAAAAAAAAAAAAAAIC3AYbSVKsAQAAA")});
-    const std::string file = define("embedded.plist", e);
+// ---- pictures carried inside the definition ------------------------------------------------
+
+// A 4 x 2 picture: magenta on the left half, opaque; see-through cyan on the right.
+uint32_t embeddedColour(int x, int) { return x < 2 ? 0xFF00FFFFu : 0x00FFFF80u; }
+
+struct EmbeddedCase {
+    const char* what;
+    bool gzip;
+    bool tiff;
+    const char* textureFileName;  // nullptr: no key
+};
+
+class EmbeddedPicture : public ParticleTest, public ::testing::WithParamInterface<EmbeddedCase> {};
+
+TEST_P(EmbeddedPicture, IsDecodedAndDrawnWhenTheNamedPictureIsNotThere) {
+    const EmbeddedCase c = GetParam();
+    eng::backends::HeadlessCanvas canvas({96.f, 128.f});
+    h_->director().setFrameDrawer(canvas.drawer());
+
+    std::vector<uint8_t> file = c.tiff ? harness::encodeRgbaTiff(4, 2, embeddedColour)
+                                       : harness::encodeRgbaPng(4, 2, embeddedColour);
+    if (c.gzip) file = harness::gzipped(file);
+    // Lifespan 0 and a variance: one particle born at once, living up to 100 s.
+    std::vector<Entry> e = {{"maxParticles", integer(1)}, {"particleLifespan", real(0)},
+                            {"particleLifespanVariance", real(100)}, {"startParticleSize", real(400)}, {"sourcePositionx", real(384)},
+                            {"sourcePositiony", real(512)}, {"textureImageData", text(harness::base64(file))}};
+    if (c.textureFileName) e.push_back({"textureFileName", text(c.textureFileName)});
 
     testing::internal::CaptureStderr();
-    ParticleSystem* a = added(ParticleSystem::create(file));
-    ParticleSystem* b = added(ParticleSystem::create(file));
+    ParticleSystem* ps = added(ParticleSystem::create(define("carried.plist", e)));
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_NE(log.find("textureImageData"), std::string::npos);
-    // The emitters work regardless, as plain squares.
+    EXPECT_EQ(log, "");
+    ASSERT_TRUE(ps->getTexture());
+    ASSERT_EQ(ps->getTexture()->width, 4);
+    ASSERT_EQ(ps->getTexture()->height, 2);
+    const std::vector<unsigned char>& px = *ps->getTexture()->pixels;
+    EXPECT_EQ(std::vector<unsigned char>(px.begin(), px.begin() + 4), (std::vector<unsigned char>{255, 0, 255, 255}));
+    EXPECT_EQ(std::vector<unsigned char>(px.begin() + 12, px.begin() + 16), (std::vector<unsigned char>{0, 255, 255, 128}));
+
+    // One particle of 400 units over the middle of a black frame: magenta left, half cyan right.
     h_->frames(10);
-    EXPECT_GT(a->getParticleCount(), 0u);
-    EXPECT_GT(b->getParticleCount(), 0u);
+    ASSERT_EQ(ps->getParticleCount(), 1u);
+    const eng::Color4B left = canvas.pixel(40, 64), right = canvas.pixel(56, 64);
+    EXPECT_EQ(left.r, 255);
+    EXPECT_EQ(left.g, 0);
+    EXPECT_EQ(left.b, 255);
+    EXPECT_EQ(right.r, 0);
+    EXPECT_NEAR(right.g, 128, 2);
+    EXPECT_NEAR(right.b, 128, 2);
+    h_->director().setFrameDrawer(nullptr);
+
+    // Loaded again, the picture is the one already decoded.
+    ParticleSystem* again = added(ParticleSystem::create(define("carried.plist", e)));
+    EXPECT_EQ(again->getTexture(), ps->getTexture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EmbeddedPicture,
+                         ::testing::Values(EmbeddedCase{"gzip_png_no_name", true, false, nullptr},
+                                           EmbeddedCase{"gzip_png_name_missing", true, false, "gone.png"},
+                                           EmbeddedCase{"plain_png", false, false, "gone.png"},
+                                           EmbeddedCase{"gzip_tiff", true, true, "gone.tiff"},
+                                           EmbeddedCase{"plain_tiff", false, true, nullptr}),
+                         [](const auto& i) { return std::string(i.param.what); });
+
+TEST_F(ParticleTest, EmbeddedPictureGivesWayToTheNamedPicture) {
+    harness::writeFile(h_->dataDir() / "named.png", harness::encodeRgbaPng(3, 3, [](int, int) { return 0xFFFFFFFFu; }));
+    std::vector<Entry> e = still(5, 1);
+    e.push_back({"textureFileName", text("named.png")});
+    e.push_back({"textureImageData", text(harness::base64(harness::gzipped(harness::encodeRgbaPng(4, 2, embeddedColour))))});
+    ParticleSystem* ps = added(ParticleSystem::create(define("both.plist", e)));
+    ASSERT_TRUE(ps->getTexture());
+    EXPECT_EQ(ps->getTexture()->width, 3);
+}
+
+TEST_F(ParticleTest, BrokenEmbeddedPictureIsSaidOnceAndDrawsNothing) {
+    struct Case {
+        const char* what;
+        std::string data;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        // gzip of zeros: unpacks, but is no picture
+        {"not_a_picture", "H4sIAAAAAAAAA+3BMQEAAADCoPVPbQwfoAAAAAAAAAAAAAAAAAAAAIC3AYbSVKsAQAAA", "neither a PNG nor a TIFF"},
+        {"not_base64", "this is *not* base64", "base64"},
+        {"gzip_cut_short", harness::base64([] {
+             std::vector<uint8_t> z = harness::gzipped(harness::encodeRgbaPng(4, 2, embeddedColour));
+             z.resize(z.size() / 2);
+             return z;
+         }()),
+         "gzip"},
+        {"damaged_png", harness::base64([] {
+             std::vector<uint8_t> png = harness::encodeRgbaPng(4, 2, embeddedColour);
+             png[png.size() - 20] ^= 0xFF;  // inside the image data's CRC
+             return png;
+         }()),
+         "IDAT"},
+        {"tiff_cut_short", harness::base64([] {
+             std::vector<uint8_t> tiff = harness::encodeRgbaTiff(4, 2, embeddedColour);
+             tiff.resize(20);  // the header and part of the pixels: no directory
+             return tiff;
+         }()),
+         "TIFF directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Entry> e = still(10, 1);
+        e.push_back({"textureImageData", text(c.data)});
+        const std::string file = define(std::string(c.what) + ".plist", e);
+
+        testing::internal::CaptureStderr();
+        ParticleSystem* a = added(ParticleSystem::create(file));
+        ParticleSystem* b = added(ParticleSystem::create(file));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(log.rfind("engine: particle definition \"" + file + "\": embedded textureImageData cannot be used: ", 0), 0u)
+            << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << log;
+        // The emitters run, but the picture they were meant to show is not there: nothing is drawn.
+        h_->frames(10);
+        EXPECT_GT(a->getParticleCount(), 0u);
+        EXPECT_GT(b->getParticleCount(), 0u);
+        EXPECT_TRUE(drawScene().empty());
+        a->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
+// ---- emission -------------------------------------------------------------------------------
+
+TEST_F(ParticleTest, EmissionLifespanZeroFillsThePoolAtOnce) {
+    const int maxParticles = 40;
+    std::vector<Entry> e = {{"maxParticles", integer(maxParticles)}, {"particleLifespan", real(0)},
+                            {"particleLifespanVariance", real(2)}, {"speed", real(0)}};
+    ParticleSystem* ps = added(ParticleSystem::create(define("instant.plist", e)));
+    EXPECT_TRUE(std::isinf(ps->getEmissionRate()));
+    h_->frames(1);
+    // Lifetimes spread over [-2, 2): the births with none die at once, the others live.
+    const size_t first = ps->getParticleCount();
+    EXPECT_GT(first, static_cast<size_t>(maxParticles) / 4);
+    EXPECT_LE(first, static_cast<size_t>(maxParticles));
+    // Every frame refills what room there is.
+    h_->advance(1.0);
+    EXPECT_GE(ps->getParticleCount(), static_cast<size_t>(maxParticles) * 9 / 10);
+    EXPECT_LE(ps->getParticleCount(), static_cast<size_t>(maxParticles));
+}
+
+TEST_F(ParticleTest, EmissionShortBurstsGiveRateTimesDuration) {
+    struct Case {
+        int maxParticles;
+        double lifespan, duration;
+        size_t want;
+    };
+    // 2000 / s for 0.01 s, 3000 / s for 0.01 s, 45 / s for 0.2 s (0.75 a frame, saved up).
+    for (const Case c : {Case{1000, 0.5, 0.01, 20}, Case{300, 0.1, 0.01, 30}, Case{45, 1.0, 0.2, 9}}) {
+        SCOPED_TRACE(c.maxParticles);
+        std::vector<Entry> e = still(c.maxParticles, c.lifespan);
+        e.push_back({"duration", real(c.duration)});
+        ParticleSystem* ps = added(ParticleSystem::create(define("burst.plist", e)));
+        h_->frames(1 + static_cast<int>(std::ceil(c.duration * 60)) + 1);
+        EXPECT_FALSE(ps->isActive());
+        EXPECT_EQ(ps->getParticleCount(), c.want);
+        ps->removeFromParent();
+    }
+}
+
+TEST_F(ParticleTest, EmissionSavesFractionalBirthsFromFrameToFrame) {
+    // 45 a second at 60 frames a second: 0.75 a frame.
+    ParticleSystem* ps = added(ParticleSystem::create(define("slow.plist", still(45, 1))));
+    for (size_t want : {0u, 1u, 2u, 3u, 3u, 4u, 5u, 6u}) {
+        h_->frames(1);
+        EXPECT_EQ(ps->getParticleCount(), want);
+    }
 }
 
 // ---- life -----------------------------------------------------------------------------------

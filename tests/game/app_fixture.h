@@ -18,6 +18,7 @@
 #include "engine/store.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/log.h"
+#include "game/app/process_state.h"
 #include "game/app/scene_frame.h"
 #include "tests/game/fake_host.h"
 #include "tests/harness/harness.h"
@@ -40,9 +41,18 @@ struct NameOfCase {
     }
 };
 
-class AppTest : public ::testing::Test {
+// Every test starts as in a fresh process: the game's globals and the engine's services as they
+// are at process start, whatever the tests before it left behind in this binary.
+class FreshProcess : public ::testing::Test {
 protected:
-    AppTest() { useTimeZone("UTC0"); }
+    FreshProcess() {
+        ResetToProcessStart();
+        useTimeZone("UTC0");
+    }
+};
+
+class AppTest : public FreshProcess {
+protected:
 
     ~AppTest() override {
         app_.reset();

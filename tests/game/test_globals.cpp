@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "game/app/config.h"
 #include "game/app/globals_dump.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/bridge/native_callbacks.h"
@@ -20,10 +21,13 @@ std::map<std::string, GlobalInfo::Value> byName() {
     return out;
 }
 
-// Each test runs in its own process, so this sees the values at process start.
-TEST(Globals, StartWithTheirDocumentedValues) {
+// Seen as at process start: the fixture has put back what earlier tests changed.
+class Globals : public apptest::FreshProcess {};
+
+// The values at process start.
+std::map<std::string, GlobalInfo::Value> documented() {
     using P = GlobalInfo::Pair;
-    const std::map<std::string, GlobalInfo::Value> expected = {
+    return {
         {"Win_SizeX", 0.f}, {"Win_SizeY", 0.f}, {"CurscreenSize", P{0.f, 0.f}}, {"isIphone5", false},
         {"I5_Height", int32_t{0}}, {"CustomScaleX", 0.f}, {"CustomScaleY", 0.f},
         {"isMusicOn", true}, {"isSoundOn", true}, {"MusicSound", 0.2f}, {"SFXSound", 0.5f},
@@ -39,7 +43,31 @@ TEST(Globals, StartWithTheirDocumentedValues) {
         {"nextAdmobTime", int64_t{0}}, {"TapBannerAds", int32_t{0}}, {"IsAdsPlay", false},
         {"FireBaseIdString", std::string()}, {"FireBaseNameString", std::string()}, {"FireBaseTypeString", std::string()},
     };
-    EXPECT_EQ(byName(), expected);
+}
+
+TEST_F(Globals, StartWithTheirDocumentedValues) { EXPECT_EQ(byName(), documented()); }
+
+// A launch and a played level change a good part of the state; the reset that fixtures use puts
+// every global back, and the engine services with them.
+TEST_F(AppTest, ResetToProcessStartForgetsALaunchAndAPlayedLevel) {
+    bootAndLaunch();
+    h().advance(7.0);
+    WhichLevel = 4;
+    LevelRateCount = 3;
+    WhichMakeupApplyItem[5] = 2;
+    FireBaseTypeString = "x";
+    eng::audio().setEffectsVolume(0.3f);
+    appConfig().storePageLink = "https://example.com/elsewhere";
+    ASSERT_NE(byName(), documented());
+    ASSERT_NE(host::activity(), nullptr);
+
+    ResetToProcessStart();
+    EXPECT_EQ(byName(), documented());
+    EXPECT_EQ(appConfig().storePageLink, AppConfig().storePageLink);
+    EXPECT_EQ(host::activity(), nullptr);
+    EXPECT_FALSE(eng::Director::instance().hasView());
+    EXPECT_EQ(eng::audio().effectsVolume(), 1.f);
+    EXPECT_FALSE(eng::store().getBool("isGameLaunchFirstTime1"));
 }
 
 TEST_F(AppTest, DescriptionFollowsTheCurrentValues) {

@@ -266,9 +266,10 @@ TEST_F(AppTest, LaunchSetsTheCharactersStartingLook) {
     }
 }
 
-TEST(AppLaunchWithoutView, MakesItsOwnViewAndSurface) {
-    apptest::useTimeZone("UTC0");
-    eng::openStore("");  // no file: an in-memory store
+class AppLaunchWithoutView : public apptest::FreshProcess {};
+
+TEST_F(AppLaunchWithoutView, MakesItsOwnViewAndSurface) {
+    // The fresh process has no view and an in-memory store.
     {
         AppDelegate app;
         const eng::SurfaceAttributes a = app.surfaceAttributes();

@@ -37,6 +37,7 @@ void walk(const eng::Node* n, const std::function<void(const eng::Node*)>& f) {
 
 Harness::Harness(Options opts) : dataDir_(makeTempDir()), clockStartMs_(opts.wallClockStartMs) {
     eng::files().resetForTests();
+    eng::files().addSearchPath(VELVETORA_ASSET_DIR);
     eng::files().setWritablePath(dataDir_.string());
     eng::seedAllRandom(opts.seed);
     eng::csrand(opts.seed);

@@ -1,6 +1,6 @@
 // Drives the engine headless, the way a player would: a virtual clock advancing in 1/60 s frames,
 // touches and taps at design coordinates or on nodes, the back key, background and foreground,
-// and lookups of what the scene shows.
+// and lookups of what the scene shows. The built asset folder is the one search path.
 #pragma once
 
 #include <cstdint>

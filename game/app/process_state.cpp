@@ -1,0 +1,30 @@
+#include "game/app/process_state.h"
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/links.h"
+#include "engine/random.h"
+#include "engine/store.h"
+#include "game/app/config.h"
+#include "game/app/globals.h"
+#include "game/app/log.h"
+#include "game/bridge/AdNetwork.h"
+#include "host/host_interface.h"
+
+void ResetToProcessStart() {
+    ResetGlobals();
+    appConfig() = AppConfig();
+    AdNetwork::getInstance()->setBannerHeight(0.f);
+    setGameLogSink(nullptr);
+    host::setActivity(nullptr);
+
+    eng::Director::shutdown();
+    eng::audio().resetForTests();
+    eng::openStore("");
+    eng::store().setWriteObserver(nullptr);
+    eng::files().resetForTests();
+    eng::seedAllRandom(std::mt19937::default_seed);
+    eng::csrand(1);
+    eng::clearOpenedLinks();
+}
