@@ -11,6 +11,7 @@
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/activities/bedtime/SleepingView.h"
+#include "game/activities/spa/SpaView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -30,7 +31,7 @@ struct LevelRow {
 };
 constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"bedtime", {498, 166}, {578, 274}, &SleepingView::createScene, false},
-    {"spa", {384, 201}, {223, 197}, nullptr, false},
+    {"spa", {384, 201}, {223, 197}, &SpaView::createScene, false},
     {"make-up", {323, 366}, {207, 477}, nullptr, false},
     {"gym", {474, 452}, {596, 450}, nullptr, false},
     {"hair", {456, 567}, {535, 672}, nullptr, true},

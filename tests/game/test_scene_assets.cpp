@@ -12,6 +12,7 @@
 #include "engine/progress.h"
 #include "engine/sprite.h"
 #include "game/activities/bedtime/SleepingView.h"
+#include "game/activities/spa/SpaView.h"
 #include "game/activities/teeth/TeethView.h"
 #include "game/app/globals.h"
 #include "game/scenes/LevelScreen.h"
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"loading_from_an_activity", &LoadingScreen::createScene, false},
                       SceneCase{"level_map", &LevelScreen::createScene, false},
                       SceneCase{"bedtime", &SleepingView::createScene, false},
-                      SceneCase{"teeth_brushing", &TeethView::createScene, false}),
+                      SceneCase{"teeth_brushing", &TeethView::createScene, false},
+                      SceneCase{"spa", &SpaView::createScene, false}),
     apptest::NameOfCase{});
 
 }  // namespace
