@@ -82,6 +82,9 @@ public:
     // Moves and taps are kept above this scene y.
     static constexpr float kLowestToolY = 150.f;
 
+    // Where the towel waits between its uses, off screen to the right of the table.
+    static eng::Vec2 TowelWaitingPlace();
+
     // ---- what tests and tours look at ------------------------------------------------------------
     SettingPanel* getSettingPanel() const { return settingPanel; }
     eng::Sprite* getPanelSlot(int tool) const { return inRange(tool) ? panelSlots[index(tool)] : nullptr; }
@@ -157,7 +160,6 @@ private:
     void RemovePimples();
     // The towel after a use: a short wait, then off to the right where it waits for the next.
     void SendTowelAway();
-    static eng::Vec2 TowelWaitingPlace();
     // The end of the towel's second or third use, taken from the table.
     void TowelUseOver();
 
