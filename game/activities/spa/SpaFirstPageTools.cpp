@@ -7,6 +7,7 @@
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "game/activities/spa/SpaView.h"
+#include "game/activities/spa/spa_hit_tests.h"
 #include "game/app/layout.h"
 #include "game/app/scene_idioms.h"
 
@@ -15,15 +16,9 @@ constexpr const char* kCombSound = "comb.mp3";
 constexpr const char* kSoapSound = "soap rub.mp3";
 constexpr const char* kTowelSound = "towel rub.mp3";
 constexpr const char* kPimpleSound = "pimple remove.mp3";
-
-// The first of `nodes` that passes `hit`, or null.
-template <class Nodes, class Hit>
-eng::Sprite* FirstHit(const Nodes& nodes, Hit hit) {
-    for (eng::Sprite* n : nodes)
-        if (n && hit(n)) return n;
-    return nullptr;
-}
 }  // namespace
+
+using spa::FirstHit;
 
 // Tool 1: the comb's teeth pass the hair markers; each one combed fades the dirty hair a little
 // more (by 5, 10, 15 ... so it stands at 250, 240, 225, 205, 180, 150, 115), the eighth takes it off.

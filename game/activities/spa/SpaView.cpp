@@ -288,10 +288,24 @@ bool SpaView::TurnPage(eng::Vec2 panelPoint) {
 
 // ---- taking a tool -------------------------------------------------------------------------------
 
+// While a popup is open, touches go to it alone; once the spa is complete only the juice panel and
+// the glass answer.
 bool SpaView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 panelPoint = panelLayer->convertToNodeSpace(touch.getLocation());
+    const eng::Vec2 glassPoint = glassLayer->convertToNodeSpace(touch.getLocation());
     if (isBusy(background)) return true;
-    if (spaComplete == 1) return true;
+    if (eyebrowPopupOpen) {
+        EyebrowPopupTouch(touch);
+        return true;
+    }
+    if (juicePopupOpen) {
+        JuicePopupTouch(touch);
+        return true;
+    }
+    if (spaComplete == 1) {
+        TakeJuice(panelPoint, glassPoint);
+        return true;
+    }
     if (TurnPage(panelPoint)) return true;
     if (TakeTowelFromTable()) return true;
     TakeToolFromSlot(panelPoint);
@@ -371,11 +385,24 @@ void SpaView::StartTool(int tool) {
 
 // ---- dragging ------------------------------------------------------------------------------------
 
-void SpaView::onTouchesMoved(const eng::Touch&) {
+void SpaView::onTouchesMoved(const eng::Touch& touch) {
     // A move to where no finger can be leaves everything where it is.
     if (!IsFinitePoint(touchPoint)) return;
     if (touchPoint.y < kLowestToolY) touchPoint.y = kLowestToolY;
+    if (eyebrowPopupOpen) {
+        popupTouchPoint = eyebrowPopupLayer->convertToNodeSpace(touch.getLocation());
+        if (popupTouchPoint.y < kLowestToolY) popupTouchPoint.y = kLowestToolY;
+        if (toolInHand == 1 && IsFinitePoint(popupTouchPoint)) PluckEyebrows();
+        return;
+    }
+    if (juicePopupOpen) {
+        juiceTouchPoint = juicePopupLayer->convertToNodeSpace(touch.getLocation());
+        if (juiceTouchPoint.y < kLowestToolY) juiceTouchPoint.y = kLowestToolY;
+        if (choiceInHand == 1 && IsFinitePoint(juiceTouchPoint)) DragJuiceChoice();
+        return;
+    }
     if (toolInHand == 1) DragTool();
+    else if (glassState == 1) DragGlass();
 }
 
 void SpaView::DragTool() {
@@ -388,18 +415,39 @@ void SpaView::DragTool() {
         case kShower: RinseFace(); break;
         case kTowel: DryFace(); break;
         case kPimpleTool: RemovePimples(); break;
+        case kTweezers: TouchEyebrowWithTweezers(); break;
+        case kDarkCircleTool: FadeDarkCircles(); break;
+        case kMaskBrush: SpreadMask(); break;
+        case kEyePatch: PlaceEyePatch(); break;
+        case kSecondShower: WashOffMaskAndPatches(); break;
+        case kNoseStrip: ApplyNoseStrip(); break;
+        case kSteamer: SteamFace(); break;
+        case kPowderPuff: PowderFace(); break;
         default: break;
     }
 }
 
 // ---- letting go ----------------------------------------------------------------------------------
 
-void SpaView::onTouchesEnded(const eng::Touch&) { ReleaseTool(); }
+void SpaView::onTouchesEnded(const eng::Touch&) {
+    if (eyebrowPopupOpen) {
+        if (toolInHand == 1) ReleasePopupTweezers();
+        return;
+    }
+    if (juicePopupOpen) {
+        if (choiceInHand == 1) ReleaseJuiceChoice();
+        return;
+    }
+    ReleaseTool();
+}
 
 // The tool eases home in 0.6 s and input waits 1 s. The towel lying on the table goes back onto it;
 // every other tool goes back into its slot.
 void SpaView::ReleaseTool() {
-    if (toolInHand != 1) return;
+    if (toolInHand != 1) {
+        if (glassState == 1) ReleaseGlass();
+        return;
+    }
     toolInHand = 0;
     background->stopAllActions();
     background->runAction(eng::DelayTime::create(kReleaseLock));
@@ -442,23 +490,28 @@ void SpaView::FinishAt(eng::Vec2 at) {
     ToolCompleteParticle(at);
 }
 
-void SpaView::ToolCompleteParticle(eng::Vec2 position) {
+void SpaView::ToolCompleteParticle(eng::Vec2 position) { PraiseTool(position, currentTool); }
+
+// The praise marks the tool done, unless the juice popup is open (the juice is no tool step).
+void SpaView::PraiseTool(eng::Vec2 position, int tool) {
     if (settingPanel) settingPanel->play_vocal();
     ToolCompleteBurst(toolCompleteParticles, position);
-    if (currentTool >= 0 && currentTool <= kJuice) toolDone[static_cast<size_t>(currentTool)] = 1;
+    if (juicePopupOpen == 0 && tool >= 0 && tool <= kJuice) toolDone[static_cast<size_t>(tool)] = 1;
 }
+
+void SpaView::EnableTool() { EnableToolAfter(currentTool); }
 
 // The tweezers' step hands on to the dark-circle tool (there is no tool 7); every other step to
 // the next tool that has a slot to take.
-void SpaView::EnableTool() {
+void SpaView::EnableToolAfter(int tool) {
     if (slot(kTweezers)->getOpacity() == 255) {
         slot(kTweezers)->setOpacity(150);
         slot(kDarkCircleTool)->setOpacity(255);
         return;
     }
-    if (!isTakable(currentTool)) return;
-    slot(currentTool)->setOpacity(150);
-    int next = currentTool + 1;
+    if (!isTakable(tool)) return;
+    slot(tool)->setOpacity(150);
+    int next = tool + 1;
     while (next <= kToolCount && !isTakable(next)) ++next;
     if (next <= kToolCount) slot(next)->setOpacity(255);
 }
@@ -493,4 +546,21 @@ void SpaView::HideArrowIndication() {
     parkNode(hintArrow);
 }
 
-void SpaView::ViewComplete() {}
+// ---- the end of the tools -----------------------------------------------------------------------
+
+// Every tool with a step of its own must be done (10 and 14 have none, 7 does not exist). Then the
+// page arrows fade, the third page's slots go and the juice grows in on the panel.
+void SpaView::ViewComplete() {
+    for (int tool : {1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 13, 15})
+        if (toolDone[static_cast<size_t>(tool)] != 1) return;
+    if (spaComplete == 1) return;
+    spaComplete = 1;
+    for (eng::Sprite* arrow : {nextPageArrow, previousPageArrow}) arrow->runAction(eng::FadeOut::create(0.5f));
+    for (int tool : {12, 13, 14, 15}) {
+        eng::audio().playEffect(kSlotSound);
+        slot(tool)->setScale(0.f);
+    }
+    juicePanel->runAction(eng::Sequence::create(
+        eng::DelayTime::create(0.1f),
+        eng::EaseOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), CustomScaleY), 0.2f)));
+}

@@ -58,6 +58,15 @@ public:
     // When every tool is done: the panel makes way for the juice.
     void ViewComplete();
 
+    // The eyebrow popup: the girl's eyebrows close up, 24 stray hairs plucked one at a time.
+    void Create_Eyebrow_Popup();
+    void EyebrowPopupClose();
+    void EyebrowPopup_Char_EyeBlink();
+    void EyebrowPopup_Char_StopEyeBlink();
+    // The juice popup: one of six juices dropped into the basket.
+    void Create_Juice_Popup();
+    void JuicePopupClose();
+
     // ---- tool numbers --------------------------------------------------------------------------
     static constexpr int kToolCount = 15;
     static constexpr int kJuice = 16;
@@ -79,6 +88,14 @@ public:
     static constexpr float kCombThrottle = 0.48f;
     static constexpr float kSoapThrottle = 1.28f;
     static constexpr float kTowelThrottle = 0.79f;
+    static constexpr float kDarkCircleThrottle = 0.74f;
+    static constexpr float kMaskThrottle = 1.1f;
+    static constexpr float kPluckThrottle = 0.22f;  // between two plucks in the eyebrow popup
+    static constexpr float kViewCompleteDelay = 0.8f;
+    static constexpr float kDrinkTime = 2.7f;
+    // The glass set-up follows the drop when the juice popup has gone: 0.5 s into the basket,
+    // 0.5 s of praise, then the popup's 0.4 s wait and 0.5 s slide.
+    static constexpr float kGlassSetUpDelay = 1.9f;
     // Moves and taps are kept above this scene y.
     static constexpr float kLowestToolY = 150.f;
 
@@ -111,6 +128,35 @@ public:
     int getTowelState() const { return towelState; }
     bool isToolDone(int tool) const { return tool >= 0 && tool <= kJuice && toolDone[static_cast<size_t>(tool)] == 1; }
     int getSpaComplete() const { return spaComplete; }
+    int getPatchCount() const { return patchCount; }
+    int getSteamDone() const { return steamDone; }
+    int getRewardGiven() const { return rewardGiven; }
+    const std::array<eng::Sprite*, 2>& getDarkCircles() const { return darkCircles; }
+    const std::array<eng::Sprite*, 2>& getEyePatches() const { return eyePatches; }
+    const std::array<eng::Sprite*, 10>& getEyebrowHairs() const { return eyebrowHairs; }
+    eng::Sprite* getJuicePanel() const { return juicePanel; }
+    eng::Layer* getGlassLayer() const { return glassLayer; }
+    eng::Sprite* getGlassPicture1() const { return glassPicture1; }
+    eng::ProgressTimer* getJuiceLevel() const { return juiceLevel; }
+    // The popups' nodes, null while the popup is closed.
+    bool isEyebrowPopupOpen() const { return eyebrowPopupOpen != 0; }
+    eng::Layer* getEyebrowPopupLayer() const { return eyebrowPopupLayer; }
+    eng::Sprite* getPopupTweezers() const { return popupTweezers; }
+    eng::Sprite* getEyebrowCloseButton() const { return eyebrowCloseButton; }
+    eng::Sprite* getPopupArrow() const { return popupArrow; }
+    eng::Sprite* getPopupOpenEyes() const { return popupOpenEyes; }
+    eng::Sprite* getPopupClosedEyes() const { return popupClosedEyes; }
+    // 12 left hairs, then 12 right hairs.
+    const std::array<eng::Sprite*, 24>& getPopupHairs() const { return popupHairs; }
+    int getPluckSide() const { return pluckSide; }
+    bool isJuicePopupOpen() const { return juicePopupOpen != 0; }
+    eng::Layer* getJuicePopupLayer() const { return juicePopupLayer; }
+    eng::Sprite* getJuiceCloseButton() const { return juiceCloseButton; }
+    eng::Sprite* getBasketBack() const { return basketBack; }
+    const std::array<eng::Sprite*, 6>& getJuiceChoices() const { return juiceChoices; }
+    int getJuiceKind() const { return juiceKind; }
+    int getChoiceInHand() const { return choiceInHand; }
+    int getGlassState() const { return glassState; }
 
     // One row of the tool table: the tool's slot and moving picture, how it is held and what it
     // starts when taken.
@@ -162,6 +208,43 @@ private:
     void SendTowelAway();
     // The end of the towel's second or third use, taken from the table.
     void TowelUseOver();
+
+    // ---- the second and third pages' tools --------------------------------------------------------
+    void TouchEyebrowWithTweezers();
+    void FadeDarkCircles();
+    void SpreadMask();
+    void PlaceEyePatch();
+    void WashOffMaskAndPatches();
+    void ApplyNoseStrip();
+    void PeelNoseStrip();
+    void SteamFace();
+    void PowderFace();
+    // The towel slides in from its waiting place onto the table, to be taken from there.
+    void SlideTowelOntoTable();
+    // The praise and the hand-on of the tool given (the nose strip's, known at its hit).
+    void PraiseTool(eng::Vec2 position, int tool);
+    void EnableToolAfter(int tool);
+
+    // ---- the eyebrow popup -----------------------------------------------------------------------
+    bool EyebrowPopupTouch(const eng::Touch& touch);
+    void PluckEyebrows();
+    void ReleasePopupTweezers();
+    eng::Sprite* popupHair(int side, int k) const {
+        return popupHairs[static_cast<size_t>((side == 0 ? 12 : 0) + k - 1)];
+    }
+
+    // ---- the juice and the drink -----------------------------------------------------------------
+    bool TakeJuice(eng::Vec2 panelPoint, eng::Vec2 glassPoint);
+    bool JuicePopupTouch(const eng::Touch& touch);
+    void DragJuiceChoice();
+    void DropJuice(eng::Sprite* choice);
+    void ReleaseJuiceChoice();
+    void SetUpGlass();
+    void TakeGlass();
+    void DragGlass();
+    void EndOfDrink();
+    void ReleaseGlass();
+    eng::Sprite* juiceChoice(int k) const { return juiceChoices[static_cast<size_t>(k - 1)]; }
 
     static bool inRange(int tool) { return tool >= 1 && tool <= kToolCount; }
     static size_t index(int tool) { return static_cast<size_t>(tool - 1); }
@@ -230,10 +313,40 @@ private:
     int rewardGiven = 0;
     int steamDone = 0;   // 2 once the steamer has finished
 
+    // ---- the popups ------------------------------------------------------------------------------
+    eng::Layer* eyebrowPopupLayer = nullptr;
+    uint8_t eyebrowPopupOpen = 0;
+    eng::Sprite* eyebrowBackdrop = nullptr;
+    eng::Sprite* eyebrowBackground = nullptr;
+    eng::Sprite* popupOpenEyes = nullptr;
+    eng::Sprite* popupClosedEyes = nullptr;
+    eng::Sprite* eyebrowCloseButton = nullptr;
+    std::array<eng::Sprite*, 24> popupHairs{};
+    eng::Sprite* popupTweezers = nullptr;
+    eng::Sprite* popupArrow = nullptr;
+    eng::Vec2 popupTouchPoint;
+    int pluckSide = 0;  // 0 the right eyebrow, 1 the left
+
+    eng::Layer* juicePopupLayer = nullptr;
+    uint8_t juicePopupOpen = 0;
+    eng::Sprite* juiceBackground = nullptr;
+    eng::Sprite* juiceBackBackground = nullptr;
+    eng::Sprite* juiceCloseButton = nullptr;
+    eng::Sprite* basketBack = nullptr;
+    eng::Sprite* basketFront = nullptr;
+    std::array<eng::Sprite*, 6> juiceChoices{};
+    eng::Sprite* finishedJuice = nullptr;
+    eng::Vec2 juiceTouchPoint;
+    int juiceKind = 1;     // the juice chosen, 1 to 6
+    int choiceInHand = 0;  // 0 none, 1 a choice follows the finger, 2 dropped
+    int glassState = 0;    // 0 waiting on the panel, 1 in hand, 2 drinking or going back
+
     using Row = NodeRow<SpaView>;
     // The single nodes in the order they are added: the panel, the girl, then the probes, the
     // emitters and the hint arrow; the rows of alike nodes come between the last two.
     static const Row kPanelLayout[];
     static const Row kCharacterLayout[];
     static const Row kToolLayout[];
+    static const Row kEyebrowPopupLayout[];
+    static const Row kJuicePopupLayout[];
 };
