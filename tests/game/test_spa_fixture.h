@@ -132,6 +132,150 @@ protected:
         h().advance(1.0);
     }
 
+    // ---- the second and third pages ---------------------------------------------------------------
+    // The tweezers' tips are tested at the finger + (185, 40), on the girl and in the popup's right
+    // side; mirrored on the popup's left side, at the finger + (-185, 40).
+    static eng::Vec2 tweezersOver(const eng::Node* hair) { return hair->getPosition() - DesignPoint(185, 40); }
+    static eng::Vec2 mirroredTweezersOver(const eng::Node* hair) { return hair->getPosition() + DesignPoint(185, -40); }
+    // The dark-circle tool's probe is the finger + (20, 115).
+    static eng::Vec2 darkCircleToolOver(const eng::Node* circle) { return circle->getPosition() - eng::Vec2{20, 115}; }
+    // The mask brush's bristles are the finger + (-75, 140).
+    static eng::Vec2 maskBrushOver(const eng::Node* marker) { return marker->getPosition() + eng::Vec2{75, -140}; }
+    // The patch, held at the finger + (0, 70), is tested by a 30 square from its centre.
+    static eng::Vec2 patchOverEye(int p) { return p == 0 ? DesignPoint(395, 565) : DesignPoint(600, 565); }
+    // The second shower's stream over an eye patch.
+    static eng::Vec2 showerOverPatch(const eng::Node* patch) { return patch->getPosition() + DesignPoint(145, -40); }
+    // The strip, held at the finger + (15, 60), is tested 35 below its centre against the nose.
+    static eng::Vec2 stripOverNose() { return DesignPoint(505, 490); }
+    // The steamer's probe is the finger + (0, 150).
+    static eng::Vec2 steamerOver(const eng::Node* marker) { return marker->getPosition() - eng::Vec2{0, 150}; }
+    // The puff, held at the finger + (0, 60), is tested by a 30 square from its centre.
+    static eng::Vec2 puffOver(const eng::Node* marker) { return marker->getPosition() - DesignPoint(5, 65); }
+
+    // Takes the tweezers to an eyebrow hair on the girl; the popup is open and in place after.
+    void openEyebrowPopup() {
+        take(SpaView::kTweezers);
+        slide(tweezersOver(view->getEyebrowHairs()[5]));
+        lift();
+        h().advance(2.05);
+    }
+    // Plucks the lit side's twelve hairs, one each 0.25 s (the plucks are 0.22 s apart at least).
+    void pluckSide() {
+        const int side = view->getPluckSide();
+        press(view->convertToNodeSpace(h().centerOf(view->getPopupTweezers())));
+        for (int k = 1; k <= 12; ++k) {
+            eng::Sprite* hair = view->getPopupHairs()[static_cast<size_t>((side == 0 ? 12 : 0) + k - 1)];
+            slide(side == 0 ? tweezersOver(hair) : mirroredTweezersOver(hair));
+            h().advance(0.25);
+        }
+        lift();
+        h().advance(0.75);
+    }
+    void plucking() {
+        openEyebrowPopup();
+        pluckSide();
+        pluckSide();
+        h().advance(1.5);  // the popup closes
+    }
+    void darkCircles() {
+        take(SpaView::kDarkCircleTool);
+        for (eng::Sprite* circle : view->getDarkCircles())
+            for (int i = 0; i < 80 && circle->getOpacity() != 0; ++i)
+                slide(darkCircleToolOver(circle) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+        letGo();
+    }
+    void maskBrush() {
+        take(SpaView::kMaskBrush);
+        for (eng::Sprite* m : view->getFaceMarkers()) slide(maskBrushOver(m));
+        letGo();
+    }
+    void eyePatches() {
+        for (int p : {0, 1}) {
+            take(SpaView::kEyePatch);
+            slide(patchOverEye(p));
+            lift();
+            h().advance(0.75);
+        }
+    }
+    void secondShower() {
+        take(SpaView::kSecondShower);
+        for (eng::Sprite* patch : view->getEyePatches()) slide(showerOverPatch(patch));
+        for (int i = 0; i < 160 && view->getToolInHand() == 1; ++i)
+            slide(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+        letGo();
+        h().advance(0.3);  // the towel is on the table
+    }
+    void towelFromTable() {
+        press(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+        towelAll();
+        letGo();
+    }
+    void secondPage() {
+        plucking();
+        darkCircles();
+        maskBrush();
+        eyePatches();
+        secondShower();
+        towelFromTable();
+        h().advance(1.5);  // the third page has grown in
+    }
+    void noseStrip() {
+        take(SpaView::kNoseStrip);
+        slide(stripOverNose());
+        lift();
+        h().advance(7.0);
+    }
+    void steamer() {
+        take(SpaView::kSteamer);
+        for (size_t k = 0; k < 11; ++k) slide(steamerOver(view->getFaceMarkers()[k]));
+        letGo();
+        h().advance(0.3);
+    }
+    void powderPuff() {
+        take(SpaView::kPowderPuff);
+        for (eng::Sprite* m : view->getFaceMarkers())
+            if (view->getToolInHand() == 1) slide(puffOver(m));
+        letGo();
+    }
+    void thirdPage() {
+        noseStrip();
+        steamer();
+        towelFromTable();
+        powderPuff();
+        h().advance(1.0);  // the final check, and the juice grown in
+    }
+    // Every tool, from the start lock's end to the juice on the panel.
+    void playAllTools() {
+        playFirstPage();
+        secondPage();
+        thirdPage();
+    }
+
+    // ---- the juice -----------------------------------------------------------------------------------
+    // The juice's lower end is tested under its middle: a finger here drops it on the basket's arrow.
+    static eng::Vec2 juiceOverBasket() { return DesignPoint(380, 200); }
+    // The glass is held with its foot a little above the finger; its sip test reaches the mouth here.
+    static eng::Vec2 glassAtMouth() { return DesignPoint(480, 360); }
+
+    void openJuicePopup() {
+        tap(view->getJuicePanel());
+        h().advance(2.0);
+    }
+    void dropJuice(int k) {
+        press(view->convertToNodeSpace(h().centerOf(view->getJuiceChoices()[static_cast<size_t>(k - 1)])));
+        slide((finger + juiceOverBasket()) * 0.5f);
+        slide(juiceOverBasket());
+        lift();
+        h().advance(2.4);  // the popup has gone, the glass is on the panel, input is back
+    }
+    void drink() {
+        press(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+        slide((finger + glassAtMouth()) * 0.5f);
+        slide(glassAtMouth());
+        lift();
+        h().advance(3.2);
+    }
+
     SpaView* view = nullptr;
     eng::Vec2 finger;
 };
