@@ -19,19 +19,6 @@ using activitytest::ActivityTest;
 
 class LevelOneFlow : public ActivityTest {
 protected:
-    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
-    // while after it starts); false when it never leaves within `limit` seconds.
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) tap(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
     // Where the finger must be for the thing in hand to meet its target (the scene layer's space).
     eng::Vec2 world(eng::Vec2 inLayer) const {
         const TeethView* teeth = running<TeethView>();
@@ -63,17 +50,6 @@ protected:
         h().frames(1);
         h().advance(1.0);
     }
-
-    // Whether `want` appears in `seen` in this order (other entries may come between).
-    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
-        auto it = seen.begin();
-        for (const std::string& w : want) {
-            it = std::find(it, seen.end(), w);
-            if (it == seen.end()) return false;
-            ++it;
-        }
-        return true;
-    }
 };
 
 TEST_F(LevelOneFlow, FromLaunchThroughBedtimeAndTeethBrushingBackToTheMap) {
@@ -81,11 +57,7 @@ TEST_F(LevelOneFlow, FromLaunchThroughBedtimeAndTeethBrushingBackToTheMap) {
     launchAndListen();
 
     // Splash, then the main menu; its play button leads through the loading scene to the map.
-    ASSERT_TRUE(waitForScene("MainScreen", 7.0));
-    MainScreen* menu = running<MainScreen>();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
+    ASSERT_TRUE(playToLevelMap());
     const size_t hostCallsBeforeActivities = fakeHost.calls().size();
 
     // Level 1 of the map: bedtime.

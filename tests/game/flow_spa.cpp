@@ -11,38 +11,12 @@
 
 namespace {
 
-class LevelTwoFlow : public spatest::SpaTest {
-protected:
-    // Taps `node` until the running scene is no longer `from`; false when it never leaves.
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) tap(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
-    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
-        auto it = seen.begin();
-        for (const std::string& w : want) {
-            it = std::find(it, seen.end(), w);
-            if (it == seen.end()) return false;
-            ++it;
-        }
-        return true;
-    }
-};
+using LevelTwoFlow = spatest::SpaTest;
 
 TEST_F(LevelTwoFlow, FromLaunchThroughTheSpasFirstPageBackToTheMap) {
+    LevelRateCount = 0;
     launchAndListen();
-    ASSERT_TRUE(waitForScene("MainScreen", 7.0));
-    MainScreen* menu = running<MainScreen>();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
+    ASSERT_TRUE(playToLevelMap());
 
     // Level 2 of the map: the spa.
     LevelScreen* map = running<LevelScreen>();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/progress.h"
 #include "engine/sprite.h"
 #include "game/app/scene_frame.h"
+#include "game/scenes/MainScreen.h"
 #include "tests/game/app_fixture.h"
 
 namespace activitytest {
@@ -82,6 +84,39 @@ protected:
         while (!done()) {
             if (sceneTime() > end) return false;
             h().frames(1);
+        }
+        return true;
+    }
+
+    // Taps `node` until the running scene is no longer `from` (a scene may lock its input for a
+    // while after it starts); false when it never leaves within `limit` seconds.
+    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
+        const double end = sceneTime() + limit;
+        while (sceneClass() == from && sceneTime() < end) {
+            if (eng::Node* n = node()) tap(n);
+            h().advance(0.25);
+        }
+        return sceneClass() != from;
+    }
+    bool waitForScene(const std::string& name, double limit) {
+        return runUntil([&] { return sceneClass() == name; }, limit);
+    }
+    // From the launch to the level map the way a player goes: the splash, the main menu's play
+    // button, the loading scene. False when a scene never came.
+    bool playToLevelMap() {
+        if (!waitForScene("MainScreen", 7.0)) return false;
+        MainScreen* menu = running<MainScreen>();
+        if (!menu) return false;
+        return tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0) &&
+               waitForScene("LevelScreen", 5.0);
+    }
+    // Whether `want` appears in `seen` in this order (other entries may come between).
+    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
+        auto it = seen.begin();
+        for (const std::string& w : want) {
+            it = std::find(it, seen.end(), w);
+            if (it == seen.end()) return false;
+            ++it;
         }
         return true;
     }

@@ -376,8 +376,7 @@ TEST_F(Spa, TheSoapFoamsUpInStepsOfFifteenToFullAtTheSixteenthPoint) {
 
 TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
     openReady();
-    combAll();
-    soapAll();
+    playSteps(2);
     eng::Sprite* foam = sprite("spa_charmask_2.png");
     eng::Sprite* dirt = sprite("spa_facedirt.png");
     take(SpaView::kShower);
@@ -413,9 +412,7 @@ TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
 
 TEST_F(Spa, TheTowelWipesTheSixteenDropsAndSlidesAway) {
     openReady();
-    combAll();
-    soapAll();
-    shower(160);
+    playSteps(3);
     take(SpaView::kTowel);
     const auto& drops = view->getWaterDrops();
     for (size_t k = 0; k < 15; ++k) {
@@ -438,9 +435,7 @@ TEST_F(Spa, TheTowelWipesTheSixteenDropsAndSlidesAway) {
 
 TEST_F(Spa, TheTowelsRubSoundsAtMostEveryEightyHundredthsOfASecond) {
     openReady();
-    combAll();
-    soapAll();
-    shower(160);
+    playSteps(3);
     take(SpaView::kTowel);
     const auto& drops = view->getWaterDrops();
     // Six drops in six frames: one sound.
@@ -455,10 +450,7 @@ TEST_F(Spa, TheTowelsRubSoundsAtMostEveryEightyHundredthsOfASecond) {
 
 TEST_F(Spa, ThePimpleToolTakesFourPimplesAndTurnsToTheSecondPage) {
     openReady();
-    combAll();
-    soapAll();
-    shower(160);
-    dryWithTowelFromSlot();
+    playSteps(4);
     take(SpaView::kPimpleTool);
     const auto& pimples = view->getPimples();
     eng::ParticleSystem* burst = emitter("pimpleParticle.plist");
@@ -495,10 +487,7 @@ TEST_F(Spa, ThePimpleToolTakesFourPimplesAndTurnsToTheSecondPage) {
 // second page, or the spa could not go on.
 TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
     openReady();
-    combAll();
-    soapAll();
-    shower(160);
-    dryWithTowelFromSlot();
+    playSteps(4);
     take(SpaView::kPimpleTool);
     const auto& pimples = view->getPimples();
     for (size_t k = 0; k < 3; ++k) slide(pimpleToolOver(pimples[k]));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "game/activities/spa/SpaView.h"
@@ -123,14 +124,7 @@ protected:
         letGo();
     }
     // The whole first page, from the start lock's end to the second page shown.
-    void playFirstPage() {
-        combAll();
-        soapAll();
-        shower(160);
-        dryWithTowelFromSlot();
-        removeAllPimples();
-        h().advance(1.0);
-    }
+    void playFirstPage() { playSteps(5); }
 
     // ---- the second and third pages ---------------------------------------------------------------
     // The tweezers' tips are tested at the finger + (185, 40), on the girl and in the popup's right
@@ -210,15 +204,6 @@ protected:
         towelAll();
         letGo();
     }
-    void secondPage() {
-        plucking();
-        darkCircles();
-        maskBrush();
-        eyePatches();
-        secondShower();
-        towelFromTable();
-        h().advance(1.5);  // the third page has grown in
-    }
     void noseStrip() {
         take(SpaView::kNoseStrip);
         slide(stripOverNose());
@@ -237,18 +222,21 @@ protected:
             if (view->getToolInHand() == 1) slide(puffOver(m));
         letGo();
     }
-    void thirdPage() {
-        noseStrip();
-        steamer();
-        towelFromTable();
-        powderPuff();
-        h().advance(1.0);  // the final check, and the juice grown in
-    }
     // Every tool, from the start lock's end to the juice on the panel.
-    void playAllTools() {
-        playFirstPage();
-        secondPage();
-        thirdPage();
+    void playAllTools() { playSteps(15); }
+    // The spa's steps 1 to `last` in their order, each from taking its tool to the next one lit.
+    void playSteps(int last) {
+        const std::function<void()> steps[15] = {
+            [&] { combAll(); },         [&] { soapAll(); },      [&] { shower(160); },
+            [&] { dryWithTowelFromSlot(); },
+            [&] { removeAllPimples(); h().advance(1.0); },
+            [&] { plucking(); },        [&] { darkCircles(); },  [&] { maskBrush(); },
+            [&] { eyePatches(); },      [&] { secondShower(); },
+            [&] { towelFromTable(); h().advance(1.5); },
+            [&] { noseStrip(); },       [&] { steamer(); },      [&] { towelFromTable(); },
+            [&] { powderPuff(); h().advance(1.0); },
+        };
+        for (int i = 0; i < last && i < 15; ++i) steps[i]();
     }
 
     // ---- the juice -----------------------------------------------------------------------------------

@@ -21,8 +21,8 @@ protected:
         ASSERT_EQ(view->getPanelPage(), 1);
     }
     void openAtThirdPage() {
-        openAtSecondPage();
-        secondPage();
+        openReady();
+        playSteps(11);
         ASSERT_EQ(view->getPanelPage(), 2);
         ASSERT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
     }
@@ -62,8 +62,8 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
 // ---- dark circles --------------------------------------------------------------------------------
 
 TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
-    openAtSecondPage();
-    plucking();
+    openReady();
+    playSteps(6);
     ASSERT_EQ(slot(SpaView::kDarkCircleTool)->getOpacity(), 255);
     take(SpaView::kDarkCircleTool);
     eng::Sprite* first = view->getDarkCircles()[0];
@@ -90,9 +90,8 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
 // ---- mask, patches, second shower ----------------------------------------------------------------
 
 TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
-    openAtSecondPage();
-    plucking();
-    darkCircles();
+    openReady();
+    playSteps(7);
     eng::Sprite* mask = sprite("spa_charmask_1.png");
     take(SpaView::kMaskBrush);
     EXPECT_TRUE(slot(SpaView::kMaskBrush)->isVisible());  // its slot stays showing
@@ -110,10 +109,8 @@ TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
 }
 
 TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
-    openAtSecondPage();
-    plucking();
-    darkCircles();
-    maskBrush();
+    openReady();
+    playSteps(8);
     eng::Sprite* closedEyes = sprite("spa_chareyeclose.png");
     const auto& patches = view->getEyePatches();
     // Dropped away from the eyes, the patch goes back to its slot.
@@ -157,11 +154,8 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
 }
 
 TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesToTheTable) {
-    openAtSecondPage();
-    plucking();
-    darkCircles();
-    maskBrush();
-    eyePatches();
+    openReady();
+    playSteps(9);
     eng::Sprite* mask = sprite("spa_charmask_1.png");
     const auto& patches = view->getEyePatches();
     take(SpaView::kSecondShower);
@@ -199,12 +193,8 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
 }
 
 TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) {
-    openAtSecondPage();
-    plucking();
-    darkCircles();
-    maskBrush();
-    eyePatches();
-    secondShower();
+    openReady();
+    playSteps(10);
     const eng::Vec2 table = tool(SpaView::kTowel)->getPosition();
     press(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
     EXPECT_EQ(view->getToolInHand(), 1);
@@ -263,12 +253,8 @@ TEST_F(SpaLater, TheNoseStripSnapsOnWaitsPeelsOffWithTheDustAndOnlyThenLightsThe
 // pimple tool (its EnableTool). A pimple tool taken while the strip waits on the nose must not take
 // over the strip's end: slot 13 lights all the same, and the strip's step is the one marked done.
 TEST_F(SpaLater, TheNoseStripsEndLightsTheSteamerWhateverToolWasTakenMeanwhile) {
-    openAtSecondPage();
-    plucking();
-    darkCircles();
-    maskBrush();
-    eyePatches();
-    secondShower();
+    openReady();
+    playSteps(10);
     turnPage(true);
     ASSERT_EQ(view->getPanelPage(), 2);
     towelFromTable();
@@ -296,8 +282,8 @@ TEST_F(SpaLater, TheNoseStripsEndLightsTheSteamerWhateverToolWasTakenMeanwhile) 
 // ---- steamer and the towel after it --------------------------------------------------------------
 
 TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderPuff) {
-    openAtThirdPage();
-    noseStrip();
+    openReady();
+    playSteps(12);
     take(SpaView::kSteamer);
     EXPECT_TRUE(isLoopPlaying("spa_steam machine.mp3"));
     EXPECT_TRUE(emitter("steamSp.plist")->isActive());
@@ -321,9 +307,8 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
 // Back on the second page after the steamer, the towel's end must not light the finished nose
 // strip again (and turn the page to it): the powder puff is next.
 TEST_F(SpaLater, TheTowelAfterTheSteamerLightsThePowderPuffEvenFromTheSecondPage) {
-    openAtThirdPage();
-    noseStrip();
-    steamer();
+    openReady();
+    playSteps(13);
     turnPage(false);
     ASSERT_EQ(view->getPanelPage(), 1);
     towelFromTable();
@@ -339,10 +324,8 @@ TEST_F(SpaLater, TheTowelAfterTheSteamerLightsThePowderPuffEvenFromTheSecondPage
 // ---- powder puff and the final check -------------------------------------------------------------
 
 TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
-    openAtThirdPage();
-    noseStrip();
-    steamer();
-    towelFromTable();
+    openReady();
+    playSteps(14);
     take(SpaView::kPowderPuff);
     EXPECT_TRUE(isLoopPlaying("Powder sponge.mp3"));
     const auto& markers = view->getFaceMarkers();

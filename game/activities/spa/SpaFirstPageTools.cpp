@@ -7,7 +7,7 @@
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "game/activities/spa/SpaView.h"
-#include "game/activities/spa/spa_hit_tests.h"
+#include "game/activities/spa/spa_shared.h"
 #include "game/app/layout.h"
 #include "game/app/scene_idioms.h"
 

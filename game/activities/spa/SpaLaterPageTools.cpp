@@ -8,23 +8,23 @@
 #include "engine/audio.h"
 #include "engine/particles.h"
 #include "game/activities/spa/SpaView.h"
-#include "game/activities/spa/spa_hit_tests.h"
+#include "game/activities/spa/spa_shared.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 
 namespace {
-constexpr const char* kPluckSound = "eyebrow hair pick.mp3";
 constexpr const char* kDarkCircleSound = "dark circle Remove.mp3";
 constexpr const char* kMaskSound = "Mask Spread.mp3";
-constexpr const char* kPutSound = "put sound.mp3";
 constexpr const char* kTapeSound = "tape apply.mp3";
 constexpr const char* kTapeReleaseSound = "spa_dark circle tape release.mp3";
 }  // namespace
 
 using spa::DesignRect;
 using spa::FirstHit;
+using spa::kPluckSound;
+using spa::kPutSound;
 
 // Tool 6: touching any stray eyebrow hair sends the tweezers home with a pinch and opens the
 // eyebrow popup, where the plucking is done.

@@ -10,6 +10,7 @@
 #include "engine/particles.h"
 #include "engine/progress.h"
 #include "game/activities/spa/SpaView.h"
+#include "game/activities/spa/spa_shared.h"
 #include "game/app/eye_blink.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
@@ -20,11 +21,6 @@
 namespace {
 constexpr const char* kOpenSound = "pop up Window open.mp3";
 constexpr const char* kCloseSound = "pop up Window close.mp3";
-constexpr const char* kButtonSound = "bubble pop.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kPluckSound = "eyebrow hair pick.mp3";
-constexpr const char* kChoiceSound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kPutSound = "put sound.mp3";
 constexpr const char* kShakeSound = "drink_ready_shake.mp3";
 constexpr const char* kRewardSound = "particle 2.mp3";
 // The popups wait this far off screen, above (eyebrows) or below (juice), and slide in and out.
@@ -65,6 +61,12 @@ void LockFor(eng::Node* background, float seconds) {
     background->runAction(eng::DelayTime::create(seconds));
 }
 }  // namespace
+
+using spa::kButtonSound;
+using spa::kPluckSound;
+using spa::kPutSound;
+using spa::kSlotSound;
+using spa::kTapSound;
 
 const SpaView::Row SpaView::kEyebrowPopupLayout[] = {
     // slot                          picture                         parent                         z   where          scale             start
@@ -245,7 +247,7 @@ void SpaView::Create_Juice_Popup() {
                      Plain(0.f), {});
     const float u = UniformDesignScale();
     for (int k = 1; k <= 6; ++k)
-        EnterAfter(juiceChoice(k), 0.5f + static_cast<float>(k) * 0.1f, kChoiceSound, eng::ScaleTo::create(0.2f, u, u));
+        EnterAfter(juiceChoice(k), 0.5f + static_cast<float>(k) * 0.1f, kSlotSound, eng::ScaleTo::create(0.2f, u, u));
 }
 
 bool SpaView::JuicePopupTouch(const eng::Touch& touch) {

@@ -2,6 +2,7 @@
 // (taken from its slot, following the finger, let go, finished, the next one lit). What each tool
 // does while it is dragged lives in the tool files next door.
 #include "game/activities/spa/SpaView.h"
+#include "game/activities/spa/spa_shared.h"
 
 #include <cmath>
 #include <vector>
@@ -17,9 +18,6 @@
 
 namespace {
 constexpr const char* kPanelSound = "Panel Entry.mp3";
-constexpr const char* kSlotSound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kPageSound = "bubble pop.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
 constexpr const char* kShowerSound = "Shower.mp3";
 constexpr const char* kSteamSound = "spa_steam machine.mp3";
 constexpr const char* kPowderSound = "Powder sponge.mp3";
@@ -77,6 +75,10 @@ constexpr PageRow kPages[3] = {
 
 bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 }  // namespace
+
+using spa::kButtonSound;
+using spa::kSlotSound;
+using spa::kTapSound;
 
 // The tools by number: slot picture and place in the panel layer, page, moving picture, where the
 // tool is held from the finger when taken and while dragged, and what taking it starts. Slots 12
@@ -279,7 +281,7 @@ bool SpaView::TurnPage(eng::Vec2 panelPoint) {
         step = -1, arrow = previousPageArrow;
     if (!arrow) return false;
 
-    eng::audio().playEffect(kPageSound);
+    eng::audio().playEffect(kButtonSound);
     arrow->runAction(PressAnimation(0.15f, DesignScalePair()));
     panelPage += step;
     SideNextPrev();
