@@ -23,6 +23,18 @@ constexpr double kLockOver = 2.85;  // the 2.8 s start lock, and the first page'
 
 class SpaTest : public activitytest::ActivityTest {
 protected:
+    // Every sound the spa played and every picture it showed, popups included, was there.
+    void TearDown() override {
+        for (const auto& e : heard) EXPECT_TRUE(e.found) << e.file << " is missing";
+        if (view) {
+            for (const eng::Node* n : h().findIf([](const eng::Node*) { return true; })) {
+                const auto* s = dynamic_cast<const eng::Sprite*>(n);
+                if (!s || s->getTextureName().empty()) continue;
+                EXPECT_TRUE(s->getTexture() && s->getTexture()->valid()) << s->getTextureName() << " is missing";
+            }
+        }
+    }
+
     void open() {
         view = launchInto<SpaView>();
         ASSERT_NE(view, nullptr);

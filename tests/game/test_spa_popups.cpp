@@ -290,7 +290,9 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     EXPECT_EQ(view->getGlassState(), 0);
     EXPECT_EQ(LevelRateCount, 1);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
-    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    eng::ParticleSystem* burst = emitter("Full_Screen_Particle.plist");
+    ASSERT_NE(burst, nullptr);
+    EXPECT_TRUE(burst->isActive());
     EXPECT_TRUE(view->getSettingPanel()->isUnfolded());
 
     // Another juice, another drink: no second reward.
