@@ -218,6 +218,9 @@ TEST_F(Spa, OnAnotherPageEverySlotIsDimmedAndNoneCanBeTaken) {
         EXPECT_EQ(view->getToolInHand(), 0) << t;
     }
     turnPage(true);
+    // On from the last page is dimmed: nothing happens.
+    turnPage(true);
+    EXPECT_EQ(view->getPanelPage(), 2);
     // Slot 14 shows under slot 15 but never reacts, and 15 is dimmed.
     tap(slot(14));
     EXPECT_EQ(view->getToolInHand(), 0);

@@ -54,6 +54,11 @@ TEST_F(SpaPopups, TheEyebrowPopupOpensWithItsHairsAndBlinkingEyes) {
     }
     EXPECT_TRUE(shut);
     EXPECT_NE(view->getPopupOpenEyes()->isVisible(), view->getPopupClosedEyes()->isVisible());
+    // The back key does nothing, here as anywhere in the spa.
+    h().releaseKey(eng::KeyCode::Back);
+    h().frames(2);
+    EXPECT_TRUE(view->isEyebrowPopupOpen());
+    EXPECT_EQ(sceneClass(), "SpaView");
     // The setting panel takes no tap while the popup is open.
     tap(view->getSettingPanel()->getGearButton());
     h().advance(0.5);
@@ -250,6 +255,27 @@ TEST_F(SpaPopups, ClosedWithoutAJuiceThePanelCanBeTappedAgain) {
     EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 0.f);
     openJuicePopup();
     EXPECT_TRUE(view->isJuicePopupOpen());
+}
+
+// The juice is tool 16 and stays the current tool once its popup is closed: the praise and the
+// hand-on of a step must have an entry for it (the done flags run 0 to 16) and leave the slots be.
+TEST_F(SpaPopups, WithTheJuiceCurrentAPraiseAndAHandOnKeepToTheJuicesOwnEntry) {
+    openWithJuice();
+    openJuicePopup();
+    tap(view->getJuiceCloseButton());
+    h().advance(1.4);
+    ASSERT_EQ(view->getCurrentTool(), SpaView::kJuice);
+    ASSERT_FALSE(view->isJuicePopupOpen());
+    std::vector<uint8_t> slotsBefore;
+    for (int t = 1; t <= SpaView::kToolCount; ++t)
+        if (t != 7) slotsBefore.push_back(slot(t)->getOpacity());
+    view->ToolCompleteParticle(DesignPoint(384, 512));
+    view->EnableTool();
+    EXPECT_TRUE(view->isToolDone(SpaView::kJuice));
+    std::vector<uint8_t> slotsAfter;
+    for (int t = 1; t <= SpaView::kToolCount; ++t)
+        if (t != 7) slotsAfter.push_back(slot(t)->getOpacity());
+    EXPECT_EQ(slotsAfter, slotsBefore);
 }
 
 // ---- the drink -----------------------------------------------------------------------------------
