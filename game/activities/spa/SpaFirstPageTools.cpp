@@ -49,22 +49,29 @@ void SpaView::CombHair() {
 // Tool 2: the soap foams up over the face, 15 more for each face point it touches.
 void SpaView::SoapFace() {
     toolProbe->setPosition(moveTool(kSoap)->getPosition());
-    const eng::Rect probe = toolProbe->getBoundingBox();
-    eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
-    if (!marker) return;
-
-    marker->setOpacity(254);
-    mask2->setOpacity(static_cast<uint8_t>(static_cast<float>(mask2->getOpacity()) + 15.9375f));
-    ++stepCount;
-    PlayThrottled(kSoapSound, kSoapThrottle);
-    if (stepCount < 16) return;
+    if (!CoverFacePoint(mask2, kSoapSound, kSoapThrottle)) return;
 
     stepCount = 0;
     mask2->setOpacity(255);
     FinishAt(mask2->getPosition());
     EnableTool();
     ResetFaceMarkers();
+}
+
+// The soap and the mask brush: the first untouched face point under the probe is marked touched
+// and `cover` grows 15 more opaque (the whole part of its opacity plus 15.9375), with the rub sound
+// on its throttle. True at the sixteenth point.
+bool SpaView::CoverFacePoint(eng::Sprite* cover, const char* sound, float throttle) {
+    const eng::Rect probe = toolProbe->getBoundingBox();
+    eng::Sprite* marker =
+        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
+    if (!marker) return false;
+
+    marker->setOpacity(254);
+    cover->setOpacity(static_cast<uint8_t>(static_cast<float>(cover->getOpacity()) + 15.9375f));
+    ++stepCount;
+    PlayThrottled(sound, throttle);
+    return stepCount >= 16;
 }
 
 // Tool 3: the stream rinses foam and face dirt together, one step a move, until the foam is down

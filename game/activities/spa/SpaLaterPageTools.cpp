@@ -75,16 +75,7 @@ void SpaView::FadeDarkCircles() {
 void SpaView::SpreadMask() {
     eng::Sprite* brush = moveTool(kMaskBrush);
     toolProbe->setPosition(brush->getPosition() + eng::Vec2{-40.f, 80.f});
-    const eng::Rect probe = toolProbe->getBoundingBox();
-    eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
-    if (!marker) return;
-
-    marker->setOpacity(254);
-    mask1->setOpacity(static_cast<uint8_t>(static_cast<float>(mask1->getOpacity()) + 15.9375f));
-    ++stepCount;
-    PlayThrottled(kMaskSound, kMaskThrottle);
-    if (stepCount < 16) return;
+    if (!CoverFacePoint(mask1, kMaskSound, kMaskThrottle)) return;
 
     stepCount = 0;
     mask1->setOpacity(255);

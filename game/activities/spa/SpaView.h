@@ -201,6 +201,7 @@ private:
     // ---- the first page's tools ------------------------------------------------------------------
     void CombHair();
     void SoapFace();
+    bool CoverFacePoint(eng::Sprite* cover, const char* sound, float throttle);
     void RinseFace();
     void DryFace();
     void RemovePimples();
