@@ -80,27 +80,27 @@ using spa::kButtonSound;
 using spa::kSlotSound;
 using spa::kTapSound;
 
-// The tools by number: slot picture and place in the panel layer, page, moving picture, where the
+// The tools by number: slot picture and place in the panel layer, moving picture, where the
 // tool is held from the finger when taken and while dragged, and what taking it starts. Slots 12
 // to 15 have an unscaled lift added to their scaled y; slot 15 lies over slot 14.
 using SA = SpaView::StartAction;
 const SpaView::ToolRow SpaView::kTools[kToolCount] = {
-    // slot picture               slot place                     page  moving picture          grip          while dragged  start
-    {"spaview_paneltool1.png",  At(133, 757),                   0,    "spa_movetool_1.png",   {-50, 70},    {-50, 70},     SA::HairArrows},
-    {"spaview_paneltool2.png",  At(133, 624),                   0,    "spa_movetool_2.png",   {-15, 60},    {-15, 60},     SA::CloseEyes},
-    {"spaview_paneltool3.png",  At(133, 484),                   0,    "spa_movetool_3.png",   {-45, 90},    {-45, 90},     SA::Shower},
-    {"spaview_paneltool4.png",  At(133, 356),                   0,    "spa_movetool_4.png",   {0, 60},      {0, 60},       SA::CloseEyes},
-    {"spaview_paneltool5.png",  At(125, 226),                   0,    "spa_movetool_5.png",   {90, 40},     {90, 40},      SA::None},
-    {"spaview_paneltool6.png",  At(140, 750),                   1,    "spa_movetool_6.png",   {100, 25},    {100, 25},     SA::None},
-    {nullptr,                   At(0, 0),                       1,    nullptr,                {0, 0},       {0, 0},        SA::None},
-    {"spaview_paneltool8.png",  At(133, 630),                   1,    "spa_movetool_8.png",   {10, 60},     {10, 60},      SA::None},
-    {"spaview_paneltool9.png",  At(133, 480),                   1,    "spa_movetool_9.png",   {-35, 60},    {-35, 60},     SA::CloseEyes},
-    {"spaview_paneltool10.png", At(133, 357),                   1,    "spa_movetool_10.png",  {0, 70},      {0, 70},       SA::CloseEyes},
-    {"spaview_paneltool3.png",  At(125, 230),                   1,    "spa_movetool_3.png",   {-45, 90},    {-45, 90},     SA::Shower},
-    {"spaview_paneltool12.png", At(0, 680).Plus(133, 40),       2,    "spa_movetool_12.png",  {15, 70},     {15, 60},      SA::None},
-    {"spaview_paneltool13.png", At(0, 480).Plus(133, 30),       2,    "spa_movetool_13.png",  {0, 100},     {0, 100},      SA::Steam},
-    {"spaview_paneltool14.png", At(0, 255).Plus(133, 35),       2,    nullptr,                {0, 0},       {0, 0},        SA::None},
-    {"spaview_paneltool15.png", At(0, 255).Plus(133, 35),       2,    "spa_movetool_15.png",  {0, 60},      {0, 60},       SA::Powder},
+    // slot picture               slot place                moving picture         grip       while draggedstart
+    {"spaview_paneltool1.png",  At(133, 757),             "spa_movetool_1.png",  {-50, 70}, {-50, 70}, SA::HairArrows},
+    {"spaview_paneltool2.png",  At(133, 624),             "spa_movetool_2.png",  {-15, 60}, {-15, 60}, SA::CloseEyes},
+    {"spaview_paneltool3.png",  At(133, 484),             "spa_movetool_3.png",  {-45, 90}, {-45, 90}, SA::Shower},
+    {"spaview_paneltool4.png",  At(133, 356),             "spa_movetool_4.png",  {0, 60},   {0, 60},   SA::CloseEyes},
+    {"spaview_paneltool5.png",  At(125, 226),             "spa_movetool_5.png",  {90, 40},  {90, 40},  SA::None},
+    {"spaview_paneltool6.png",  At(140, 750),             "spa_movetool_6.png",  {100, 25}, {100, 25}, SA::None},
+    {nullptr,                   At(0, 0),                 nullptr,               {0, 0},    {0, 0},    SA::None},
+    {"spaview_paneltool8.png",  At(133, 630),             "spa_movetool_8.png",  {10, 60},  {10, 60},  SA::None},
+    {"spaview_paneltool9.png",  At(133, 480),             "spa_movetool_9.png",  {-35, 60}, {-35, 60}, SA::CloseEyes},
+    {"spaview_paneltool10.png", At(133, 357),             "spa_movetool_10.png", {0, 70},   {0, 70},   SA::CloseEyes},
+    {"spaview_paneltool3.png",  At(125, 230),             "spa_movetool_3.png",  {-45, 90}, {-45, 90}, SA::Shower},
+    {"spaview_paneltool12.png", At(0, 680).Plus(133, 40), "spa_movetool_12.png", {15, 70},  {15, 60},  SA::None},
+    {"spaview_paneltool13.png", At(0, 480).Plus(133, 30), "spa_movetool_13.png", {0, 100},  {0, 100},  SA::Steam},
+    {"spaview_paneltool14.png", At(0, 255).Plus(133, 35), nullptr,               {0, 0},    {0, 0},    SA::None},
+    {"spaview_paneltool15.png", At(0, 255).Plus(133, 35), "spa_movetool_15.png", {0, 60},   {0, 60},   SA::Powder},
 };
 
 // The panel: it waits 5000 to the left and slides in; the glass on it stays at scale 0 until a

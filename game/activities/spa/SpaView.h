@@ -164,7 +164,6 @@ public:
     struct ToolRow {
         const char* slotPicture;  // null: no slot (tool 7)
         Place slotAt;             // in the panel layer
-        int page;
         const char* movePicture;  // null: never taken (tools 7 and 14)
         eng::Vec2 grip;           // design offset from the finger when taken
         eng::Vec2 dragGrip;       // and while dragged
