@@ -85,7 +85,7 @@ using spa::kTapSound;
 // to 15 have an unscaled lift added to their scaled y; slot 15 lies over slot 14.
 using SA = SpaView::StartAction;
 const SpaView::ToolRow SpaView::kTools[kToolCount] = {
-    // slot picture               slot place                moving picture         grip       while draggedstart
+    // slot picture               slot place                moving picture         grip       dragged    start
     {"spaview_paneltool1.png",  At(133, 757),             "spa_movetool_1.png",  {-50, 70}, {-50, 70}, SA::HairArrows},
     {"spaview_paneltool2.png",  At(133, 624),             "spa_movetool_2.png",  {-15, 60}, {-15, 60}, SA::CloseEyes},
     {"spaview_paneltool3.png",  At(133, 484),             "spa_movetool_3.png",  {-45, 90}, {-45, 90}, SA::Shower},
