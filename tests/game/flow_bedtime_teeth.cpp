@@ -54,15 +54,12 @@ protected:
 
 TEST_F(LevelOneFlow, FromLaunchThroughBedtimeAndTeethBrushingBackToTheMap) {
     LevelRateCount = 0;
-    launchAndListen();
-
     // Splash, then the main menu; its play button leads through the loading scene to the map.
-    ASSERT_TRUE(playToLevelMap());
+    LevelScreen* map = playToTheLevelMap();
+    ASSERT_NE(map, nullptr);
     const size_t hostCallsBeforeActivities = fakeHost.calls().size();
 
     // Level 1 of the map: bedtime.
-    LevelScreen* map = running<LevelScreen>();
-    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(tapUntilLeaving("LevelScreen", [&] { return map->getLevelPicture(1); }, 6.0));
     EXPECT_EQ(WhichLevel, 1);
     ASSERT_EQ(sceneClass(), "SleepingView");

@@ -15,12 +15,10 @@ using LevelTwoFlow = spatest::SpaTest;
 
 TEST_F(LevelTwoFlow, FromLaunchThroughTheSpasFirstPageBackToTheMap) {
     LevelRateCount = 0;
-    launchAndListen();
-    ASSERT_TRUE(playToLevelMap());
+    LevelScreen* map = playToTheLevelMap();
+    ASSERT_NE(map, nullptr);
 
     // Level 2 of the map: the spa.
-    LevelScreen* map = running<LevelScreen>();
-    ASSERT_NE(map, nullptr);
     ASSERT_TRUE(tapUntilLeaving("LevelScreen", [&] { return map->getLevelPicture(2); }, 6.0));
     EXPECT_EQ(WhichLevel, 2);
     ASSERT_EQ(sceneClass(), "SpaView");

@@ -16,6 +16,7 @@
 #include "engine/progress.h"
 #include "engine/sprite.h"
 #include "game/app/scene_frame.h"
+#include "game/scenes/LevelScreen.h"
 #include "game/scenes/MainScreen.h"
 #include "tests/game/app_fixture.h"
 
@@ -102,14 +103,16 @@ protected:
     bool waitForScene(const std::string& name, double limit) {
         return runUntil([&] { return sceneClass() == name; }, limit);
     }
-    // From the launch to the level map the way a player goes: the splash, the main menu's play
-    // button, the loading scene. False when a scene never came.
-    bool playToLevelMap() {
-        if (!waitForScene("MainScreen", 7.0)) return false;
+    // Launches and goes the way a player does: the splash, the main menu's play button, the
+    // loading scene, the level map. The map, or null when the way is not open.
+    LevelScreen* playToTheLevelMap() {
+        launchAndListen();
+        if (!waitForScene("MainScreen", 7.0)) return nullptr;
         MainScreen* menu = running<MainScreen>();
-        if (!menu) return false;
-        return tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0) &&
-               waitForScene("LevelScreen", 5.0);
+        if (!menu || !tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0))
+            return nullptr;
+        if (!waitForScene("LevelScreen", 5.0)) return nullptr;
+        return running<LevelScreen>();
     }
     // Whether `want` appears in `seen` in this order (other entries may come between).
     static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
@@ -175,10 +178,27 @@ protected:
     // Taps the middle of a node's world box.
     void tap(const eng::Node* n) { h().tapNode(n); }
 
+    // The finger, tracked so that moves go on from where it is: down, one move, up, a frame each.
+    void press(eng::Vec2 p) {
+        finger = p;
+        h().down(p);
+        h().frames(1);
+    }
+    void slide(eng::Vec2 p) {
+        finger = p;
+        h().move(p);
+        h().frames(1);
+    }
+    void lift() {
+        h().up(finger);
+        h().frames(1);
+    }
+
     std::vector<HeardEffect> heard;
     std::vector<double> stopAllTimes;
     std::vector<int> stoppedIds;
     std::vector<std::string> scenesSeen;
+    eng::Vec2 finger;
 
 private:
     double sceneStart_ = 0.0;

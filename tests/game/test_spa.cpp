@@ -253,22 +253,22 @@ TEST_F(Spa, APageTurnedBackWhileTheLastStillGrewInShowsOnlyItsOwnSlots) {
 TEST_F(Spa, AReleasedToolEasesBackToItsSlotAndInputWaitsASecond) {
     openReady();
     take(SpaView::kComb);
-    const eng::Vec2 takenAt = finger;
+    const eng::Vec2 takenAt = layerFinger;
     EXPECT_EQ(tool(1)->getPosition(), takenAt + DesignPoint(-50, 70));
     EXPECT_FALSE(slot(1)->isVisible());
     EXPECT_EQ(view->getToolHome(), slot(1)->getPosition());
     // Only the arrows of hair still to comb show; the comb follows the finger, not below y 150.
     for (eng::Sprite* a : view->getHairArrows()) EXPECT_TRUE(a->isVisible());
-    slide(DesignPoint(600, 100));
+    slideAt(DesignPoint(600, 100));
     EXPECT_EQ(tool(1)->getPosition(), DesignPoint(600, 150) + DesignPoint(-50, 70));
-    lift();
+    liftFinger();
     for (eng::Sprite* a : view->getHairArrows()) EXPECT_FALSE(a->isVisible());
 
     // A second touch within the second after is ignored.
     h().advance(0.5);
     take(SpaView::kComb);
     EXPECT_EQ(view->getToolInHand(), 0);
-    lift();
+    liftFinger();
     h().advance(0.2);
     EXPECT_NE(tool(1)->getPosition(), slot(1)->getPosition());
     EXPECT_TRUE(isParked(tool(1)));
@@ -285,9 +285,9 @@ TEST_F(Spa, TheToolGoesHomeInSixTenthsOfASecondEasingIn) {
     EXPECT_EQ(slot(1)->getOpacity(), 255);  // the soap's slot is dimmed: nothing was taken
     EXPECT_EQ(view->getToolInHand(), 0);
     take(SpaView::kComb);
-    slide(DesignPoint(600, 500));
+    slideAt(DesignPoint(600, 500));
     const eng::Vec2 from = tool(1)->getPosition();
-    lift();
+    liftFinger();
     h().advance(0.3);
     // An ease-in of rate 1 is linear: half way at half time.
     const eng::Vec2 home = view->getToolHome();
@@ -305,8 +305,8 @@ TEST_F(Spa, TheCombCountsEachHairMarkerOnceAndFadesTheDirtyHair) {
     const auto& markers = view->getHairMarkers();
     const int expected[] = {250, 240, 225, 205, 180, 150, 115};
     for (size_t k = 0; k < 7; ++k) {
-        slide(combOver(markers[k]));
-        slide(combOver(markers[k]) + eng::Vec2{2, 0});  // the same marker again counts nothing
+        slideAt(combOver(markers[k]));
+        slideAt(combOver(markers[k]) + eng::Vec2{2, 0});  // the same marker again counts nothing
         EXPECT_EQ(dirty->getOpacity(), expected[k]) << k;
         EXPECT_EQ(markers[k]->getOpacity(), 254);
         EXPECT_FALSE(view->getHairArrows()[k]->isVisible());
@@ -314,7 +314,7 @@ TEST_F(Spa, TheCombCountsEachHairMarkerOnceAndFadesTheDirtyHair) {
     }
     EXPECT_EQ(view->getStepCount(), 7);
     EXPECT_EQ(view->getToolInHand(), 1);
-    slide(combOver(markers[7]));
+    slideAt(combOver(markers[7]));
     // The eighth: the hair is clean, the comb lets go, praise, and the soap lights.
     EXPECT_EQ(dirty->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 0);
@@ -332,18 +332,18 @@ TEST_F(Spa, TheCombSoundsAtMostEveryHalfSecondWhileEveryHitCounts) {
     take(SpaView::kComb);
     const auto& markers = view->getHairMarkers();
     // Five markers in five frames: one sound, one shake of hair, five counted.
-    for (size_t k = 0; k < 5; ++k) slide(combOver(markers[k]));
+    for (size_t k = 0; k < 5; ++k) slideAt(combOver(markers[k]));
     EXPECT_EQ(timesHeard("comb.mp3"), 1);
     EXPECT_EQ(view->getStepCount(), 5);
     EXPECT_TRUE(emitter("hairBlondCutting.plist")->isActive());
     h().advance(0.48);
-    slide(combOver(markers[5]));
+    slideAt(combOver(markers[5]));
     EXPECT_EQ(timesHeard("comb.mp3"), 2);
     // Letting go stops the sound and its throttle: the next comb sounds at once.
     letGo();
     EXPECT_FALSE(isBusy(view));
     take(SpaView::kComb);
-    slide(combOver(markers[6]));
+    slideAt(combOver(markers[6]));
     EXPECT_EQ(timesHeard("comb.mp3"), 3);
     // Progress was kept across the release.
     EXPECT_EQ(view->getStepCount(), 7);
@@ -360,11 +360,11 @@ TEST_F(Spa, TheSoapFoamsUpInStepsOfFifteenToFullAtTheSixteenthPoint) {
     EXPECT_TRUE(closedEyes->isVisible());  // the eyes shut against the soap
     const auto& markers = view->getFaceMarkers();
     for (size_t k = 0; k < 15; ++k) {
-        slide(soapOver(markers[k]));
+        slideAt(soapOver(markers[k]));
         EXPECT_EQ(foam->getOpacity(), 15 * (k + 1)) << k;
     }
     EXPECT_EQ(timesHeard("soap rub.mp3"), 1);
-    slide(soapOver(markers[15]));
+    slideAt(soapOver(markers[15]));
     EXPECT_EQ(foam->getOpacity(), 255);
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(slot(3)->getOpacity(), 255);
@@ -386,9 +386,9 @@ TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
     EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
     EXPECT_TRUE(emitter("shower_view1_particle.plist")->isActive());
     // The stream off the face does nothing.
-    slide(DesignPoint(760, 900));
+    slideAt(DesignPoint(760, 900));
     EXPECT_EQ(foam->getOpacity(), 255);
-    for (int i = 0; i < 100; ++i) slide(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    for (int i = 0; i < 100; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
     EXPECT_EQ(foam->getOpacity(), 155);
     EXPECT_EQ(dirt->getOpacity(), 155);
     // Let go half way: the loop stops, the progress stays.
@@ -401,7 +401,7 @@ TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
     EXPECT_EQ(foam->getOpacity(), 101);
     EXPECT_EQ(view->getToolInHand(), 1);
     for (eng::Sprite* d : view->getWaterDrops()) EXPECT_FALSE(d->isVisible());
-    slide(showerOverFace());
+    slideAt(showerOverFace());
     // 155 hitting moves in all: foam and dirt gone, the drops show, the towel lights.
     EXPECT_EQ(foam->getOpacity(), 0);
     EXPECT_EQ(dirt->getOpacity(), 0);
@@ -420,12 +420,12 @@ TEST_F(Spa, TheTowelWipesTheSixteenDropsAndSlidesAway) {
     const auto& drops = view->getWaterDrops();
     for (size_t k = 0; k < 15; ++k) {
         if (!drops[k]->isVisible()) continue;
-        slide(towelOver(drops[k]));
+        slideAt(towelOver(drops[k]));
         EXPECT_FALSE(drops[k]->isVisible()) << k;
     }
     EXPECT_GE(timesHeard("towel rub.mp3"), 1);
     EXPECT_EQ(view->getStepCount(), 15);
-    slide(towelOver(drops[15]));
+    slideAt(towelOver(drops[15]));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(slot(5)->getOpacity(), 255);
     EXPECT_EQ(slot(4)->getOpacity(), 150);
@@ -442,10 +442,10 @@ TEST_F(Spa, TheTowelsRubSoundsAtMostEveryEightyHundredthsOfASecond) {
     take(SpaView::kTowel);
     const auto& drops = view->getWaterDrops();
     // Six drops in six frames: one sound.
-    for (size_t k = 0; k < 6; ++k) slide(towelOver(drops[k]));
+    for (size_t k = 0; k < 6; ++k) slideAt(towelOver(drops[k]));
     EXPECT_EQ(timesHeard("towel rub.mp3"), 1);
     h().advance(0.79);
-    slide(towelOver(drops[6]));
+    slideAt(towelOver(drops[6]));
     EXPECT_EQ(timesHeard("towel rub.mp3"), 2);
 }
 
@@ -458,15 +458,15 @@ TEST_F(Spa, ThePimpleToolTakesFourPimplesAndTurnsToTheSecondPage) {
     const auto& pimples = view->getPimples();
     eng::ParticleSystem* burst = emitter("pimpleParticle.plist");
     for (size_t k = 0; k < 3; ++k) {
-        slide(pimpleToolOver(pimples[k]));
+        slideAt(pimpleToolOver(pimples[k]));
         EXPECT_EQ(pimples[k]->getOpacity(), 0) << k;
         EXPECT_EQ(burst->getPosition(), pimples[k]->getPosition());
         // A second pass over it does nothing.
-        slide(pimpleToolOver(pimples[k]) + eng::Vec2{1, 1});
+        slideAt(pimpleToolOver(pimples[k]) + eng::Vec2{1, 1});
         EXPECT_EQ(view->getStepCount(), static_cast<int>(k) + 1);
     }
     EXPECT_EQ(timesHeard("pimple remove.mp3"), 3);
-    slide(pimpleToolOver(pimples[3]));
+    slideAt(pimpleToolOver(pimples[3]));
     EXPECT_EQ(timesHeard("pimple remove.mp3"), 5);  // the last one, then once more at the end
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(view->getPanelPage(), 1);
@@ -493,19 +493,19 @@ TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
     playSteps(4);
     take(SpaView::kPimpleTool);
     const auto& pimples = view->getPimples();
-    for (size_t k = 0; k < 3; ++k) slide(pimpleToolOver(pimples[k]));
+    for (size_t k = 0; k < 3; ++k) slideAt(pimpleToolOver(pimples[k]));
     for (int otherFinger : {1, 2}) {
         h().down(h().centerOf(view->getNextPageArrow()), otherFinger);
         h().advance(0.5);
     }
     ASSERT_EQ(view->getPanelPage(), 2);
-    slide(pimpleToolOver(pimples[3]));
+    slideAt(pimpleToolOver(pimples[3]));
     EXPECT_EQ(slot(6)->getOpacity(), 255);
     EXPECT_EQ(view->getPanelPage(), 1);
     h().advance(2.0);
     for (int t : kSecondPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
     for (int t : kThirdPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
-    lift();
+    liftFinger();
     for (int otherFinger : {1, 2}) h().up(h().centerOf(view->getNextPageArrow()), otherFinger);
     h().advance(1.1);
     take(SpaView::kTweezers);
@@ -517,7 +517,7 @@ TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
 TEST_F(Spa, AMoveToNowhereLeavesTheToolWhereItWas) {
     openReady();
     take(SpaView::kComb);
-    slide(DesignPoint(500, 500));
+    slideAt(DesignPoint(500, 500));
     const eng::Vec2 at = tool(1)->getPosition();
     h().move({std::nanf(""), 400.f});
     h().frames(1);

@@ -57,30 +57,30 @@ protected:
     }
 
     // The finger, in the scene layer's space.
-    void press(eng::Vec2 p) {
-        finger = p;
+    void pressAt(eng::Vec2 p) {
+        layerFinger = p;
         h().down(world(p));
         h().frames(1);
     }
-    void slide(eng::Vec2 p) {
-        finger = p;
+    void slideAt(eng::Vec2 p) {
+        layerFinger = p;
         h().move(world(p));
         h().frames(1);
     }
-    void lift() {
-        h().up(world(finger));
+    void liftFinger() {
+        h().up(world(layerFinger));
         h().frames(1);
     }
 
     // Puts the finger down on tool n's slot (the middle of the slot as it shows on screen).
     void take(int n) {
-        finger = view->convertToNodeSpace(h().centerOf(slot(n)));
+        layerFinger = view->convertToNodeSpace(h().centerOf(slot(n)));
         h().down(h().centerOf(slot(n)));
         h().frames(1);
     }
     // Lets go and waits out the release lock.
     void letGo() {
-        lift();
+        liftFinger();
         h().advance(SpaView::kReleaseLock + 0.05);
     }
     // Turns the page with the page arrows and waits for its slots to grow in.
@@ -105,25 +105,25 @@ protected:
     // ---- playing the first page's tools ----------------------------------------------------------
     void combAll() {
         take(SpaView::kComb);
-        for (eng::Sprite* m : view->getHairMarkers()) slide(combOver(m));
+        for (eng::Sprite* m : view->getHairMarkers()) slideAt(combOver(m));
         letGo();
     }
     void soapAll() {
         take(SpaView::kSoap);
-        for (eng::Sprite* m : view->getFaceMarkers()) slide(soapOver(m));
+        for (eng::Sprite* m : view->getFaceMarkers()) slideAt(soapOver(m));
         letGo();
     }
     // `moves` hitting moves of the shower over the foam, a little to and fro.
     void shower(int moves, bool release = true) {
         take(SpaView::kShower);
-        for (int i = 0; i < moves; ++i) slide(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+        for (int i = 0; i < moves; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
         if (release) letGo();
     }
     // Wipes every drop still showing; a wipe may take a neighbour first, so it goes round again.
     void towelAll() {
         for (int round = 0; round < 3; ++round)
             for (eng::Sprite* d : view->getWaterDrops())
-                if (d->isVisible() && view->getToolInHand() == 1) slide(towelOver(d));
+                if (d->isVisible() && view->getToolInHand() == 1) slideAt(towelOver(d));
     }
     void dryWithTowelFromSlot() {
         take(SpaView::kTowel);
@@ -132,7 +132,7 @@ protected:
     }
     void removeAllPimples() {
         take(SpaView::kPimpleTool);
-        for (eng::Sprite* p : view->getPimples()) slide(pimpleToolOver(p));
+        for (eng::Sprite* p : view->getPimples()) slideAt(pimpleToolOver(p));
         letGo();
     }
     // The whole first page, from the start lock's end to the second page shown.
@@ -161,20 +161,20 @@ protected:
     // Takes the tweezers to an eyebrow hair on the girl; the popup is open and in place after.
     void openEyebrowPopup() {
         take(SpaView::kTweezers);
-        slide(tweezersOver(view->getEyebrowHairs()[5]));
-        lift();
+        slideAt(tweezersOver(view->getEyebrowHairs()[5]));
+        liftFinger();
         h().advance(2.05);
     }
     // Plucks the lit side's twelve hairs, one each 0.25 s (the plucks are 0.22 s apart at least).
     void pluckSide() {
         const int side = view->getPluckSide();
-        press(view->convertToNodeSpace(h().centerOf(view->getPopupTweezers())));
+        pressAt(view->convertToNodeSpace(h().centerOf(view->getPopupTweezers())));
         for (int k = 1; k <= 12; ++k) {
             eng::Sprite* hair = view->getPopupHairs()[static_cast<size_t>((side == 0 ? 12 : 0) + k - 1)];
-            slide(side == 0 ? tweezersOver(hair) : mirroredTweezersOver(hair));
+            slideAt(side == 0 ? tweezersOver(hair) : mirroredTweezersOver(hair));
             h().advance(0.25);
         }
-        lift();
+        liftFinger();
         h().advance(0.75);
     }
     void plucking() {
@@ -187,51 +187,51 @@ protected:
         take(SpaView::kDarkCircleTool);
         for (eng::Sprite* circle : view->getDarkCircles())
             for (int i = 0; i < 80 && circle->getOpacity() != 0; ++i)
-                slide(darkCircleToolOver(circle) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+                slideAt(darkCircleToolOver(circle) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
         letGo();
     }
     void maskBrush() {
         take(SpaView::kMaskBrush);
-        for (eng::Sprite* m : view->getFaceMarkers()) slide(maskBrushOver(m));
+        for (eng::Sprite* m : view->getFaceMarkers()) slideAt(maskBrushOver(m));
         letGo();
     }
     void eyePatches() {
         for (int p : {0, 1}) {
             take(SpaView::kEyePatch);
-            slide(patchOverEye(p));
-            lift();
+            slideAt(patchOverEye(p));
+            liftFinger();
             h().advance(0.75);
         }
     }
     void secondShower() {
         take(SpaView::kSecondShower);
-        for (eng::Sprite* patch : view->getEyePatches()) slide(showerOverPatch(patch));
+        for (eng::Sprite* patch : view->getEyePatches()) slideAt(showerOverPatch(patch));
         for (int i = 0; i < 160 && view->getToolInHand() == 1; ++i)
-            slide(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+            slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
         letGo();
         h().advance(0.3);  // the towel is on the table
     }
     void towelFromTable() {
-        press(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+        pressAt(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
         towelAll();
         letGo();
     }
     void noseStrip() {
         take(SpaView::kNoseStrip);
-        slide(stripOverNose());
-        lift();
+        slideAt(stripOverNose());
+        liftFinger();
         h().advance(7.0);
     }
     void steamer() {
         take(SpaView::kSteamer);
-        for (size_t k = 0; k < 11; ++k) slide(steamerOver(view->getFaceMarkers()[k]));
+        for (size_t k = 0; k < 11; ++k) slideAt(steamerOver(view->getFaceMarkers()[k]));
         letGo();
         h().advance(0.3);
     }
     void powderPuff() {
         take(SpaView::kPowderPuff);
         for (eng::Sprite* m : view->getFaceMarkers())
-            if (view->getToolInHand() == 1) slide(puffOver(m));
+            if (view->getToolInHand() == 1) slideAt(puffOver(m));
         letGo();
     }
     // Every tool, from the start lock's end to the juice on the panel.
@@ -262,22 +262,22 @@ protected:
         h().advance(2.0);
     }
     void dropJuice(int k) {
-        press(view->convertToNodeSpace(h().centerOf(view->getJuiceChoices()[static_cast<size_t>(k - 1)])));
-        slide((finger + juiceOverBasket()) * 0.5f);
-        slide(juiceOverBasket());
-        lift();
+        pressAt(view->convertToNodeSpace(h().centerOf(view->getJuiceChoices()[static_cast<size_t>(k - 1)])));
+        slideAt((layerFinger + juiceOverBasket()) * 0.5f);
+        slideAt(juiceOverBasket());
+        liftFinger();
         h().advance(2.4);  // the popup has gone, the glass is on the panel, input is back
     }
     void drink() {
-        press(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
-        slide((finger + glassAtMouth()) * 0.5f);
-        slide(glassAtMouth());
-        lift();
+        pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+        slideAt((layerFinger + glassAtMouth()) * 0.5f);
+        slideAt(glassAtMouth());
+        liftFinger();
         h().advance(3.2);
     }
 
     SpaView* view = nullptr;
-    eng::Vec2 finger;
+    eng::Vec2 layerFinger;
 };
 
 }  // namespace spatest

@@ -34,17 +34,17 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     openAtSecondPage();
     take(SpaView::kTweezers);
     // Off the eyebrows nothing happens.
-    slide(DesignPoint(500, 300));
+    slideAt(DesignPoint(500, 300));
     EXPECT_EQ(view->getToolInHand(), 1);
-    slide(tweezersOver(view->getEyebrowHairs()[0]));
+    slideAt(tweezersOver(view->getEyebrowHairs()[0]));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1);
-    lift();
+    liftFinger();
     // Touches in the next 2 s are ignored.
     h().advance(0.5);
     take(SpaView::kTweezers);
     EXPECT_EQ(view->getToolInHand(), 0);
-    lift();
+    liftFinger();
     EXPECT_FALSE(view->isEyebrowPopupOpen());
     h().advance(0.25);
     ASSERT_TRUE(view->isEyebrowPopupOpen());
@@ -68,17 +68,17 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
     take(SpaView::kDarkCircleTool);
     eng::Sprite* first = view->getDarkCircles()[0];
     eng::Sprite* second = view->getDarkCircles()[1];
-    slide(darkCircleToolOver(first));
+    slideAt(darkCircleToolOver(first));
     EXPECT_EQ(first->getOpacity(), 253);
-    for (int i = 0; i < 76; ++i) slide(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    for (int i = 0; i < 76; ++i) slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
     EXPECT_EQ(first->getOpacity(), 101);
-    slide(darkCircleToolOver(first));
+    slideAt(darkCircleToolOver(first));
     // Down to 100 or less: gone, praised, but the tool stays in hand for the other circle.
     EXPECT_EQ(first->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 1);
     EXPECT_TRUE(view->isToolDone(SpaView::kDarkCircleTool));
     EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 150);
-    for (int i = 0; i < 78; ++i) slide(darkCircleToolOver(second) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    for (int i = 0; i < 78; ++i) slideAt(darkCircleToolOver(second) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
     EXPECT_EQ(second->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(slot(SpaView::kDarkCircleTool)->getOpacity(), 150);
@@ -96,10 +96,10 @@ TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
     take(SpaView::kMaskBrush);
     EXPECT_TRUE(slot(SpaView::kMaskBrush)->isVisible());  // its slot stays showing
     const auto& markers = view->getFaceMarkers();
-    for (size_t k = 0; k < 15; ++k) slide(maskBrushOver(markers[k]));
+    for (size_t k = 0; k < 15; ++k) slideAt(maskBrushOver(markers[k]));
     EXPECT_EQ(mask->getOpacity(), 225);
     EXPECT_EQ(timesHeard("Mask Spread.mp3"), 1);
-    slide(maskBrushOver(markers[15]));
+    slideAt(maskBrushOver(markers[15]));
     EXPECT_EQ(mask->getOpacity(), 255);
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(slot(SpaView::kEyePatch)->getOpacity(), 255);
@@ -116,14 +116,14 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     // Dropped away from the eyes, the patch goes back to its slot.
     take(SpaView::kEyePatch);
     EXPECT_TRUE(closedEyes->isVisible());
-    slide(DesignPoint(500, 300));
-    lift();
+    slideAt(DesignPoint(500, 300));
+    liftFinger();
     EXPECT_FALSE(closedEyes->isVisible());  // no patch on: blinking starts again
     h().advance(SpaView::kReleaseLock);
     EXPECT_FALSE(patches[0]->isVisible());
     // Onto the left eye: it jumps once and stays.
     take(SpaView::kEyePatch);
-    slide(patchOverEye(0));
+    slideAt(patchOverEye(0));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("put sound.mp3"), 1);
     h().advance(0.25);
@@ -133,11 +133,11 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
     EXPECT_EQ(view->getPatchCount(), 1);
     EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 150);
-    lift();
+    liftFinger();
     h().advance(0.2);
     // Taken again and let go elsewhere: with a patch on, the eyes stay shut.
     take(SpaView::kEyePatch);
-    slide(patchOverEye(0));  // that eye has its patch
+    slideAt(patchOverEye(0));  // that eye has its patch
     EXPECT_EQ(view->getToolInHand(), 1);
     letGo();
     EXPECT_TRUE(closedEyes->isVisible());
@@ -145,7 +145,7 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_TRUE(closedEyes->isVisible());
     // The right eye: the second shower lights.
     take(SpaView::kEyePatch);
-    slide(patchOverEye(1));
+    slideAt(patchOverEye(1));
     h().advance(0.6);
     EXPECT_TRUE(patches[1]->isVisible());
     EXPECT_EQ(view->getPatchCount(), 2);
@@ -161,21 +161,21 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     take(SpaView::kSecondShower);
     EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
     // The mask first: down to 100 it waits for the patches.
-    for (int i = 0; i < 200; ++i) slide(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    for (int i = 0; i < 200; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
     EXPECT_LE(mask->getOpacity(), 100);
     EXPECT_EQ(view->getToolInHand(), 1);
     // The patches: each drops 1050 and hides, one per move.
-    slide(showerOverPatch(patches[1]));
+    slideAt(showerOverPatch(patches[1]));
     const float droppedTo = patches[1]->getPositionY();
     EXPECT_TRUE(isBusy(patches[1]));
     EXPECT_FALSE(isBusy(patches[0]));
     h().advance(0.55);
     EXPECT_FALSE(patches[1]->isVisible());
     EXPECT_NEAR(patches[1]->getPositionY(), droppedTo - 1050.f, 40.f);
-    slide(showerOverPatch(patches[0]));
+    slideAt(showerOverPatch(patches[0]));
     EXPECT_EQ(view->getToolInHand(), 1);  // a patch still going
     h().advance(0.55);
-    slide(showerOverFace());
+    slideAt(showerOverFace());
     // Both gone and the mask faded: the step ends.
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(mask->getOpacity(), 0);
@@ -196,12 +196,12 @@ TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) 
     openReady();
     playSteps(10);
     const eng::Vec2 table = tool(SpaView::kTowel)->getPosition();
-    press(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+    pressAt(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
     EXPECT_EQ(view->getToolInHand(), 1);
     EXPECT_EQ(view->getCurrentTool(), SpaView::kTowel);
     EXPECT_EQ(view->getToolHome(), table);
     // Let go early: back onto the table, not into the slot.
-    slide(towelOver(view->getWaterDrops()[0]));
+    slideAt(towelOver(view->getWaterDrops()[0]));
     letGo();
     EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), table);
     EXPECT_FALSE(view->getWaterDrops()[0]->isVisible());
@@ -222,13 +222,13 @@ TEST_F(SpaLater, TheNoseStripSnapsOnWaitsPeelsOffWithTheDustAndOnlyThenLightsThe
     eng::Sprite* strip = tool(SpaView::kNoseStrip);
     take(SpaView::kNoseStrip);
     EXPECT_TRUE(slot(SpaView::kNoseStrip)->isVisible());
-    slide(stripOverNose());
+    slideAt(stripOverNose());
     const double hit = sceneTime();
     const eng::Vec2 hitAt = strip->getPosition();
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 150);
     EXPECT_EQ(timesHeard("tape apply.mp3"), 1);
-    lift();
+    liftFinger();
     advanceTo(hit + 0.25);
     EXPECT_NEAR(strip->getPositionX(), DesignScaleX(510), 0.01f);
     EXPECT_NEAR(strip->getPositionY(), DesignScaleY(530), 0.01f);
@@ -263,8 +263,8 @@ TEST_F(SpaLater, TheNoseStripsEndLightsTheSteamerWhateverToolWasTakenMeanwhile) 
     h().advance(0.5);
 
     take(SpaView::kNoseStrip);
-    slide(stripOverNose());
-    lift();
+    slideAt(stripOverNose());
+    liftFinger();
     const double hit = sceneTime();
     h().advance(0.3);
     turnPage(false);
@@ -288,10 +288,10 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
     EXPECT_TRUE(isLoopPlaying("spa_steam machine.mp3"));
     EXPECT_TRUE(emitter("steamSp.plist")->isActive());
     const auto& markers = view->getFaceMarkers();
-    for (size_t k = 0; k < 10; ++k) slide(steamerOver(markers[k]));
+    for (size_t k = 0; k < 10; ++k) slideAt(steamerOver(markers[k]));
     EXPECT_EQ(markers[9]->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 1);
-    slide(steamerOver(markers[10]));
+    slideAt(steamerOver(markers[10]));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(view->getSteamDone(), 2);
     EXPECT_EQ(view->getTowelState(), 1);
@@ -330,11 +330,11 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     EXPECT_TRUE(isLoopPlaying("Powder sponge.mp3"));
     const auto& markers = view->getFaceMarkers();
     for (size_t k = 0; k < 12; ++k) {
-        slide(puffOver(markers[k]));
+        slideAt(puffOver(markers[k]));
         EXPECT_FALSE(markers[k]->isVisible()) << k;
     }
     EXPECT_EQ(view->getToolInHand(), 1);
-    slide(puffOver(markers[12]));
+    slideAt(puffOver(markers[12]));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_TRUE(view->isToolDone(SpaView::kPowderPuff));
     const size_t soundsBefore = heard.size();

@@ -28,7 +28,7 @@ protected:
     }
     eng::Sprite* rightHair(int k) const { return view->getPopupHairs()[static_cast<size_t>(11 + k)]; }
     eng::Sprite* leftHair(int k) const { return view->getPopupHairs()[static_cast<size_t>(k - 1)]; }
-    void takePopupTweezers() { press(view->convertToNodeSpace(h().centerOf(view->getPopupTweezers()))); }
+    void takePopupTweezers() { pressAt(view->convertToNodeSpace(h().centerOf(view->getPopupTweezers()))); }
 };
 
 // ---- the eyebrow popup ---------------------------------------------------------------------------
@@ -73,21 +73,21 @@ TEST_F(SpaPopups, OnlyTheLitHairIsPluckedAtMostOneEveryTwentyTwoHundredths) {
     EXPECT_TRUE(view->getPopupArrow()->isVisible());
     EXPECT_EQ(view->getPopupArrow()->getPosition(), DesignPoint(535, 670));
     EXPECT_TRUE(view->getPopupClosedEyes()->isVisible());
-    EXPECT_EQ(view->getPopupTweezers()->getPosition(), finger + DesignPoint(100, 25));
+    EXPECT_EQ(view->getPopupTweezers()->getPosition(), layerFinger + DesignPoint(100, 25));
     // Hair 2 is not lit yet: nothing.
-    slide(tweezersOver(rightHair(2)));
+    slideAt(tweezersOver(rightHair(2)));
     EXPECT_EQ(view->getStepCount(), 0);
-    slide(tweezersOver(rightHair(1)));
+    slideAt(tweezersOver(rightHair(1)));
     EXPECT_EQ(view->getStepCount(), 1);
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 2);  // the first opened the popup
     EXPECT_FALSE(view->getPopupArrow()->isVisible());
     EXPECT_EQ(rightHair(2)->getOpacity(), 255);
     // Too soon after the last pluck: refused, then taken once the 0.22 s are over.
     h().advance(0.1);
-    slide(tweezersOver(rightHair(2)));
+    slideAt(tweezersOver(rightHair(2)));
     EXPECT_EQ(view->getStepCount(), 1);
     h().advance(0.12);
-    slide(tweezersOver(rightHair(2)) + eng::Vec2{1, 0});
+    slideAt(tweezersOver(rightHair(2)) + eng::Vec2{1, 0});
     EXPECT_EQ(view->getStepCount(), 2);
     // The plucked hair falls 1000 in 1 s turning twice, then goes.
     eng::Sprite* first = rightHair(1);
@@ -109,13 +109,13 @@ TEST_F(SpaPopups, AfterTheRightEyebrowTheTweezersLetGoAndComeBackMirroredForTheL
     EXPECT_EQ(view->getPopupTweezers()->getPosition(), DesignPoint(580, 230));  // back where it waits
     takePopupTweezers();
     EXPECT_TRUE(view->getPopupTweezers()->isFlippedX());
-    EXPECT_EQ(view->getPopupTweezers()->getPosition(), finger + DesignPoint(-100, 25));
+    EXPECT_EQ(view->getPopupTweezers()->getPosition(), layerFinger + DesignPoint(-100, 25));
     EXPECT_EQ(view->getPopupArrow()->getPosition(), DesignPoint(295, 670));
     EXPECT_TRUE(view->getPopupArrow()->isVisible());
     // The right side's hairs are done with; the left ones go 1 to 12 from the mirrored tips.
-    slide(mirroredTweezersOver(leftHair(1)));
+    slideAt(mirroredTweezersOver(leftHair(1)));
     EXPECT_EQ(view->getStepCount(), 13);
-    lift();
+    liftFinger();
     EXPECT_FALSE(view->getPopupTweezers()->isFlippedX());
 }
 
@@ -147,14 +147,14 @@ TEST_F(SpaPopups, ClosedEarlyTheEyebrowsWaitAndTheTweezersOpenAFreshPopup) {
     openEyebrowPopup();
     takePopupTweezers();
     for (int k = 1; k <= 3; ++k) {
-        slide(tweezersOver(rightHair(k)));
+        slideAt(tweezersOver(rightHair(k)));
         h().advance(0.25);
     }
     ASSERT_EQ(view->getStepCount(), 3);
     // The close button does nothing while the tweezers are in hand.
     h().tap(h().centerOf(view->getEyebrowCloseButton()), 1);
     EXPECT_TRUE(view->isEyebrowPopupOpen());
-    lift();
+    liftFinger();
     h().advance(0.8);
     tap(view->getEyebrowCloseButton());
     EXPECT_FALSE(view->isEyebrowPopupOpen());
@@ -191,15 +191,15 @@ TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
 
     eng::Sprite* choice = view->getJuiceChoices()[1];
     const eng::Vec2 home = choice->getPosition();
-    press(view->convertToNodeSpace(h().centerOf(choice)));
+    pressAt(view->convertToNodeSpace(h().centerOf(choice)));
     EXPECT_EQ(view->getChoiceInHand(), 1);
     EXPECT_EQ(view->getJuiceKind(), 2);
     EXPECT_EQ(choice->getLocalZOrder(), 10);
     // The arrow points down into the basket.
     EXPECT_EQ(view->getHintArrow()->getPosition(), view->getBasketBack()->getPosition() + eng::Vec2(0, 80));
     EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
-    slide(DesignPoint(600, 400));
-    lift();
+    slideAt(DesignPoint(600, 400));
+    liftFinger();
     EXPECT_TRUE(isParked(view->getHintArrow()));
     h().advance(0.35);
     EXPECT_EQ(choice->getPosition(), home);
@@ -212,14 +212,14 @@ TEST_F(SpaPopups, AJuiceDroppedInTheBasketClosesThePopupAndBecomesAGlass) {
     openWithJuice();
     openJuicePopup();
     eng::Sprite* choice = view->getJuiceChoices()[3];
-    press(view->convertToNodeSpace(h().centerOf(choice)));
+    pressAt(view->convertToNodeSpace(h().centerOf(choice)));
     const eng::Vec2 arrowAt = view->getHintArrow()->getPosition();
     const int putsBefore = timesHeard("put sound.mp3");
-    slide(juiceOverBasket());
+    slideAt(juiceOverBasket());
     const double drop = sceneTime();
     EXPECT_EQ(view->getChoiceInHand(), 2);
     EXPECT_TRUE(isParked(view->getHintArrow()));
-    lift();
+    liftFinger();
     // It falls from where the arrow was into the basket with its sound and praise; no tool step is
     // marked for the juice.
     // (one frame of its 0.5 s fall already run)
@@ -286,12 +286,12 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     openJuicePopup();
     dropJuice(1);
     // Taken and let go before the mouth: back onto the panel, no arrow until taken again.
-    press(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+    pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
     EXPECT_EQ(view->getGlassState(), 1);
-    EXPECT_EQ(view->getGlassLayer()->getPosition(), finger + DesignPoint(-135, -410));
+    EXPECT_EQ(view->getGlassLayer()->getPosition(), layerFinger + DesignPoint(-135, -410));
     EXPECT_EQ(view->getHintArrow()->getPosition(), DesignPoint(490, 480));
-    slide(DesignPoint(300, 300));
-    lift();
+    slideAt(DesignPoint(300, 300));
+    liftFinger();
     EXPECT_TRUE(isParked(view->getHintArrow()));
     h().advance(0.35);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(0, 0));
@@ -299,15 +299,15 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     h().advance(0.2);
 
     // To the mouth: she drinks in 2.7 s.
-    press(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
-    slide(glassAtMouth());
+    pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+    slideAt(glassAtMouth());
     EXPECT_EQ(view->getGlassState(), 2);
     h().frames(1);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(DesignScaleX(450) - 135.f, DesignScaleY(270) - 410.f));
     EXPECT_EQ(timesHeard("drink_ready_shake.mp3"), 1);
     h().advance(1.35);
     EXPECT_NEAR(view->getJuiceLevel()->getPercentage(), 50.f, 2.f);
-    lift();
+    liftFinger();
     h().advance(1.7);
     // The end: the glass gone, the juice panel back, the reward.
     EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 0.f);
@@ -340,12 +340,12 @@ TEST_F(SpaPopups, EachJuiceIsDrunkAtItsOwnPlace) {
         SCOPED_TRACE(k);
         openJuicePopup();
         dropJuice(k);
-        press(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
-        slide(glassAtMouth());
+        pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+        slideAt(glassAtMouth());
         h().frames(1);
         const eng::Vec2 p = places[k - 1];
         EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(DesignScaleX(p.x) - 135.f, DesignScaleY(p.y) - 410.f));
-        lift();
+        liftFinger();
         h().advance(5.1);  // the drink and its 5 s lock
     }
 }
