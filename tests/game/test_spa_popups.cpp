@@ -142,6 +142,28 @@ TEST_F(SpaPopups, TheTwentyFourthHairFinishesTheEyebrowsAndClosesThePopup) {
     EXPECT_EQ(view->getToolInHand(), 1);
 }
 
+// The last pluck's 0.7 s lock and the 0.7 s wait before the popup closes end together; the done
+// tweezers take no tap meanwhile or then, and the popup closes all the same.
+TEST_F(SpaPopups, TheDoneTweezersTakeNoTapWhileThePopupCloses) {
+    openAtSecondPage();
+    openEyebrowPopup();
+    pluckSide();
+    takePopupTweezers();
+    for (int k = 1; k <= 12; ++k) {
+        slideAt(mirroredTweezersOver(leftHair(k)));
+        if (k < 12) h().advance(0.25);
+    }
+    ASSERT_TRUE(view->isToolDone(SpaView::kTweezers));
+    eng::Sprite* tweezers = view->getPopupTweezers();
+    for (int frame = 0; frame < 42 && view->isEyebrowPopupOpen(); ++frame) {
+        h().tap(h().centerOf(tweezers), 1);
+        EXPECT_EQ(view->getToolInHand(), 0) << "frame " << frame;
+    }
+    EXPECT_FALSE(view->isEyebrowPopupOpen());
+    liftFinger();
+    EXPECT_EQ(view->getToolInHand(), 0);
+}
+
 TEST_F(SpaPopups, ClosedEarlyTheEyebrowsWaitAndTheTweezersOpenAFreshPopup) {
     openAtSecondPage();
     openEyebrowPopup();
