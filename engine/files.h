@@ -56,4 +56,14 @@ private:
 
 inline FileUtils& files() { return FileUtils::instance(); }
 
+// Reading a whole file of bounded size: the path must name a regular file (not a folder, a device
+// such as /dev/zero, or a pipe; a symbolic link counts as what it points to) of at most maxBytes
+// bytes, checked before and while reading, so an endless or huge file never grows memory.
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+struct FileRead {
+    ReadResult result = ReadResult::Failed;
+    std::string why;  // empty when Ok: "not a regular file", "larger than 1048576 bytes", errno text
+};
+FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& out);
+
 }  // namespace eng
