@@ -164,3 +164,46 @@ bool FileUtils::setWritablePath(const std::string& dir) {
 }
 
 }  // namespace eng
+
+namespace eng {
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why) {
+    const auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail("not a regular file");
+    const fs::path target(path);
+    const std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::string("cannot create a file beside it: ") + std::strerror(errno));
+    const auto failAfterOpen = [&](const char* step, int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(std::string(step) + ": " + std::strerror(err));
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failAfterOpen("writing", n < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return failAfterOpen("syncing", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(std::string("closing: ") + std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(std::string("renaming: ") + std::strerror(err));
+    }
+    return true;
+}
+
+}  // namespace eng

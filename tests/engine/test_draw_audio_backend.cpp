@@ -1,6 +1,7 @@
 // The SDL2_mixer backend behind the engine's audio, on SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,37 @@ TEST_F(MixerBackend, AfterShutdownNothingPlays) {
     auto again = eng::backends::makeSdlAudioBackend();
     ASSERT_NE(again, nullptr);
     again->shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A sound file of under 12 bytes made the mixer's file loader leak its handle (the sanitizer build
+// reported it, once per file); files that are no sound at all, tiny or empty, play nothing.
+TEST_F(MixerBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
+    const auto dir = h.dataDir() / "sounds";
+    for (int size : {0, 1, 4, 11}) {
+        const auto file = dir / ("tiny" + std::to_string(size) + ".wav");
+        std::FILE* f = std::fopen(file.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite("RIFF\x24\0\0\0WAVE", 1, static_cast<size_t>(size), f);
+        std::fclose(f);
+        SCOPED_TRACE(file.filename().string());
+        ::testing::internal::CaptureStderr();
+        raw->playEffect(500 + size, file.string(), false, 1.f, 0.f, 1.f, 1.f);
+        raw->playEffect(600 + size, file.string(), false, 1.f, 0.f, 1.f, 1.f);  // the failure is kept
+        raw->playMusic(file.string(), true, 1.f);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(raw->isEffectPlaying(500 + size));
+        EXPECT_FALSE(raw->isMusicPlaying());
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one for the sound, one for the tune
+    }
+    // The mixer still plays a real sound afterwards, from memory as every sound.
+    const int id = eng::audio().playEffect("pop.wav", true);
+    EXPECT_TRUE(raw->isEffectPlaying(id));
+    eng::audio().playBackgroundMusic("pop.wav", true);
+    EXPECT_TRUE(raw->isMusicPlaying());
 }
 
 }  // namespace
