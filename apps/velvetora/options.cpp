@@ -26,7 +26,11 @@ std::string usage() {
            "  --config FILE         app configuration (default: the repository's config/velvetora.conf)\n"
            "  --script FILE         play a script of input and host callbacks\n"
            "  --trace FILE          write what happens as JSON Lines\n"
-           "  --record FILE         in a window: write the player's input as a script that replays it\n"
+           "  --record FILE         in a window: write the player's input as a script that replays it;\n"
+           "                        with --monkey: where its events go (default DATA-DIR/monkey-SEED.script)\n"
+           "  --monkey SEED         headless: play random input, host callbacks and clock jumps from SEED,\n"
+           "                        checking the game as it goes; exit 1 at the first problem\n"
+           "  --events N            how many events the monkey plays (default 2000)\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -44,6 +48,7 @@ std::string defaultDataDir() {
 
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
     Options o;
+    bool eventsGiven = false;
     auto fail = [&](const std::string& m) {
         if (error) *error = m;
         return false;
@@ -89,7 +94,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             o.help = true;
         } else if (name == "--frame-size" || name == "--data-dir" || name == "--seed" || name == "--clock" ||
                    name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
-                   name == "--trace" || name == "--record") {
+                   name == "--trace" || name == "--record" || name == "--monkey" || name == "--events") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
             if (name == "--frame-size") {
                 const size_t x = v.find('x');
@@ -123,12 +128,27 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 o.traceFile = v;
             } else if (name == "--record") {
                 o.recordFile = v;
+            } else if (name == "--monkey") {
+                const auto n = parseInteger(v, 0, 0xFFFFFFFFll);
+                if (!n) return fail("--monkey takes a seed from 0 to 4294967295, got '" + v + "'");
+                o.monkeySeed = static_cast<uint32_t>(*n);
+            } else if (name == "--events") {
+                const auto n = parseInteger(v, 1, int64_t{1} << 40);
+                if (!n) return fail("--events takes a whole number from 1, got '" + v + "'");
+                o.monkeyEvents = *n;
+                eventsGiven = true;
             }
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
     }
-    if (!o.recordFile.empty() && o.headless) return fail("--record records a player in a window; not with --headless");
+    if (o.monkeySeed) {
+        if (!o.headless) return fail("--monkey plays headless; add --headless");
+        if (!o.scriptFile.empty()) return fail("--monkey plays instead of a script; not with --script");
+    } else {
+        if (eventsGiven) return fail("--events counts the monkey's events; it needs --monkey");
+        if (!o.recordFile.empty() && o.headless) return fail("--record records a player in a window; not with --headless");
+    }
     if (out) *out = std::move(o);
     return true;
 }

@@ -28,6 +28,8 @@ struct Options {
     std::string scriptFile;
     std::string traceFile;
     std::string recordFile;
+    std::optional<uint32_t> monkeySeed;  // --monkey: random play instead of a script
+    int64_t monkeyEvents = 2000;
     bool help = false;
 };
 
