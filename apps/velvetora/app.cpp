@@ -252,7 +252,8 @@ bool Session::setUp() {
         const std::string header = "# velvetora " + std::string(opts_.monkeySeed ? "monkey run" : "recording") +
                                    "; replay with --headless --script FILE --clock " + std::to_string(clockStartMs_) +
                                    " --seed " + std::to_string(opts_.seed) + " --host " +
-                                   (opts_.hostMode == HostMode::Auto ? "auto" : "manual") + " and the same frame size\n";
+                                   (opts_.hostMode == HostMode::Auto ? "auto" : "manual") +
+                                   (opts_.ignoreQuit ? " --ignore-quit" : "") + " and the same frame size\n";
         if (!recorder_.open(opts_.recordFile, header, &error))
             return fail(kExitFailure, "cannot write the recording " + opts_.recordFile + ": " + error);
     }
@@ -334,7 +335,7 @@ void Session::installHost() {
     host_ = std::make_unique<host::DesktopHost>(ho);
     host_->setLifecycleHooks([this] { setAway(Away::Host, true); }, [this] { setAway(Away::Host, false); });
     // The monkey's player never leaves: its quits go unheeded and play goes on.
-    host_->setQuitHandler([this](int32_t) { stop_ = stop_ || !opts_.monkeySeed; });
+    host_->setQuitHandler([this](int32_t) { stop_ = stop_ || !opts_.ignoreQuit; });
     sink_.setObserver([this](const std::string& name, const std::vector<host::Value>& args, const host::Value& result) {
         trace_.callback(name, args, result);
     });

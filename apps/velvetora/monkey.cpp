@@ -319,7 +319,7 @@ bool Monkey::run() {
         std::fprintf(stderr,
                      "velvetora: monkey seed %u: problem at event %lld (game time %.3f s, frame %llu): %s\n"
                      "velvetora: the events up to it are in %s; replay them with\n"
-                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s\n",
+                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s --ignore-quit\n",
                      seed_, static_cast<long long>(std::min(event_, events_)), session_.gameSeconds(),
                      static_cast<unsigned long long>(eng::Director::instance().framesRun()), problem_.c_str(),
                      o.recordFile.c_str(), o.recordFile.c_str(), static_cast<long long>(session_.clockStartMs()), o.seed,

@@ -31,6 +31,8 @@ std::string usage() {
            "  --monkey SEED         headless: play random input, host callbacks and clock jumps from SEED,\n"
            "                        checking the game as it goes; exit 1 at the first problem\n"
            "  --events N            how many events the monkey plays (default 2000)\n"
+           "  --ignore-quit         the game goes on when it asks the host to quit (always so for the\n"
+           "                        monkey; replays of its runs need it too)\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -86,6 +88,9 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--no-fill") {
             if (!flag()) return false;
             o.noFill = true;
+        } else if (name == "--ignore-quit") {
+            if (!flag()) return false;
+            o.ignoreQuit = true;
         } else if (name == "--open-links") {
             if (!flag()) return false;
             o.openLinks = true;
@@ -143,6 +148,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         }
     }
     if (o.monkeySeed) {
+        o.ignoreQuit = true;
         if (!o.headless) return fail("--monkey plays headless; add --headless");
         if (!o.scriptFile.empty()) return fail("--monkey plays instead of a script; not with --script");
     } else {
