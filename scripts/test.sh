@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, then the sanitizer build.
-#   scripts/test.sh            both builds
+# Builds and runs every test: an optimised build, then the sanitizer build; then the monkey on a
+# few seeds of the sanitizer build and each fuzz target briefly (when clang is there).
+#   scripts/test.sh            both builds, the monkey and the fuzzers
 #   scripts/test.sh dev        only the optimised build
-#   scripts/test.sh asan       only the sanitizer build
-# Extra arguments after the preset go to ctest (e.g. -R Store).
+#   scripts/test.sh asan       only the sanitizer build, and the monkey
+# Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
+# VELVETORA_FUZZ_SECONDS (default 10) is each fuzz target's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,3 +27,13 @@ for preset in "${presets[@]}"; do
   echo "== $preset: tests" >&2
   ctest --preset "$preset" -j "$jobs" "$@"
 done
+
+[ $# -eq 0 ] || exit 0
+if [[ " ${presets[*]} " == *" asan "* ]]; then
+  echo "== asan: the monkey" >&2
+  bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
+fi
+if [ ${#presets[@]} -gt 1 ]; then
+  echo "== fuzz: each target for ${VELVETORA_FUZZ_SECONDS:-10} s" >&2
+  bash scripts/fuzz.sh "${VELVETORA_FUZZ_SECONDS:-10}"
+fi
