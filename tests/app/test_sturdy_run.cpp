@@ -1,17 +1,16 @@
 // Faults of the executable found by long hostile runs, each shown by the run that used to break:
 // endless or huge input files, outputs written over the store, screenshots onto a full disk, clock
 // moves past the bound; and several fingers in a script.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 #include "apps/velvetora/script.h"
 #include "apps/velvetora/script_player.h"
 #include "engine/store.h"
 #include "tests/app/app_runner.h"
+#include "tests/harness/full_disk.h"
 
 using apptest::AppRunTest;
 
@@ -93,18 +92,15 @@ TEST_F(AppRunTest, ScreenshotOntoADeviceOrAFullDiskFailsWithExitOne) {
     ASSERT_EQ(::stat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 
-    // A file size limit stands in for a full disk (the child inherits it, and SIGXFSZ ignored): the
-    // store still fits, the picture does not. It used to be reported written and left truncated.
+    // On a full disk (the child inherits the limit) the store still fits, the picture does not. It
+    // used to be reported written and left truncated.
     const std::string script = write("full.txt", "wait 0.5\nscreenshot " + path("shot.png") + "\n");
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 16384;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto full = run({"--headless", "--clock", kClock, "--script", script});
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    apptest::RunResult full;
+    {
+        const harness::FullDisk disk(16384);
+        ASSERT_TRUE(disk.ok());
+        full = run({"--headless", "--clock", kClock, "--script", script});
+    }
     EXPECT_EQ(full.exitCode, 1) << full.err;
     EXPECT_TRUE(has(full.err, "screenshot " + path("shot.png"))) << full.err;
     EXPECT_FALSE(fs::exists(path("shot.png")));

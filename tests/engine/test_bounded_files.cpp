@@ -2,16 +2,15 @@
 // script, store, sound and screenshot files go through.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/files.h"
+#include "tests/harness/full_disk.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -79,16 +78,12 @@ TEST(ReplacingWrite, AFullDiskFailsAndKeepsTheOldFile) {
     const fs::path file = h.dataDir() / "shot.png";
     std::string why;
     ASSERT_TRUE(eng::writeFileReplacing(file.string(), "old picture", &why));
-    // A file size limit stands in for a full disk: writes beyond it fail (EFBIG) as on a full one.
-    rlimit before{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = before;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = eng::writeFileReplacing(file.string(), std::string(100000, 'p'), &why);
-    ::setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok = true;
+    {
+        const harness::FullDisk full(4096);
+        ASSERT_TRUE(full.ok());
+        ok = eng::writeFileReplacing(file.string(), std::string(100000, 'p'), &why);
+    }
     EXPECT_FALSE(ok);
     EXPECT_NE(why.find("writing"), std::string::npos) << why;
     EXPECT_EQ(readAll(file), "old picture");
