@@ -37,7 +37,9 @@ std::string usage() {
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
            "screenshots go into DATA-DIR/tour, which it names.\n"
-           "Exit codes: 0 success, 2 bad arguments or a bad script, 1 any other failure.\n";
+           "Exit codes: 0 success; 2 bad arguments, a bad script, a --config or --script that is no\n"
+           "file or too large, an output that is the store file, a clock move to 2^31 s or beyond;\n"
+           "1 any other failure (a screenshot that could not be written, a problem the monkey found).\n";
 }
 
 std::string defaultDataDir() {
