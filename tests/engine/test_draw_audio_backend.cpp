@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 // A mono 16-bit WAV of a 440 Hz tone.
 void writeWav(const std::filesystem::path& path, double seconds) {
     const uint32_t rate = 22050;
@@ -129,25 +131,31 @@ TEST_F(MixerBackend, AfterShutdownNothingPlays) {
 
 namespace {
 
-// A sound file of under 12 bytes made the mixer's file loader leak its handle (the sanitizer build
-// reported it, once per file); files that are no sound at all, tiny or empty, play nothing.
+// A sound file of under 12 bytes made the mixer's loaders leak their file stream (a LeakSanitizer
+// failure of the sanitizer build, once per file); such files, and empty ones, play nothing.
 TEST_F(MixerBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
     const auto dir = h.dataDir() / "sounds";
-    for (int size : {0, 1, 4, 11}) {
-        const auto file = dir / ("tiny" + std::to_string(size) + ".wav");
+    // Short starts of formats the mixer knows, and of none.
+    const std::string starts[] = {"", "R", "RIFF", "RIFF\x24\0\0\0WAV", "OggS\0\0\0\0\0\0\0"s,
+                                  "fLaC\0\0\0\0\0\0\0"s, "FORM\0\0\0\0\0\0\0"s, "ID3\3\0\0\0\0\0\0\0"s,
+                                  "\xff\xfb\x90\0\0\0\0\0\0\0\0"s, "MThd\0\0\0\0\0\0\0"s, "abcdefghijk"};
+    int n = 0;
+    for (const std::string& start : starts) {
+        const auto file = dir / ("tiny" + std::to_string(n) + ".mp3");
         std::FILE* f = std::fopen(file.string().c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        std::fwrite("RIFF\x24\0\0\0WAVE", 1, static_cast<size_t>(size), f);
+        std::fwrite(start.data(), 1, start.size(), f);
         std::fclose(f);
         SCOPED_TRACE(file.filename().string());
         ::testing::internal::CaptureStderr();
-        raw->playEffect(500 + size, file.string(), false, 1.f, 0.f, 1.f, 1.f);
-        raw->playEffect(600 + size, file.string(), false, 1.f, 0.f, 1.f, 1.f);  // the failure is kept
+        raw->playEffect(500 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);
+        raw->playEffect(600 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);  // the failure is kept
         raw->playMusic(file.string(), true, 1.f);
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(raw->isEffectPlaying(500 + size));
+        EXPECT_FALSE(raw->isEffectPlaying(500 + n));
         EXPECT_FALSE(raw->isMusicPlaying());
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one for the sound, one for the tune
+        ++n;
     }
     // The mixer still plays a real sound afterwards, from memory as every sound.
     const int id = eng::audio().playEffect("pop.wav", true);
