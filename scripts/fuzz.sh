@@ -22,19 +22,20 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs" >/dev/null
 
-findings="$PWD/build/fuzz/findings"
+root="$PWD"
+findings="$root/build/fuzz/findings"
 mkdir -p "$findings"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 for t in "${targets[@]}"; do
-  exe="$PWD/build/fuzz/fuzz/fuzz_$t"
+  exe="$root/build/fuzz/fuzz/fuzz_$t"
   [ -x "$exe" ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
   mkdir -p "$work/$t"
   start=$(date +%s)
   # The store target's messages about corrupt files go to the log with libFuzzer's own.
   if (cd "$work" && "$exe" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-        -artifact_prefix="$findings/$t-" "$work/$t" "$PWD/fuzz/corpus/$t") >"$work/$t.log" 2>&1; then
+        -artifact_prefix="$findings/$t-" "$work/$t" "$root/fuzz/corpus/$t") >"$work/$t.log" 2>&1; then
     runs=$(grep -ao 'Done [0-9]* runs' "$work/$t.log" | tail -1 || true)
     echo "fuzz: $t: ${runs:-done} in $(( $(date +%s) - start )) s, nothing found" >&2
   else
