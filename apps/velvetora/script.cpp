@@ -82,6 +82,7 @@ const Syntax kSyntax[] = {
     {"up", ScriptCommand::Kind::Up, 2, 3, "up X Y [ID]"},
     {"drag", ScriptCommand::Kind::Drag, 5, 5, "drag X1 Y1 X2 Y2 S"},
     {"tapnode", ScriptCommand::Kind::TapNode, 1, 2, "tapnode PICTURE [N]"},
+    {"tapif", ScriptCommand::Kind::TapIf, 1, 1, "tapif PICTURE"},
     {"key", ScriptCommand::Kind::KeyBack, 1, 1, "key back"},
     {"background", ScriptCommand::Kind::Background, 0, 0, "background"},
     {"foreground", ScriptCommand::Kind::Foreground, 0, 0, "foreground"},
@@ -186,10 +187,11 @@ bool parseCommand(const std::vector<Word>& words, ScriptCommand* cmd, std::strin
             }
             return true;
         }
-        case ScriptCommand::Kind::TapNode: {
+        case ScriptCommand::Kind::TapNode:
+        case ScriptCommand::Kind::TapIf: {
             cmd->text = words[1].text;
             if (cmd->text.empty()) {
-                *error = "tapnode: the picture name is empty";
+                *error = words[0].text + ": the picture name is empty";
                 return false;
             }
             if (words.size() == 3) {

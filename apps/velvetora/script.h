@@ -10,6 +10,8 @@
 //   drag X1 Y1 X2 Y2 S          down, then round(S x 60) frames each with one linear move, then up
 //   tapnode PICTURE [N]         tap the centre of the world box of the N-th (from 1, draw order)
 //                               node showing that picture
+//   tapif PICTURE               tap the first node showing that picture if one does; nothing
+//                               otherwise (a popup that shows only on some runs)
 //   key back                    a release of the back key
 //   background | foreground     the app leaves or returns to the foreground
 //   host NAME [ARG ...]         deliver that native callback with those arguments
@@ -18,8 +20,8 @@
 //   quit
 //
 // Coordinates are the director's design (world) coordinates, origin bottom-left. Input is queued
-// and delivered at the start of the next frame, each event on its own; only wait, tap, tapnode
-// and drag run frames. A word may be written in double quotes (for pictures and paths with
+// and delivered at the start of the next frame, each event on its own; only wait, tap, tapnode,
+// tapif (when it taps) and drag run frames. A word may be written in double quotes (for pictures and paths with
 // spaces; \" and \\ inside). Numbers are read as C's strtod reads them in the C locale whatever
 // the process locale is; nan and inf are accepted only as arguments of host, and other numbers
 // must lie within +-1e9 (coordinates, seconds, clock moves). The whole script is
@@ -37,7 +39,7 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Down, Move, Up, Drag, TapNode, KeyBack, Background, Foreground, Host, Clock,
+    enum class Kind { Wait, Tap, Down, Move, Up, Drag, TapNode, TapIf, KeyBack, Background, Foreground, Host, Clock,
                       Screenshot, Dump, Quit };
     Kind kind = Kind::Wait;
     int line = 0;

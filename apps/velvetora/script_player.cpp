@@ -71,10 +71,12 @@ bool ScriptPlayer::expand(const Placed& placed) {
             act([this, to] { target_.touch(eng::TouchPhase::Ended, 0, to); });
             return true;
         }
-        case K::TapNode: {
+        case K::TapNode:
+        case K::TapIf: {
             eng::Director& d = eng::Director::instance();
             std::vector<const eng::Node*> nodes = nodesShowingPicture(d.getRunningScene(), c.text);
             for (const eng::Node* n : nodesShowingPicture(d.overlay(), c.text)) nodes.push_back(n);
+            if (c.kind == K::TapIf && nodes.empty()) return true;
             if (c.index > static_cast<int64_t>(nodes.size())) {
                 // The rest of the script would act on a game it no longer matches: the run ends.
                 fail(placed,
