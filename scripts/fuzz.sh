@@ -6,6 +6,8 @@
 #   scripts/fuzz.sh 3600 store      one target for an hour
 # A problem stops that target, shows its report and leaves the input that shows it in
 # build/fuzz/findings/; the exit code is then 1. Without clang++ nothing runs (exit 0, one line).
+# With VELVETORA_FUZZ_RUNS=N each target instead runs N inputs from the fixed seed
+# VELVETORA_FUZZ_SEED (default 1): the same inputs on every machine, as CI wants them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,8 +35,13 @@ for t in "${targets[@]}"; do
   [ -x "$exe" ] || { echo "fuzz: no target '$t'" >&2; exit 2; }
   mkdir -p "$work/$t"
   start=$(date +%s)
+  if [ -n "${VELVETORA_FUZZ_RUNS:-}" ]; then
+    budget=(-runs="$VELVETORA_FUZZ_RUNS" -seed="${VELVETORA_FUZZ_SEED:-1}")
+  else
+    budget=(-max_total_time="$seconds")
+  fi
   # The store target's messages about corrupt files go to the log with libFuzzer's own.
-  if (cd "$work" && "$exe" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$work" && "$exe" "${budget[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$findings/$t-" "$work/$t" "$root/fuzz/corpus/$t") >"$work/$t.log" 2>&1; then
     runs=$(grep -ao 'Done [0-9]* runs' "$work/$t.log" | tail -1 || true)
     echo "fuzz: $t: ${runs:-done} in $(( $(date +%s) - start )) s, nothing found" >&2

@@ -5,7 +5,8 @@
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
 # Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
-# VELVETORA_FUZZ_SECONDS (default 10) is each fuzz target's time.
+# The fuzzers run VELVETORA_FUZZ_RUNS inputs each (default 30000) from a fixed seed, so every run of
+# CI tries the same inputs; scripts/fuzz.sh SECONDS runs them longer from random seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -34,6 +35,6 @@ if [[ " ${presets[*]} " == *" asan "* ]]; then
   bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
 fi
 if [ ${#presets[@]} -gt 1 ]; then
-  echo "== fuzz: each target for ${VELVETORA_FUZZ_SECONDS:-10} s" >&2
-  bash scripts/fuzz.sh "${VELVETORA_FUZZ_SECONDS:-10}"
+  echo "== fuzz: ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target" >&2
+  VELVETORA_FUZZ_RUNS="${VELVETORA_FUZZ_RUNS:-30000}" bash scripts/fuzz.sh
 fi
