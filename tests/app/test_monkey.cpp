@@ -7,6 +7,7 @@
 
 #include "apps/velvetora/app.h"
 #include "engine/action.h"
+#include "engine/events.h"
 #include "engine/sprite.h"
 #include "game/scenes/LevelScreen.h"
 #include "tests/app/app_runner.h"
@@ -58,8 +59,27 @@ eng::Scene* brokenLevel() {
     return s;
 }
 
-TEST_F(AppRunTest, MonkeyCatchesABrokenSceneWithItsSeedEventAndScript) {
-    LevelScreen::setLevelSceneOverride(1, &brokenLevel);
+// A level whose scene switches input off a moment after it opens and never leaves.
+eng::Scene* stuckLevel() {
+    eng::Scene* s = eng::Scene::create();
+    eng::Sprite* picture = eng::Sprite::create("LoadingBG.png");
+    s->addChild(picture);
+    picture->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([] {
+        eng::eventDispatcher().setEnabled(false);
+    })));
+    return s;
+}
+
+struct BrokenCase {
+    std::string what;
+    SceneFactory level;
+    std::string problem;
+};
+
+class BrokenLevel : public AppRunTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(BrokenLevel, IsCaughtWithTheSeedTheEventAndTheScriptThatLeadsThere) {
+    LevelScreen::setLevelSceneOverride(1, GetParam().level);
     app::Options o;
     o.headless = true;
     o.monkeySeed = 11;
@@ -72,10 +92,10 @@ TEST_F(AppRunTest, MonkeyCatchesABrokenSceneWithItsSeedEventAndScript) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string out = ::testing::internal::GetCapturedStdout();
     LevelScreen::setLevelSceneOverride(1, nullptr);
+    eng::eventDispatcher().setEnabled(true);
     EXPECT_EQ(code, 1);
     EXPECT_TRUE(has(err, "velvetora: monkey seed 11: problem at event ")) << err;
-    EXPECT_TRUE(has(err, "sprite \"LoadingBG.png\" has a position, scale or rotation that is not finite: (nan, 100)"))
-        << err;
+    EXPECT_TRUE(has(err, GetParam().problem)) << err;
     const std::string record = dataDir() + "/monkey-11.script";
     EXPECT_TRUE(has(err, "the events up to it are in " + record)) << err;
     EXPECT_TRUE(has(err, "velvetora --headless --script " + record + " --clock 1766400000000 --seed 1 --host auto --ignore-quit"))
@@ -85,6 +105,14 @@ TEST_F(AppRunTest, MonkeyCatchesABrokenSceneWithItsSeedEventAndScript) {
     const std::string text = read(record);
     EXPECT_TRUE(has(text, "\ntap ")) << text.substr(0, 300);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Monkey, BrokenLevel,
+    ::testing::Values(
+        BrokenCase{"NotANumber", &brokenLevel,
+                   "sprite \"LoadingBG.png\" has a position, scale or rotation that is not finite: (nan, 100)"},
+        BrokenCase{"InputOffForGood", &stuckLevel, "input has been switched off for "}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) { return i.param.what; });
 
 TEST_F(AppRunTest, MonkeyOptionsGoTogether) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
