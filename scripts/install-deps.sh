@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and generate its assets.
+# Installs every Debian package the project needs to build, test (clang and its runtime for the
+# fuzz targets' libFuzzer) and generate its assets.
 # Idempotent: quiet when everything is already there.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
+  clang libclang-rt-14-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth
   openjdk-17-jdk-headless

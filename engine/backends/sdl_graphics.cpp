@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "engine/backends/sdl_surface.h"
+#include "engine/backends/sdl_png_file.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
 
@@ -121,8 +122,9 @@ public:
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_RGBA32);
         if (!s) return false;
-        const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), SDL_GetError());
+        std::string why;
+        const bool ok = savePngFile(s, path, &why);
+        if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
         SDL_FreeSurface(s);
         return ok;
     }

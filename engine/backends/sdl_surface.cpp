@@ -1,5 +1,7 @@
 #include "engine/backends/sdl_surface.h"
 
+#include "engine/backends/sdl_png_file.h"
+
 #include <SDL_image.h>
 
 #include <cstdio>
@@ -47,8 +49,9 @@ void SurfaceCanvas::readRgba(std::vector<unsigned char>& out) {
 bool SurfaceCanvas::savePng(const std::string& path) {
     if (!renderer_) return false;
     renderer_->finish();
-    if (IMG_SavePNG(surface_, path.c_str()) != 0) {
-        std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), SDL_GetError());
+    std::string why;
+    if (!savePngFile(surface_, path, &why)) {
+        std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
         return false;
     }
     return true;
