@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -31,7 +32,14 @@ public:
     void clear();
     size_t size() const;
 
+    Scheduler() = default;
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    ~Scheduler() { clear(); }
+
 private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    struct Target;
     struct Timer {
         Node* target = nullptr;
         std::string key;
@@ -42,15 +50,34 @@ private:
         unsigned repeat = 0;
         unsigned fired = 0;
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
-        bool alive = true;
+        size_t slot = 0;          // its place in timers_
+        Target* entry = nullptr;  // its target's entry
     };
     struct PerFrame {
-        Node* target = nullptr;   // null once unscheduled (compacted away after the update)
+        Node* target = nullptr;   // null once unscheduled (compacted away later)
+        Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
     };
-    std::vector<Timer> timers_;
-    std::vector<PerFrame> updates_;
-    bool updatesDirty_ = false;
+    // Everything one node has scheduled: found in constant time, whatever the number of nodes.
+    struct Target {
+        std::vector<Timer*> timers;                  // a node has few keys: searched in place
+        size_t update = kNone;                       // its slot in updates_, or none
+    };
+    Timer* find(const Node* target, const std::string& key) const;
+    // Takes a live timer out of its target's entry (dropping an entry left empty) and out of the
+    // firing order, and deletes it.
+    void drop(Timer* t);
+    void dropEntryIfEmpty(Target& entry, const Node* target);
+    void compactTimers();
+    void compactUpdates();
+
+    std::unordered_map<const Node*, Target> targets_;
+    std::vector<Timer*> timers_;     // owned, in firing order (the order they were made); null: gone
+    std::vector<PerFrame> updates_;  // running order (the order they were made)
+    size_t timerHoles_ = 0;
+    size_t updateHoles_ = 0;
+    size_t liveTimers_ = 0;
+    bool updating_ = false;
 };
 
 Scheduler& scheduler();
