@@ -290,8 +290,7 @@ void Node::exitTree() {
 
 void Node::cleanupSelf() {
     actionManager().removeAllActionsFromTarget(this);
-    scheduler().unscheduleAll(this);
-    scheduler().unscheduleUpdate(this);
+    scheduler().forget(this);
     if (hasTouchListeners_) {
         eventDispatcher().removeListenersForNode(this);
         hasTouchListeners_ = false;

@@ -21,71 +21,73 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
                          unsigned repeat, float delay) {
     if (!target || !cb) return;
     Target& entry = targets_[target];
-    for (Timer* old : entry.timers)
+    for (Timer* old = entry.timers; old; old = old->next)
         if (old->key == key) {
-            drop(old);  // the entry stays: this call refills it
+            drop(old);
             break;
         }
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
-    auto* t = new Timer;
+    Timer* t = nullptr;
+    if (spare_.empty()) {
+        t = new Timer;
+    } else {
+        t = spare_.back();
+        spare_.pop_back();
+    }
     t->target = target;
     t->key = key;
     t->cb = std::move(cb);
     t->interval = std::max(0.0, static_cast<double>(interval));
     t->firstDelay = delay >= 0.f ? static_cast<double>(delay) : t->interval;
+    t->elapsed = 0.0;
     t->repeat = repeat;
+    t->fired = 0;
     t->startFrame = currentFrameStamp();
     t->slot = timers_.size();
     t->entry = &entry;  // entries keep their address while the map grows
+    t->prev = nullptr;
+    t->next = entry.timers;
+    if (entry.timers) entry.timers->prev = t;
+    entry.timers = t;
     timers_.push_back(t);
-    entry.timers.push_back(t);
     ++liveTimers_;
 }
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
     const auto it = targets_.find(target);
     if (it == targets_.end()) return nullptr;
-    for (Timer* t : it->second.timers)
+    for (Timer* t = it->second.timers; t; t = t->next)
         if (t->key == key) return t;
     return nullptr;
 }
 
 void Scheduler::drop(Timer* t) {
-    std::vector<Timer*>& mine = t->entry->timers;
-    *std::find(mine.begin(), mine.end(), t) = mine.back();
-    mine.pop_back();
+    if (t->prev) t->prev->next = t->next;
+    else t->entry->timers = t->next;
+    if (t->next) t->next->prev = t->prev;
     timers_[t->slot] = nullptr;
     ++timerHoles_;
     --liveTimers_;
-    delete t;
+    recycle(t);
 }
 
-void Scheduler::dropEntryIfEmpty(Target& entry, const Node* target) {
-    if (entry.timers.empty() && entry.update == kNone) targets_.erase(target);
+void Scheduler::recycle(Timer* t) {
+    t->cb = nullptr;
+    if (spare_.size() < liveTimers_) spare_.push_back(t);
+    else delete t;
 }
 
 void Scheduler::unschedule(Node* target, const std::string& key) {
     Timer* t = find(target, key);
     if (!t) return;
-    Target& entry = *t->entry;
     drop(t);
-    dropEntryIfEmpty(entry, target);
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
 void Scheduler::unscheduleAll(Node* target) {
     const auto it = targets_.find(target);
-    if (it == targets_.end() || it->second.timers.empty()) return;
-    std::vector<Timer*> mine = std::move(it->second.timers);
-    it->second.timers.clear();
-    for (Timer* t : mine) {
-        timers_[t->slot] = nullptr;
-        ++timerHoles_;
-        --liveTimers_;
-    }
-    dropEntryIfEmpty(it->second, target);
-    // Deleted last: a callback's captures may call back into the scheduler as they go.
-    for (Timer* t : mine) delete t;
+    if (it == targets_.end()) return;
+    while (Timer* t = it->second.timers) drop(t);
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
@@ -107,8 +109,22 @@ void Scheduler::unscheduleUpdate(Node* target) {
     u.entry = nullptr;
     ++updateHoles_;
     it->second.update = kNone;
-    dropEntryIfEmpty(it->second, target);
     if (!updating_ && manyHoles(updateHoles_, updates_.size())) compactUpdates();
+}
+
+void Scheduler::forget(const Node* target) {
+    const auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    Target& entry = it->second;
+    while (Timer* t = entry.timers) drop(t);
+    if (entry.update != kNone) {
+        updates_[entry.update] = PerFrame{};
+        ++updateHoles_;
+    }
+    targets_.erase(it);
+    if (updating_) return;
+    if (manyHoles(timerHoles_, timers_.size())) compactTimers();
+    if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
 }
 
 void Scheduler::update(float dt) {
@@ -142,12 +158,7 @@ void Scheduler::update(float dt) {
         std::function<void(float)> cb = std::move(t->cb);
         t->cb = nullptr;
         const float passed = static_cast<float>(due);
-        if (last) {
-            Node* target = t->target;
-            Target& entry = *t->entry;
-            drop(t);
-            dropEntryIfEmpty(entry, target);
-        }
+        if (last) drop(t);
         cb(passed > 0.f ? passed : dt);
         // Still the same live schedule (not unscheduled or replaced): it keeps its callback. Slots
         // are only emptied during an update, never refilled, so a filled one still holds it.
@@ -184,6 +195,8 @@ void Scheduler::compactUpdates() {
 void Scheduler::clear() {
     std::vector<Timer*> all;
     all.swap(timers_);
+    all.insert(all.end(), spare_.begin(), spare_.end());
+    spare_.clear();
     targets_.clear();
     updates_.clear();
     timerHoles_ = updateHoles_ = liveTimers_ = 0;

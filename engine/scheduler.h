@@ -24,6 +24,8 @@ public:
 
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
+    // Everything of the node at once (its timers and its per-frame update), as it leaves for good.
+    void forget(const Node* target);
 
     // Advances every schedule whose node is in the running scene: per-frame updates first, then
     // timers, each in the order they were made. Safe against callbacks that change schedules.
@@ -51,28 +53,31 @@ private:
         unsigned fired = 0;
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
         size_t slot = 0;          // its place in timers_
-        Target* entry = nullptr;  // its target's entry
+        Target* entry = nullptr;  // its target's entry, which lists it
+        Timer* prev = nullptr;    // the target's other timers
+        Timer* next = nullptr;
     };
     struct PerFrame {
         Node* target = nullptr;   // null once unscheduled (compacted away later)
         Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
     };
-    // Everything one node has scheduled: found in constant time, whatever the number of nodes.
+    // Everything one node has scheduled: found in constant time, whatever the number of nodes. An
+    // entry lasts while its node does (until forget), so that scheduling again allocates nothing.
     struct Target {
-        std::vector<Timer*> timers;                  // a node has few keys: searched in place
-        size_t update = kNone;                       // its slot in updates_, or none
+        Timer* timers = nullptr;  // a node has few keys: searched in place
+        size_t update = kNone;    // its slot in updates_, or none
     };
     Timer* find(const Node* target, const std::string& key) const;
-    // Takes a live timer out of its target's entry (dropping an entry left empty) and out of the
-    // firing order, and deletes it.
+    // Takes a live timer out of its target's list and out of the firing order, and lets it go.
     void drop(Timer* t);
-    void dropEntryIfEmpty(Target& entry, const Node* target);
+    void recycle(Timer* t);
     void compactTimers();
     void compactUpdates();
 
     std::unordered_map<const Node*, Target> targets_;
     std::vector<Timer*> timers_;     // owned, in firing order (the order they were made); null: gone
+    std::vector<Timer*> spare_;      // owned, for reuse; never more than there are live timers
     std::vector<PerFrame> updates_;  // running order (the order they were made)
     size_t timerHoles_ = 0;
     size_t updateHoles_ = 0;
