@@ -4,7 +4,7 @@
 // - Timers: every node already holds a timer; each iteration schedules a second one on every node,
 //   unschedules it again, and runs one frame of the scheduler.
 // - PerFrameUpdates: each iteration turns every node's per-frame update on, runs one frame of the
-//   scheduler (every update runs) and turns them off again.
+//   scheduler (every update runs) and turns them off again. UpdateCallsAlone is its floor.
 // - ChildRemoval: removes every child of a running layer one by one, first-added first.
 // - SceneReplacement: replaces a running scene whose nodes each hold a timer and a per-frame update
 //   and run an action; the frame that swaps and deletes the old scene is timed.
@@ -85,6 +85,20 @@ void BM_PerFrameUpdates(benchmark::State& state) {
     eng::Director::shutdown();
 }
 BENCHMARK(BM_PerFrameUpdates)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+
+// The floor under the per-frame updates: every node's update called straight from a list, no
+// scheduler. What it loses from 1k to 100k nodes is the memory the nodes take, not the engine.
+void BM_UpdateCallsAlone(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const std::vector<Ticking*> nodes = runningNodes<Ticking>(count);
+    for (auto _ : state) {
+        for (Ticking* n : nodes) static_cast<eng::Node*>(n)->update(kDt);
+        benchmark::ClobberMemory();
+    }
+    perNode(state, count);
+    eng::Director::shutdown();
+}
+BENCHMARK(BM_UpdateCallsAlone)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
 void BM_ChildRemoval(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
