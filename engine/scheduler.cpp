@@ -132,7 +132,7 @@ void Scheduler::update(float dt) {
     updating_ = true;
     // Per-frame updates. New ones made during the loop start next frame.
     const size_t nUpdates = updates_.size();
-    for (size_t i = 0; i < nUpdates; ++i) {
+    for (size_t i = 0; i < nUpdates && i < updates_.size(); ++i) {  // (a callback may clear all)
         Node* n = updates_[i].target;
         if (!n || !n->isRunning()) continue;
         if (updates_[i].startFrame != 0 && updates_[i].startFrame == currentFrameStamp()) continue;
@@ -142,7 +142,7 @@ void Scheduler::update(float dt) {
     // Timers. A callback may schedule (appending) or unschedule (emptying slots); index-based
     // access keeps this safe while the list grows.
     const size_t nTimers = timers_.size();
-    for (size_t i = 0; i < nTimers; ++i) {
+    for (size_t i = 0; i < nTimers && i < timers_.size(); ++i) {
         Timer* t = timers_[i];
         if (!t || !t->target->isRunning()) continue;
         if (t->startFrame != 0 && t->startFrame == currentFrameStamp()) continue;
@@ -162,7 +162,7 @@ void Scheduler::update(float dt) {
         cb(passed > 0.f ? passed : dt);
         // Still the same live schedule (not unscheduled or replaced): it keeps its callback. Slots
         // are only emptied during an update, never refilled, so a filled one still holds it.
-        if (Timer* same = timers_[i]; same && !same->cb) same->cb = std::move(cb);
+        if (Timer* same = i < timers_.size() ? timers_[i] : nullptr; same && !same->cb) same->cb = std::move(cb);
     }
     if (!outer) return;
     updating_ = false;

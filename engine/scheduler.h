@@ -1,4 +1,10 @@
 // Timed callbacks tied to nodes: once after a delay, at an interval, or every frame.
+//
+// Timers fire in the order they were made and per-frame updates run in the order they were turned
+// on, each kept in one list; a map from node to its entry finds a node's timers and update without
+// a search, so every call costs the same however many nodes have schedules. Unscheduling empties a
+// place in the lists; emptied places are reclaimed at the end of an update, or at once between
+// frames when they are most of a list.
 #pragma once
 
 #include <cstdint>
