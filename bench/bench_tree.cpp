@@ -39,7 +39,7 @@ void perNode(benchmark::State& state, int nodes, const char* name = "ns_per_node
     state.counters["nodes"] = nodes;
 }
 
-// A running scene with one layer holding `count` nodes of type T.
+// A running scene with one layer holding `count` nodes of type T, in five z levels.
 template <class T = eng::Node>
 std::vector<T*> runningNodes(int count) {
     eng::Director& d = eng::Director::instance();
@@ -54,6 +54,7 @@ std::vector<T*> runningNodes(int count) {
         out.push_back(eng::Node::make<T>());
         layer->addChild(out.back(), i % 5);
     }
+    layer->getChildren();  // in draw order, as after the first drawn frame
     return out;
 }
 
