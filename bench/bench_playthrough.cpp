@@ -1,8 +1,8 @@
 // The whole game as the tour plays it: the tour's scripts (apps/tours/*.script, in the order of
 // their names) run by `velvetora --headless --script`, without their screenshots, so nothing is
 // drawn. Each iteration is one run of the executable in a fresh data folder with a fixed clock and
-// seed. Reported in multiples of real time (x_real_time: game seconds over wall seconds); the
-// launch alone (an empty script) shows what of that is start-up and tear-down.
+// seed (in memory: see WorkDir). Reported in multiples of real time (x_real_time: game seconds over
+// wall seconds); the launch alone (an empty script) shows what of that is start-up and tear-down.
 //
 // VELVETORA_BENCH_EXE names another executable to time (an older build, for a before-and-after).
 #include <benchmark/benchmark.h>
@@ -30,9 +30,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of our own for the script, the data folder and the run's output; gone at exit.
+// A folder of our own for the script, the data folder and the run's output; gone at exit. In
+// memory where there is /dev/shm: the store's syncs to a busy disk would otherwise swamp the
+// figure (they vary by a factor of ten from run to run and are not the game's own work).
+fs::path scratchRoot() {
+    std::error_code ec;
+    return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+}
+
 struct WorkDir {
-    fs::path path = fs::temp_directory_path() / ("velvetora-bench-" + std::to_string(::getpid()));
+    fs::path path = scratchRoot() / ("velvetora-bench-" + std::to_string(::getpid()));
     WorkDir() { fs::create_directories(path); }
     ~WorkDir() {
         std::error_code ec;
