@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,11 +13,16 @@
 namespace apptest {
 namespace {
 
-std::string readSource(const std::string& relative) {
-    std::ifstream in(std::string(VELVETORA_SOURCE_DIR) + "/" + relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The tour's scripts (apps/tours/NAME.script) one after the other, as one script.
+std::string tour(std::initializer_list<const char*> scripts) {
+    std::string out;
+    for (const char* name : scripts) {
+        std::ifstream in(std::string(VELVETORA_SOURCE_DIR) + "/apps/tours/" + name + ".script");
+        std::stringstream s;
+        s << in.rdbuf();
+        out += s.str() + "\n";
+    }
+    return out;
 }
 
 std::vector<testjson::Value> eventsOf(const std::vector<testjson::Value>& trace, const std::string& ev) {
@@ -87,8 +93,7 @@ TEST_F(AppRunTest, LaunchMainPlayLevelMapHomeMain) {
 
 TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
     // The tour's scripts: the front end, then bedtime, teeth brushing and home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -112,9 +117,7 @@ TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
 
 TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
     // The tour's scripts up to the gym, then the gym: won, lost and replayed, won, won, home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/50-gym.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "50-gym"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -131,9 +134,7 @@ TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
 
 TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
     // The tour's scripts up to the level map, then the hair tour.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/60-hair.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "60-hair"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -155,9 +156,8 @@ TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
 
 TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
     // The make-up tour goes on from the map that the level 1 tour leaves, and leaves it taking taps.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/40-makeup.script") + "\ntapnode levelselect_3.png\nwait 1\n");
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "40-makeup"}) +
+                             "tapnode levelselect_3.png\nwait 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -175,9 +175,7 @@ TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
 
 TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
     // The tour's scripts up to the map after teeth brushing, then the cold drink and home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/70-colddrink.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "70-colddrink"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -198,9 +196,7 @@ TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
 
 TEST_F(AppRunTest, LevelTwoFromLaunchThroughTheWholeSpaToTheMap) {
     // The tour's scripts: the front end, level 1, then the whole spa and home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/30-spa.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "30-spa"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
