@@ -14,13 +14,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "engine/backends/sdl_png_file.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/director.h"
@@ -33,18 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of our own in the temporary folder; gone at exit.
-struct ScratchDir {
-    fs::path path = fs::temp_directory_path() / ("velvetora-bench-saving-" + std::to_string(::getpid()));
-    ScratchDir() { fs::create_directories(path); }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
+// On the disk: the syncs are what is measured.
 const fs::path& scratch() {
-    static const ScratchDir dir;
+    static const benchsupport::ScratchFolder dir(fs::temp_directory_path());
     return dir.path;
 }
 

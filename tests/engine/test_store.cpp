@@ -52,6 +52,13 @@ protected:
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
     }
+    // The file an earlier run left ("AdCounter" = 1); its bytes.
+    std::string earlierFile() const {
+        KeyValueStore s(path_);
+        s.setInt("AdCounter", 1);
+        EXPECT_TRUE(s.flush());
+        return readBytes(path_);
+    }
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -585,12 +592,7 @@ TEST_F(StoreTest, NothingIsWrittenForAStoreReadBackUnchanged) {
 }
 
 TEST_F(StoreTest, ABatchWritesEverythingItFlushedInOneWriteWhenItEnds) {
-    {
-        KeyValueStore s(path_);
-        s.setInt("AdCounter", 1);
-        ASSERT_TRUE(s.flush());
-    }
-    const std::string before = readBytes(path_);
+    const std::string before = earlierFile();
     KeyValueStore s(path_);
     {
         KeyValueStore::Batch outer(s);
@@ -636,12 +638,7 @@ TEST_F(StoreTest, ABatchWritesEverythingItFlushedInOneWriteWhenItEnds) {
 }
 
 TEST_F(StoreTest, ABatchThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
-    {
-        KeyValueStore s(path_);
-        s.setInt("AdCounter", 1);
-        ASSERT_TRUE(s.flush());
-    }
-    const std::string before = readBytes(path_);
+    const std::string before = earlierFile();
     KeyValueStore s(path_);
     KeyValueStore::Batch batch(s);
     s.setInt("AdCounter", 2);
@@ -659,13 +656,7 @@ TEST_F(StoreTest, ABatchThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
 // A process killed at any point of a batch leaves the file as it was before the batch; killed
 // after the batch's end, the file holds all of the batch.
 TEST_F(StoreTest, AKillDuringABatchLeavesTheOldFileAndAfterItTheNew) {
-    {
-        KeyValueStore s(path_);
-        s.setBool("isGameLaunchFirstTime1", false);
-        s.setInt("AdCounter", 1);
-        ASSERT_TRUE(s.flush());
-    }
-    const std::string before = readBytes(path_);
+    const std::string before = earlierFile();
     const std::vector<std::string> keys = {"isGamePlayFirstTime", "isGameLaunchFirstTime1", "SFXSound", "isSoundOn"};
     // The kill comes as set number `killAt` is made (keys.size() + 1: after the batch's end).
     for (size_t killAt = 1; killAt <= keys.size() + 1; ++killAt) {
