@@ -3,8 +3,9 @@
 // The pixels are 8-bit samples, rows from the top with no gap between them, as RGBA (straight
 // alpha) or RGB; the file has the same colour type, 8 bits per sample, no interlacing and no
 // chunks beyond IHDR, IDAT and IEND. Every row uses the SUB filter (each byte minus the one a pixel
-// to its left) and zlib compresses at level 1: about three times as fast as libpng's defaults for
-// files a third larger (see bench/bench_saving), and the same pixels when read back.
+// to its left) and zlib compresses at level 1: a game frame takes about a third of the time it took
+// through SDL_image at its default compression, for a file about a third larger, and reads back as
+// the same pixels (bench/bench_saving).
 #pragma once
 
 #include <string>
