@@ -1,7 +1,7 @@
 // The whole game as the tour plays it: the tour's scripts (apps/tours/*.script, in the order of
 // their names) run by `velvetora --headless --script`, without their screenshots, so nothing is
 // drawn. Each iteration is one run of the executable in a fresh data folder with a fixed clock and
-// seed (in memory: see WorkDir). Reported in multiples of real time (x_real_time: game seconds over
+// seed (in memory: see scratchRoot). Reported in multiples of real time (x_real_time: game seconds over
 // wall seconds); the launch alone (an empty script) shows what of that is start-up and tear-down.
 //
 // VELVETORA_BENCH_EXE names another executable to time (an older build, for a before-and-after).
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "apps/velvetora/script.h"
+#include "bench/scratch_folder.h"
 
 extern char** environ;
 
@@ -38,17 +39,8 @@ fs::path scratchRoot() {
     return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
-struct WorkDir {
-    fs::path path = scratchRoot() / ("velvetora-bench-" + std::to_string(::getpid()));
-    WorkDir() { fs::create_directories(path); }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& workDir() {
-    static const WorkDir dir;
+    static const benchsupport::ScratchFolder dir(scratchRoot());
     return dir.path;
 }
 

@@ -1,6 +1,5 @@
 // The SDL graphics services: SDL2_ttf text, software render targets, PNG files.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
@@ -11,9 +10,9 @@
 #include <tuple>
 
 #include "engine/backends/sdl_surface.h"
-#include "engine/backends/sdl_png_file.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
+#include "engine/image_encoder.h"
 
 namespace eng::backends {
 
@@ -119,13 +118,9 @@ public:
 
     bool writePng(const std::string& path, const unsigned char* rgba, int width, int height) override {
         if (!rgba || width <= 0 || height <= 0) return false;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return false;
         std::string why;
-        const bool ok = savePngFile(s, path, &why);
+        const bool ok = writePngFile(path, rgba, width, height, PngLayout::Rgba, &why);
         if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
-        SDL_FreeSurface(s);
         return ok;
     }
 
