@@ -16,6 +16,7 @@ class DrawContext;
 struct TouchListener;
 struct KeyListener;
 struct Touch;
+struct ScheduleEntry;
 
 using ScheduleCallback = std::function<void(float)>;
 
@@ -180,6 +181,7 @@ protected:
 
 private:
     friend class Director;
+    friend class Scheduler;
     void insertChild(Node* child, int z);
     // Closes the holes that removals leave and puts the children in draw order.
     void tidyChildren() const;
@@ -216,6 +218,8 @@ private:
 
     bool running_ = false;
     bool hasTouchListeners_ = false;
+    // The scheduler's record of this node's timers and update (none until it schedules).
+    ScheduleEntry* scheduleEntry_ = nullptr;
 };
 
 }  // namespace eng

@@ -7,6 +7,17 @@
 
 namespace eng {
 
+// Everything one node has scheduled; the node points to it.
+struct ScheduleEntry {
+    Scheduler::Timer* timers = nullptr;  // a node has few keys: searched in place
+    size_t update = Scheduler::kNone;    // its slot in updates_, or none
+};
+
+Scheduler::Target& Scheduler::entryOf(Node* target) {
+    if (!target->scheduleEntry_) target->scheduleEntry_ = new ScheduleEntry;
+    return *target->scheduleEntry_;
+}
+
 namespace {
 // Float time steps add up to a hair under their sum (30 x 1/60 < 0.5); this keeps "0.5 s have
 // passed" true in the frame where it should be.
@@ -20,7 +31,7 @@ bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 2 > siz
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
                          unsigned repeat, float delay) {
     if (!target || !cb) return;
-    Target& entry = targets_[target];
+    Target& entry = entryOf(target);
     for (Timer* old = entry.timers; old; old = old->next)
         if (old->key == key) {
             drop(old);
@@ -44,7 +55,7 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t->fired = 0;
     t->startFrame = currentFrameStamp();
     t->slot = timers_.size();
-    t->entry = &entry;  // entries keep their address while the map grows
+    t->entry = &entry;
     t->prev = nullptr;
     t->next = entry.timers;
     if (entry.timers) entry.timers->prev = t;
@@ -54,9 +65,8 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
 }
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return nullptr;
-    for (Timer* t = it->second.timers; t; t = t->next)
+    if (!target || !target->scheduleEntry_) return nullptr;
+    for (Timer* t = target->scheduleEntry_->timers; t; t = t->next)
         if (t->key == key) return t;
     return nullptr;
 }
@@ -85,9 +95,8 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
 }
 
 void Scheduler::unscheduleAll(Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    while (Timer* t = it->second.timers) drop(t);
+    if (!target || !target->scheduleEntry_) return;
+    while (Timer* t = target->scheduleEntry_->timers) drop(t);
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
@@ -95,33 +104,31 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const { 
 
 void Scheduler::scheduleUpdate(Node* target) {
     if (!target) return;
-    Target& entry = targets_[target];
+    Target& entry = entryOf(target);
     if (entry.update != kNone) return;
     entry.update = updates_.size();
     updates_.push_back({target, &entry, currentFrameStamp()});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end() || it->second.update == kNone) return;
-    PerFrame& u = updates_[it->second.update];
-    u.target = nullptr;
-    u.entry = nullptr;
+    if (!target || !target->scheduleEntry_ || target->scheduleEntry_->update == kNone) return;
+    Target& entry = *target->scheduleEntry_;
+    updates_[entry.update] = PerFrame{};
     ++updateHoles_;
-    it->second.update = kNone;
+    entry.update = kNone;
     if (!updating_ && manyHoles(updateHoles_, updates_.size())) compactUpdates();
 }
 
-void Scheduler::forget(const Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    Target& entry = it->second;
-    while (Timer* t = entry.timers) drop(t);
-    if (entry.update != kNone) {
-        updates_[entry.update] = PerFrame{};
+void Scheduler::forget(Node* target) {
+    Target* entry = target ? target->scheduleEntry_ : nullptr;
+    if (!entry) return;
+    while (Timer* t = entry->timers) drop(t);
+    if (entry->update != kNone) {
+        updates_[entry->update] = PerFrame{};
         ++updateHoles_;
     }
-    targets_.erase(it);
+    target->scheduleEntry_ = nullptr;
+    delete entry;
     if (updating_) return;
     if (manyHoles(timerHoles_, timers_.size())) compactTimers();
     if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
@@ -193,11 +200,15 @@ void Scheduler::compactUpdates() {
 }
 
 void Scheduler::clear() {
+    // The nodes keep their (now empty) entries until their clean-up.
+    for (Timer* t : timers_)
+        if (t) t->entry->timers = nullptr;
+    for (const PerFrame& u : updates_)
+        if (u.entry) u.entry->update = kNone;
     std::vector<Timer*> all;
     all.swap(timers_);
     all.insert(all.end(), spare_.begin(), spare_.end());
     spare_.clear();
-    targets_.clear();
     updates_.clear();
     timerHoles_ = updateHoles_ = liveTimers_ = 0;
     for (Timer* t : all) delete t;
