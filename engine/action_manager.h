@@ -68,8 +68,13 @@ private:
     void watchOtherNode(TargetedAction* action, const Node* other);
     void unwatchOtherNode(TargetedAction* action, const Node* other);
 
-    std::vector<Entry> entries_;                                   // in start order
-    std::unordered_map<const Node*, std::vector<Action*>> byTarget_;  // running actions, start order
+    // Each node lists its own running actions (linked through them), so finding, counting and
+    // ending them needs no table and allocates nothing.
+    static void link(Action* action, Node* target);
+    static void unlink(Action* action, Node* target);
+
+    std::vector<Entry> entries_;  // in start order
+    // Running actions, so that a pointer to one that ended long ago (and is gone) is never read.
     std::unordered_set<const Action*> live_;
     std::unordered_multimap<const Node*, TargetedAction*> watched_;
     size_t holes_ = 0;

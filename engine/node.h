@@ -182,6 +182,7 @@ protected:
 private:
     friend class Director;
     friend class Scheduler;
+    friend class ActionManager;
     void insertChild(Node* child, int z);
     // Closes the holes that removals leave and puts the children in draw order.
     void tidyChildren() const;
@@ -220,6 +221,10 @@ private:
     bool hasTouchListeners_ = false;
     // The scheduler's record of this node's timers and update (none until it schedules).
     ScheduleEntry* scheduleEntry_ = nullptr;
+    // The action manager's list of this node's running actions, in start order.
+    Action* firstAction_ = nullptr;
+    Action* lastAction_ = nullptr;
+    int runningActions_ = 0;
 };
 
 }  // namespace eng

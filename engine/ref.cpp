@@ -42,6 +42,9 @@ void AutoreleasePool::drain() {
             if (r) r->pooled_ = false;
         for (Ref* r : batch) delete r;
     }
+    // The list keeps its room for the next frame: refilling it then allocates nothing.
+    batch.clear();
+    if (batch.capacity() > objects_.capacity()) objects_.swap(batch);
 }
 
 namespace {
