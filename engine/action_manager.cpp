@@ -15,7 +15,7 @@ ActionManager::~ActionManager() { clear(); }
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    if (live_.count(action) || !action->isPooled()) return;
+    if (live_.contains(action) || !action->isPooled()) return;
     pool().adopt(action);
     live_.insert(action);
     action->slot_ = static_cast<uint32_t>(entries_.size());
@@ -86,7 +86,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAction(Action* action) {
     // Looked up before it is touched: a pointer to an action that has long ended is harmless.
-    if (!action || !live_.count(action)) return;
+    if (!action || !live_.contains(action)) return;
     release(action);
 }
 

@@ -14,8 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "engine/pointer_set.h"
 
 namespace eng {
 
@@ -75,7 +76,7 @@ private:
 
     std::vector<Entry> entries_;  // in start order
     // Running actions, so that a pointer to one that ended long ago (and is gone) is never read.
-    std::unordered_set<const Action*> live_;
+    PointerSet live_;
     std::unordered_multimap<const Node*, TargetedAction*> watched_;
     size_t holes_ = 0;
     bool updating_ = false;
