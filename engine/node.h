@@ -16,7 +16,13 @@ class DrawContext;
 struct TouchListener;
 struct KeyListener;
 struct Touch;
-struct ScheduleEntry;
+struct ScheduledTimer;
+
+// What the scheduler keeps on each node: its timers (a list) and its per-frame update's place.
+struct ScheduleEntry {
+    ScheduledTimer* timers = nullptr;
+    size_t update = static_cast<size_t>(-1);  // none
+};
 
 using ScheduleCallback = std::function<void(float)>;
 
@@ -219,8 +225,7 @@ private:
 
     bool running_ = false;
     bool hasTouchListeners_ = false;
-    // The scheduler's record of this node's timers and update (none until it schedules).
-    ScheduleEntry* scheduleEntry_ = nullptr;
+    ScheduleEntry scheduleEntry_;
     // The action manager's list of this node's running actions, in start order.
     Action* firstAction_ = nullptr;
     Action* lastAction_ = nullptr;

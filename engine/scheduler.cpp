@@ -7,16 +7,22 @@
 
 namespace eng {
 
-// Everything one node has scheduled; the node points to it.
-struct ScheduleEntry {
-    Scheduler::Timer* timers = nullptr;  // a node has few keys: searched in place
-    size_t update = Scheduler::kNone;    // its slot in updates_, or none
+// A timer: kept in the firing order, and in its node's entry.
+struct ScheduledTimer {
+    Node* target = nullptr;
+    std::string key;
+    std::function<void(float)> cb;
+    double interval = 0.0;
+    double firstDelay = 0.0;
+    double elapsed = 0.0;
+    unsigned repeat = 0;
+    unsigned fired = 0;
+    uint64_t startFrame = 0;          // the frame it was made in (0: between frames)
+    size_t slot = 0;                  // its place in timers_
+    ScheduleEntry* entry = nullptr;   // its target's entry, which lists it
+    ScheduledTimer* prev = nullptr;   // the target's other timers
+    ScheduledTimer* next = nullptr;
 };
-
-Scheduler::Target& Scheduler::entryOf(Node* target) {
-    if (!target->scheduleEntry_) target->scheduleEntry_ = new ScheduleEntry;
-    return *target->scheduleEntry_;
-}
 
 namespace {
 // Float time steps add up to a hair under their sum (30 x 1/60 < 0.5); this keeps "0.5 s have
@@ -31,7 +37,7 @@ bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 2 > siz
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
                          unsigned repeat, float delay) {
     if (!target || !cb) return;
-    Target& entry = entryOf(target);
+    Target& entry = target->scheduleEntry_;
     for (Timer* old = entry.timers; old; old = old->next)
         if (old->key == key) {
             drop(old);
@@ -65,8 +71,8 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
 }
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
-    if (!target || !target->scheduleEntry_) return nullptr;
-    for (Timer* t = target->scheduleEntry_->timers; t; t = t->next)
+    if (!target) return nullptr;
+    for (Timer* t = target->scheduleEntry_.timers; t; t = t->next)
         if (t->key == key) return t;
     return nullptr;
 }
@@ -95,8 +101,8 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
 }
 
 void Scheduler::unscheduleAll(Node* target) {
-    if (!target || !target->scheduleEntry_) return;
-    while (Timer* t = target->scheduleEntry_->timers) drop(t);
+    if (!target) return;
+    while (Timer* t = target->scheduleEntry_.timers) drop(t);
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
@@ -104,15 +110,15 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const { 
 
 void Scheduler::scheduleUpdate(Node* target) {
     if (!target) return;
-    Target& entry = entryOf(target);
+    Target& entry = target->scheduleEntry_;
     if (entry.update != kNone) return;
     entry.update = updates_.size();
     updates_.push_back({target, &entry, currentFrameStamp()});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-    if (!target || !target->scheduleEntry_ || target->scheduleEntry_->update == kNone) return;
-    Target& entry = *target->scheduleEntry_;
+    if (!target || target->scheduleEntry_.update == kNone) return;
+    Target& entry = target->scheduleEntry_;
     updates_[entry.update] = PerFrame{};
     ++updateHoles_;
     entry.update = kNone;
@@ -120,15 +126,14 @@ void Scheduler::unscheduleUpdate(Node* target) {
 }
 
 void Scheduler::forget(Node* target) {
-    Target* entry = target ? target->scheduleEntry_ : nullptr;
-    if (!entry) return;
-    while (Timer* t = entry->timers) drop(t);
-    if (entry->update != kNone) {
-        updates_[entry->update] = PerFrame{};
+    if (!target) return;
+    Target& entry = target->scheduleEntry_;
+    while (Timer* t = entry.timers) drop(t);
+    if (entry.update != kNone) {
+        updates_[entry.update] = PerFrame{};
         ++updateHoles_;
+        entry.update = kNone;
     }
-    target->scheduleEntry_ = nullptr;
-    delete entry;
     if (updating_) return;
     if (manyHoles(timerHoles_, timers_.size())) compactTimers();
     if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
@@ -200,7 +205,7 @@ void Scheduler::compactUpdates() {
 }
 
 void Scheduler::clear() {
-    // The nodes keep their (now empty) entries until their clean-up.
+    // The nodes outlive their schedules here: their entries are emptied.
     for (Timer* t : timers_)
         if (t) t->entry->timers = nullptr;
     for (const PerFrame& u : updates_)

@@ -1,8 +1,8 @@
 // Timed callbacks tied to nodes: once after a delay, at an interval, or every frame.
 //
 // Timers fire in the order they were made and per-frame updates run in the order they were turned
-// on, each kept in one list; each node points to its own entry (its timers and its update), so
-// every call costs the same however many nodes have schedules, with no table to look it up in. Unscheduling empties a
+// on, each kept in one list; each node carries its own entry (its timers and its update's place),
+// so every call costs the same however many nodes have schedules, with no table to look it up in. Unscheduling empties a
 // place in the lists; emptied places are reclaimed at the end of an update, or at once between
 // frames when they are most of a list.
 #pragma once
@@ -16,6 +16,7 @@ namespace eng {
 
 class Node;
 struct ScheduleEntry;
+struct ScheduledTimer;
 
 class Scheduler {
 public:
@@ -46,32 +47,15 @@ public:
     ~Scheduler() { clear(); }
 
 private:
-    friend struct ScheduleEntry;
+    friend struct ScheduledTimer;
     static constexpr size_t kNone = static_cast<size_t>(-1);
     using Target = ScheduleEntry;
-    struct Timer {
-        Node* target = nullptr;
-        std::string key;
-        std::function<void(float)> cb;
-        double interval = 0.0;
-        double firstDelay = 0.0;
-        double elapsed = 0.0;
-        unsigned repeat = 0;
-        unsigned fired = 0;
-        uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
-        size_t slot = 0;          // its place in timers_
-        Target* entry = nullptr;  // its target's entry, which lists it
-        Timer* prev = nullptr;    // the target's other timers
-        Timer* next = nullptr;
-    };
+    using Timer = ScheduledTimer;
     struct PerFrame {
         Node* target = nullptr;   // null once unscheduled (compacted away later)
         Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
     };
-    // The node's entry, made on its first schedule; it lasts until forget (the node's clean-up), so
-    // that scheduling again allocates nothing.
-    static Target& entryOf(Node* target);
     Timer* find(const Node* target, const std::string& key) const;
     // Takes a live timer out of its target's list and out of the firing order, and lets it go.
     void drop(Timer* t);
