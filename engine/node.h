@@ -198,6 +198,15 @@ private:
     // Ends this node's own actions, schedules and listeners (not its children's).
     void cleanupSelf();
 
+    // What every frame's passes over the nodes read (actions, schedules, clean-up) comes first, so
+    // that it shares the object's first cache line with the virtual table pointer.
+    bool running_ = false;
+    bool hasTouchListeners_ = false;
+    int runningActions_ = 0;
+    // The action manager's list of this node's running actions, in start order.
+    Action* firstAction_ = nullptr;
+    Action* lastAction_ = nullptr;
+    ScheduleEntry scheduleEntry_;
     Node* parent_ = nullptr;
     // Draw order once tidy. A removal empties its slot (null) and the list is compacted later, so
     // removing a child costs the same whatever the number of its siblings.
@@ -223,13 +232,6 @@ private:
     Color3B color_;
     float squeezeX_ = 1.f;
 
-    bool running_ = false;
-    bool hasTouchListeners_ = false;
-    ScheduleEntry scheduleEntry_;
-    // The action manager's list of this node's running actions, in start order.
-    Action* firstAction_ = nullptr;
-    Action* lastAction_ = nullptr;
-    int runningActions_ = 0;
 };
 
 }  // namespace eng

@@ -22,8 +22,8 @@ public:
 
 private:
     friend class AutoreleasePool;
-    bool pooled_ = false;
     size_t poolSlot_ = 0;  // its place in the pool's list while pooled
+    bool pooled_ = false;  // last: a derived class may fill the padding after it
 };
 
 class AutoreleasePool {

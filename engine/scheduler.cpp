@@ -7,20 +7,21 @@
 
 namespace eng {
 
-// A timer: kept in the firing order, and in its node's entry.
+// A timer: kept in the firing order, and in its node's entry. What the frame's pass reads comes
+// first, within one cache line.
 struct ScheduledTimer {
     Node* target = nullptr;
-    std::string key;
-    std::function<void(float)> cb;
+    uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
     double interval = 0.0;
     double firstDelay = 0.0;
     double elapsed = 0.0;
     unsigned repeat = 0;
     unsigned fired = 0;
-    uint64_t startFrame = 0;          // the frame it was made in (0: between frames)
-    size_t slot = 0;                  // its place in timers_
-    ScheduleEntry* entry = nullptr;   // its target's entry, which lists it
-    ScheduledTimer* prev = nullptr;   // the target's other timers
+    std::function<void(float)> cb;
+    std::string key;
+    size_t slot = 0;                 // its place in timers_
+    ScheduleEntry* entry = nullptr;  // its target's entry, which lists it
+    ScheduledTimer* prev = nullptr;  // the target's other timers
     ScheduledTimer* next = nullptr;
 };
 
@@ -29,9 +30,11 @@ namespace {
 // passed" true in the frame where it should be.
 constexpr double kTimeEpsilon = 1e-6;
 
-// Holes left by unscheduling between frames are compacted once they are many and most of the list
-// (during an update, at its end): the cost per unschedule stays constant.
-bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 2 > size; }
+// Holes left by unscheduling are closed up once they are many and nearly all of the list (at once
+// between frames, at the end of an update during one): the cost per unschedule stays constant and
+// the list within eight times what its live entries need. Moving an entry writes its new place
+// into it or its node, another cache line each, so the fewer live entries move the better.
+bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 8 > size * 7; }
 }  // namespace
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
@@ -178,16 +181,20 @@ void Scheduler::update(float dt) {
     }
     if (!outer) return;
     updating_ = false;
-    if (updateHoles_) compactUpdates();
-    if (timerHoles_) compactTimers();
+    if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
+    if (manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
 void Scheduler::compactTimers() {
     size_t w = 0;
-    for (Timer* t : timers_) {
+    for (size_t r = 0; r < timers_.size(); ++r) {
+        Timer* t = timers_[r];
         if (!t) continue;
-        t->slot = w;
-        timers_[w++] = t;
+        if (w != r) {  // a timer that stays put is not touched
+            t->slot = w;
+            timers_[w] = t;
+        }
+        ++w;
     }
     timers_.resize(w);
     timerHoles_ = 0;
@@ -195,10 +202,14 @@ void Scheduler::compactTimers() {
 
 void Scheduler::compactUpdates() {
     size_t w = 0;
-    for (const PerFrame& u : updates_) {
+    for (size_t r = 0; r < updates_.size(); ++r) {
+        const PerFrame u = updates_[r];
         if (!u.target) continue;
-        u.entry->update = w;
-        updates_[w++] = u;
+        if (w != r) {
+            u.entry->update = w;
+            updates_[w] = u;
+        }
+        ++w;
     }
     updates_.resize(w);
     updateHoles_ = 0;

@@ -2,9 +2,9 @@
 //
 // Timers fire in the order they were made and per-frame updates run in the order they were turned
 // on, each kept in one list; each node carries its own entry (its timers and its update's place),
-// so every call costs the same however many nodes have schedules, with no table to look it up in. Unscheduling empties a
-// place in the lists; emptied places are reclaimed at the end of an update, or at once between
-// frames when they are most of a list.
+// so every call costs the same however many nodes have schedules, with no table to look it up in.
+// Unscheduling empties a place in the lists; emptied places are reclaimed in bulk once they are
+// nearly all of a list.
 #pragma once
 
 #include <cstdint>
