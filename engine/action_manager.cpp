@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/action.h"
+#include "engine/holes.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 
@@ -124,16 +125,7 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
-    size_t w = 0;
-    for (size_t r = 0; r < entries_.size(); ++r) {
-        if (!entries_[r].action) continue;
-        if (w != r) {
-            entries_[w] = entries_[r];
-            entries_[w].action->slot_ = static_cast<uint32_t>(w);
-        }
-        ++w;
-    }
-    entries_.resize(w);
+    closeUpHoles(entries_, [](const Entry& e, size_t place) { e.action->slot_ = static_cast<uint32_t>(place); });
     holes_ = 0;
 }
 

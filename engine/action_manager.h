@@ -60,6 +60,7 @@ private:
         Action* action;  // null once removed (compacted away after the update)
         Node* target;
         uint64_t startFrame;  // the frame it was run in (0: between frames); it advances from the next
+        explicit operator bool() const { return action != nullptr; }
     };
 
     // Takes a running action out of every index and hands it back to the pool, stopped.

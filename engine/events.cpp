@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/holes.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -49,13 +50,7 @@ void EventDispatcher::removeListenersForNode(Node* node) {
 void EventDispatcher::compact() {
     const auto closeUp = [](auto& list, size_t& holes) {
         if (holes <= 64 || holes * 2 <= list.size()) return;
-        size_t w = 0;
-        for (auto& l : list) {
-            if (!l) continue;
-            l->slot_ = w;
-            list[w++] = std::move(l);
-        }
-        list.resize(w);
+        closeUpHoles(list, [](const auto& l, size_t place) { l->slot_ = place; });
         holes = 0;
     };
     closeUp(touch_, touchHoles_);

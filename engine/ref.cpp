@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/frame_stamp.h"
+#include "engine/holes.h"
 
 namespace eng {
 
@@ -22,13 +23,7 @@ void AutoreleasePool::adopt(Ref* r) {
     }
     objects_[r->poolSlot_] = nullptr;
     if (++holes_ <= 64 || holes_ * 2 <= objects_.size()) return;
-    size_t w = 0;
-    for (Ref* o : objects_) {
-        if (!o) continue;
-        o->poolSlot_ = w;
-        objects_[w++] = o;
-    }
-    objects_.resize(w);
+    closeUpHoles(objects_, [](Ref* o, size_t place) { o->poolSlot_ = place; });
     holes_ = 0;
 }
 

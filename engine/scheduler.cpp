@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/frame_stamp.h"
+#include "engine/holes.h"
 #include "engine/node.h"
 
 namespace eng {
@@ -186,32 +187,12 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compactTimers() {
-    size_t w = 0;
-    for (size_t r = 0; r < timers_.size(); ++r) {
-        Timer* t = timers_[r];
-        if (!t) continue;
-        if (w != r) {  // a timer that stays put is not touched
-            t->slot = w;
-            timers_[w] = t;
-        }
-        ++w;
-    }
-    timers_.resize(w);
+    closeUpHoles(timers_, [](Timer* t, size_t place) { t->slot = place; });
     timerHoles_ = 0;
 }
 
 void Scheduler::compactUpdates() {
-    size_t w = 0;
-    for (size_t r = 0; r < updates_.size(); ++r) {
-        const PerFrame u = updates_[r];
-        if (!u.target) continue;
-        if (w != r) {
-            u.entry->update = w;
-            updates_[w] = u;
-        }
-        ++w;
-    }
-    updates_.resize(w);
+    closeUpHoles(updates_, [](const PerFrame& u, size_t place) { u.entry->update = place; });
     updateHoles_ = 0;
 }
 

@@ -55,6 +55,7 @@ private:
         Node* target = nullptr;   // null once unscheduled (compacted away later)
         Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
+        explicit operator bool() const { return target != nullptr; }
     };
     Timer* find(const Node* target, const std::string& key) const;
     // Takes a live timer out of its target's list and out of the firing order, and lets it go.
