@@ -16,9 +16,9 @@ ActionManager::~ActionManager() { clear(); }
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    if (live_.contains(action) || !action->isPooled()) return;
+    if (!action->isPooled()) return;  // running already, or part of a composite
     pool().adopt(action);
-    live_.insert(action);
+    ++running_;
     action->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back({action, target, currentFrameStamp()});
     link(action, target);
@@ -47,7 +47,7 @@ void ActionManager::release(Action* action) {
     Entry& e = entries_[action->slot_];
     e.action = nullptr;
     ++holes_;
-    live_.erase(action);
+    --running_;
     unlink(action, e.target);
     action->stop();
     pool().add(action);
@@ -73,7 +73,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (Action* a = first; a; a = a->nextOnNode_) {
         entries_[a->slot_].action = nullptr;
         ++holes_;
-        live_.erase(a);
+        --running_;
     }
     for (Action* a = first; a;) {
         Action* next = a->nextOnNode_;
@@ -85,10 +85,13 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!updating_ && holes_ > 64 && holes_ * 2 > entries_.size()) compact();
 }
 
-void ActionManager::removeAction(Action* action) {
-    // Looked up before it is touched: a pointer to an action that has long ended is harmless.
-    if (!action || !live_.contains(action)) return;
-    release(action);
+void ActionManager::removeActionFromTarget(const Action* action, Node* target) {
+    if (!action || !target) return;
+    for (Action* a = target->firstAction_; a; a = a->nextOnNode_)
+        if (a == action) {
+            release(a);
+            return;
+        }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -138,7 +141,7 @@ void ActionManager::clear() {
         e.target->firstAction_ = e.target->lastAction_ = nullptr;
         e.target->runningActions_ = 0;
     }
-    live_.clear();
+    running_ = 0;
     holes_ = 0;
     for (const Entry& e : all) delete e.action;
 }

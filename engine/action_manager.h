@@ -16,8 +16,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/pointer_set.h"
-
 namespace eng {
 
 class Action;
@@ -37,8 +35,10 @@ public:
     void addAction(Action* action, Node* target);
     // Ends every action of the node at once, without end values or callbacks.
     void removeAllActionsFromTarget(Node* target);
-    // Ends one running action at once; anything else (null, finished, unknown) is ignored.
-    void removeAction(Action* action);
+    // Ends one of the node's running actions at once. Anything else (null, finished long ago, the
+    // action of another node) is ignored; the pointer is only compared with the node's actions,
+    // never read, so it may point to an action that is gone.
+    void removeActionFromTarget(const Action* action, Node* target);
     // Ends the node's first-started running action with that tag.
     void removeActionByTag(int tag, Node* target);
     // The node's first-started running action with that tag, or null.
@@ -46,7 +46,7 @@ public:
     // Running actions of the node; a sequence, spawn or repeat counts as one.
     int numberOfRunningActionsInTarget(const Node* target) const;
     // Total running actions.
-    size_t size() const { return live_.size(); }
+    size_t size() const { return running_; }
 
     // Advances every action whose node is running by dt seconds (a negative, NaN or infinite dt
     // counts as 0), per node in the order the actions were started.
@@ -76,8 +76,7 @@ private:
     static void unlink(Action* action, Node* target);
 
     std::vector<Entry> entries_;  // in start order
-    // Running actions, so that a pointer to one that ended long ago (and is gone) is never read.
-    PointerSet live_;
+    size_t running_ = 0;
     std::unordered_multimap<const Node*, TargetedAction*> watched_;
     size_t holes_ = 0;
     bool updating_ = false;

@@ -230,7 +230,7 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 void Node::stopAllActions() { actionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actionManager().removeAction(action); }
+void Node::stopAction(Action* action) { actionManager().removeActionFromTarget(action, this); }
 void Node::stopActionByTag(int tag) { actionManager().removeActionByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return actionManager().getActionByTag(tag, this); }
 int Node::getNumberOfRunningActions() const { return actionManager().numberOfRunningActionsInTarget(this); }

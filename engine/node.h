@@ -143,6 +143,8 @@ public:
     // Takes ownership of the action and starts it; returns it.
     Action* runAction(Action* action);
     void stopAllActions();
+    // Stops one of this node's running actions; anything else (one that ended, even long ago, or
+    // another node's) is ignored.
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;
