@@ -21,7 +21,6 @@ struct ScheduledTimer {
     std::function<void(float)> cb;
     std::string key;
     size_t slot = 0;                 // its place in timers_
-    ScheduleEntry* entry = nullptr;  // its target's entry, which lists it
     ScheduledTimer* prev = nullptr;  // the target's other timers
     ScheduledTimer* next = nullptr;
 };
@@ -65,7 +64,6 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t->fired = 0;
     t->startFrame = currentFrameStamp();
     t->slot = timers_.size();
-    t->entry = &entry;
     t->prev = nullptr;
     t->next = entry.timers;
     if (entry.timers) entry.timers->prev = t;
@@ -83,7 +81,7 @@ Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) co
 
 void Scheduler::drop(Timer* t) {
     if (t->prev) t->prev->next = t->next;
-    else t->entry->timers = t->next;
+    else t->target->scheduleEntry_.timers = t->next;
     if (t->next) t->next->prev = t->prev;
     timers_[t->slot] = nullptr;
     ++timerHoles_;
@@ -117,7 +115,7 @@ void Scheduler::scheduleUpdate(Node* target) {
     Target& entry = target->scheduleEntry_;
     if (entry.update != kNone) return;
     entry.update = updates_.size();
-    updates_.push_back({target, &entry, currentFrameStamp()});
+    updates_.push_back({target, currentFrameStamp()});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
@@ -192,16 +190,16 @@ void Scheduler::compactTimers() {
 }
 
 void Scheduler::compactUpdates() {
-    closeUpHoles(updates_, [](const PerFrame& u, size_t place) { u.entry->update = place; });
+    closeUpHoles(updates_, [](const PerFrame& u, size_t place) { u.target->scheduleEntry_.update = place; });
     updateHoles_ = 0;
 }
 
 void Scheduler::clear() {
     // The nodes outlive their schedules here: their entries are emptied.
     for (Timer* t : timers_)
-        if (t) t->entry->timers = nullptr;
+        if (t) t->target->scheduleEntry_.timers = nullptr;
     for (const PerFrame& u : updates_)
-        if (u.entry) u.entry->update = kNone;
+        if (u.target) u.target->scheduleEntry_.update = kNone;
     std::vector<Timer*> all;
     all.swap(timers_);
     all.insert(all.end(), spare_.begin(), spare_.end());

@@ -47,13 +47,11 @@ public:
     ~Scheduler() { clear(); }
 
 private:
-    friend struct ScheduledTimer;
     static constexpr size_t kNone = static_cast<size_t>(-1);
     using Target = ScheduleEntry;
     using Timer = ScheduledTimer;
     struct PerFrame {
         Node* target = nullptr;   // null once unscheduled (compacted away later)
-        Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
         explicit operator bool() const { return target != nullptr; }
     };
