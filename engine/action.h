@@ -86,6 +86,9 @@ private:
     int tag_ = kInvalidTag;
     unsigned runId_ = 0;
     uint32_t slot_ = 0;  // the action manager's entry while the action runs
+    // The node's other running actions, in start order (kept by the action manager).
+    Action* prevOnNode_ = nullptr;
+    Action* nextOnNode_ = nullptr;
 };
 
 // An action with a duration (0 for instant steps, infinite for a repeat for ever).

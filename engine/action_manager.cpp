@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/action.h"
+#include "engine/holes.h"
 #include "engine/node.h"
 #include "engine/ref.h"
 
@@ -15,27 +16,39 @@ ActionManager::~ActionManager() { clear(); }
 
 void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
-    if (live_.count(action) || !action->isPooled()) return;
+    if (!action->isPooled()) return;  // running already, or part of a composite
     pool().adopt(action);
-    live_.insert(action);
+    ++running_;
     action->slot_ = static_cast<uint32_t>(entries_.size());
     entries_.push_back({action, target, currentFrameStamp()});
-    byTarget_[target].push_back(action);
+    link(action, target);
     action->startWithTarget(target);
+}
+
+void ActionManager::link(Action* action, Node* target) {
+    action->prevOnNode_ = target->lastAction_;
+    action->nextOnNode_ = nullptr;
+    if (target->lastAction_) target->lastAction_->nextOnNode_ = action;
+    else target->firstAction_ = action;
+    target->lastAction_ = action;
+    ++target->runningActions_;
+}
+
+void ActionManager::unlink(Action* action, Node* target) {
+    if (action->prevOnNode_) action->prevOnNode_->nextOnNode_ = action->nextOnNode_;
+    else target->firstAction_ = action->nextOnNode_;
+    if (action->nextOnNode_) action->nextOnNode_->prevOnNode_ = action->prevOnNode_;
+    else target->lastAction_ = action->prevOnNode_;
+    action->prevOnNode_ = action->nextOnNode_ = nullptr;
+    --target->runningActions_;
 }
 
 void ActionManager::release(Action* action) {
     Entry& e = entries_[action->slot_];
-    const Node* target = e.target;
     e.action = nullptr;
     ++holes_;
-    live_.erase(action);
-    auto it = byTarget_.find(target);
-    if (it != byTarget_.end()) {
-        auto& list = it->second;
-        list.erase(std::find(list.begin(), list.end(), action));
-        if (list.empty()) byTarget_.erase(it);
-    }
+    --running_;
+    unlink(action, e.target);
     action->stop();
     pool().add(action);
     if (!updating_ && holes_ > 64 && holes_ * 2 > entries_.size()) compact();
@@ -52,26 +65,33 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
             for (TargetedAction* a : gone) a->otherNodeGone();
         }
     }
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return;
-    std::vector<Action*> list = std::move(it->second);
-    byTarget_.erase(it);
-    for (Action* a : list) {
+    Action* first = target->firstAction_;
+    if (!first) return;
+    // All of them leave first; stopping one may then start new ones on the node (a list of its own).
+    target->firstAction_ = target->lastAction_ = nullptr;
+    target->runningActions_ = 0;
+    for (Action* a = first; a; a = a->nextOnNode_) {
         entries_[a->slot_].action = nullptr;
         ++holes_;
-        live_.erase(a);
+        --running_;
     }
-    for (Action* a : list) {
+    for (Action* a = first; a;) {
+        Action* next = a->nextOnNode_;
+        a->prevOnNode_ = a->nextOnNode_ = nullptr;
         a->stop();
         pool().add(a);
+        a = next;
     }
     if (!updating_ && holes_ > 64 && holes_ * 2 > entries_.size()) compact();
 }
 
-void ActionManager::removeAction(Action* action) {
-    // Looked up before it is touched: a pointer to an action that has long ended is harmless.
-    if (!action || !live_.count(action)) return;
-    release(action);
+void ActionManager::removeActionFromTarget(const Action* action, Node* target) {
+    if (!action || !target) return;
+    for (Action* a = target->firstAction_; a; a = a->nextOnNode_)
+        if (a == action) {
+            release(a);
+            return;
+        }
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -79,16 +99,14 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    auto it = byTarget_.find(target);
-    if (it == byTarget_.end()) return nullptr;
-    for (Action* a : it->second)
+    if (!target) return nullptr;
+    for (Action* a = target->firstAction_; a; a = a->nextOnNode_)
         if (a->getTag() == tag) return a;
     return nullptr;
 }
 
 int ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
-    auto it = byTarget_.find(target);
-    return it == byTarget_.end() ? 0 : static_cast<int>(it->second.size());
+    return target ? target->runningActions_ : 0;
 }
 
 void ActionManager::update(float dt) {
@@ -110,16 +128,7 @@ void ActionManager::update(float dt) {
 }
 
 void ActionManager::compact() {
-    size_t w = 0;
-    for (size_t r = 0; r < entries_.size(); ++r) {
-        if (!entries_[r].action) continue;
-        if (w != r) {
-            entries_[w] = entries_[r];
-            entries_[w].action->slot_ = static_cast<uint32_t>(w);
-        }
-        ++w;
-    }
-    entries_.resize(w);
+    closeUpHoles(entries_, [](const Entry& e, size_t place) { e.action->slot_ = static_cast<uint32_t>(place); });
     holes_ = 0;
 }
 
@@ -127,8 +136,12 @@ void ActionManager::clear() {
     watched_.clear();
     std::vector<Entry> all;
     all.swap(entries_);
-    byTarget_.clear();
-    live_.clear();
+    for (const Entry& e : all) {  // the nodes outlive their actions here
+        if (!e.action) continue;
+        e.target->firstAction_ = e.target->lastAction_ = nullptr;
+        e.target->runningActions_ = 0;
+    }
+    running_ = 0;
     holes_ = 0;
     for (const Entry& e : all) delete e.action;
 }

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace eng {
@@ -36,8 +35,10 @@ public:
     void addAction(Action* action, Node* target);
     // Ends every action of the node at once, without end values or callbacks.
     void removeAllActionsFromTarget(Node* target);
-    // Ends one running action at once; anything else (null, finished, unknown) is ignored.
-    void removeAction(Action* action);
+    // Ends one of the node's running actions at once. Anything else (null, finished long ago, the
+    // action of another node) is ignored; the pointer is only compared with the node's actions,
+    // never read, so it may point to an action that is gone.
+    void removeActionFromTarget(const Action* action, Node* target);
     // Ends the node's first-started running action with that tag.
     void removeActionByTag(int tag, Node* target);
     // The node's first-started running action with that tag, or null.
@@ -45,7 +46,7 @@ public:
     // Running actions of the node; a sequence, spawn or repeat counts as one.
     int numberOfRunningActionsInTarget(const Node* target) const;
     // Total running actions.
-    size_t size() const { return live_.size(); }
+    size_t size() const { return running_; }
 
     // Advances every action whose node is running by dt seconds (a negative, NaN or infinite dt
     // counts as 0), per node in the order the actions were started.
@@ -59,6 +60,7 @@ private:
         Action* action;  // null once removed (compacted away after the update)
         Node* target;
         uint64_t startFrame;  // the frame it was run in (0: between frames); it advances from the next
+        explicit operator bool() const { return action != nullptr; }
     };
 
     // Takes a running action out of every index and hands it back to the pool, stopped.
@@ -68,9 +70,13 @@ private:
     void watchOtherNode(TargetedAction* action, const Node* other);
     void unwatchOtherNode(TargetedAction* action, const Node* other);
 
-    std::vector<Entry> entries_;                                   // in start order
-    std::unordered_map<const Node*, std::vector<Action*>> byTarget_;  // running actions, start order
-    std::unordered_set<const Action*> live_;
+    // Each node lists its own running actions (linked through them), so finding, counting and
+    // ending them needs no table and allocates nothing.
+    static void link(Action* action, Node* target);
+    static void unlink(Action* action, Node* target);
+
+    std::vector<Entry> entries_;  // in start order
+    size_t running_ = 0;
     std::unordered_multimap<const Node*, TargetedAction*> watched_;
     size_t holes_ = 0;
     bool updating_ = false;

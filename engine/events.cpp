@@ -2,50 +2,71 @@
 
 #include <algorithm>
 
+#include "engine/holes.h"
 #include "engine/node.h"
 
 namespace eng {
 
 void EventDispatcher::addTouchListener(Node* node, std::shared_ptr<TouchListener> l) {
-    if (!node || !l) return;
+    if (!node || !l || l->alive_) return;  // a listener listens to one node, once
     l->node_ = node;
     l->alive_ = true;
     l->order_ = nextOrder_++;
-    ++listenerNodes_[node];
+    l->slot_ = touch_.size();
+    listenerNodes_[node].touch.push_back(l.get());
     touch_.push_back(std::move(l));
 }
 
 void EventDispatcher::addKeyListener(Node* node, std::shared_ptr<KeyListener> l) {
-    if (!node || !l) return;
+    if (!node || !l || l->alive_) return;
     l->node_ = node;
     l->alive_ = true;
+    l->slot_ = keys_.size();
+    listenerNodes_[node].keys.push_back(l.get());
     keys_.push_back(std::move(l));
 }
 
 void EventDispatcher::removeListenersForNode(Node* node) {
-    for (auto& l : touch_)
-        if (l->alive_ && l->node_ == node) l->alive_ = false;
-    for (auto& l : keys_)
-        if (l->alive_ && l->node_ == node) l->alive_ = false;
-    listenerNodes_.erase(node);
+    const auto it = listenerNodes_.find(node);
+    if (it == listenerNodes_.end()) return;
+    // Out of the map first: the lists may release the last hold on a listener.
+    NodeListeners mine = std::move(it->second);
+    listenerNodes_.erase(it);
+    std::vector<std::shared_ptr<TouchListener>> goneTouch;
+    std::vector<std::shared_ptr<KeyListener>> goneKeys;
+    for (TouchListener* l : mine.touch) {
+        l->alive_ = false;
+        goneTouch.push_back(std::move(touch_[l->slot_]));
+        ++touchHoles_;
+    }
+    for (KeyListener* l : mine.keys) {
+        l->alive_ = false;
+        goneKeys.push_back(std::move(keys_[l->slot_]));
+        ++keyHoles_;
+    }
     if (delivering_ == 0) compact();
 }
 
 void EventDispatcher::compact() {
-    touch_.erase(std::remove_if(touch_.begin(), touch_.end(), [](const auto& l) { return !l->alive_; }),
-                 touch_.end());
-    keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [](const auto& l) { return !l->alive_; }), keys_.end());
+    const auto closeUp = [](auto& list, size_t& holes) {
+        if (holes <= 64 || holes * 2 <= list.size()) return;
+        closeUpHoles(list, [](const auto& l, size_t place) { l->slot_ = place; });
+        holes = 0;
+    };
+    closeUp(touch_, touchHoles_);
+    closeUp(keys_, keyHoles_);
 }
 
-size_t EventDispatcher::touchListenerCount() const {
-    return std::count_if(touch_.begin(), touch_.end(), [](const auto& l) { return l->alive_; });
-}
+size_t EventDispatcher::touchListenerCount() const { return touch_.size() - touchHoles_; }
 
 void EventDispatcher::clear() {
-    for (auto& l : touch_) l->alive_ = false;
-    for (auto& l : keys_) l->alive_ = false;
+    for (auto& l : touch_)
+        if (l) l->alive_ = false;
+    for (auto& l : keys_)
+        if (l) l->alive_ = false;
     touch_.clear();
     keys_.clear();
+    touchHoles_ = keyHoles_ = 0;
     claims_.clear();
     listenerNodes_.clear();
 }
@@ -53,7 +74,8 @@ void EventDispatcher::clear() {
 namespace {
 // Numbers the nodes of a tree in draw order (children with z < 0, the node, the others) and
 // records the numbers of those that have listeners.
-void rankInDrawOrder(const Node* n, const std::unordered_map<const Node*, int>& withListeners, unsigned& counter,
+template <class Listeners>
+void rankInDrawOrder(const Node* n, const Listeners& withListeners, unsigned& counter,
                      std::unordered_map<const Node*, unsigned>& rank) {
     const auto& kids = n->getChildren();
     size_t i = 0;
@@ -80,7 +102,7 @@ std::vector<std::shared_ptr<TouchListener>> EventDispatcher::orderedListeners(co
     std::vector<Entry> entries;
     entries.reserve(touch_.size());
     for (const auto& l : touch_) {
-        if (!l->alive_ || !l->node_->isRunning()) continue;
+        if (!l || !l->alive_ || !l->node_->isRunning()) continue;
         auto it = rank.find(l->node_);
         if (it != rank.end()) entries.push_back({it->second, l->order_, &l});
     }
@@ -151,7 +173,7 @@ void EventDispatcher::dispatchKey(bool pressed, KeyCode code) {
     auto listeners = keys_;
     for (auto& l : listeners) {
         if (!enabled_) break;
-        if (!l->alive_ || !l->node_->isRunning()) continue;
+        if (!l || !l->alive_ || !l->node_->isRunning()) continue;
         auto& cb = pressed ? l->onPressed : l->onReleased;
         if (cb) cb(code);
     }

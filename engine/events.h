@@ -39,6 +39,7 @@ private:
     Node* node_ = nullptr;
     bool alive_ = false;
     unsigned order_ = 0;
+    size_t slot_ = 0;  // its place in the dispatcher's list
 };
 
 enum class KeyCode { Unknown, Back, Escape, Backspace, Enter, Space, Menu };
@@ -53,6 +54,7 @@ private:
     friend class EventDispatcher;
     Node* node_ = nullptr;
     bool alive_ = false;
+    size_t slot_ = 0;  // its place in the dispatcher's list
 };
 
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
@@ -81,13 +83,23 @@ private:
         Touch touch;
         std::vector<std::shared_ptr<TouchListener>> claimers;
     };
+    // Each node's own listeners, so that removing them costs the same however many there are.
+    struct NodeListeners {
+        std::vector<TouchListener*> touch;
+        std::vector<KeyListener*> keys;
+    };
     std::vector<std::shared_ptr<TouchListener>> orderedListeners(const std::vector<Node*>& roots);
+    // Closes up the places removals emptied once they are most of the lists, so that the cost per
+    // removal stays constant.
     void compact();
 
+    // In the order added; a removed listener leaves an empty place (null) until compact().
     std::vector<std::shared_ptr<TouchListener>> touch_;
     std::vector<std::shared_ptr<KeyListener>> keys_;
+    size_t touchHoles_ = 0;
+    size_t keyHoles_ = 0;
     std::unordered_map<int, Claim> claims_;
-    std::unordered_map<const Node*, int> listenerNodes_;
+    std::unordered_map<const Node*, NodeListeners> listenerNodes_;
     unsigned nextOrder_ = 0;
     bool enabled_ = true;
     int delivering_ = 0;

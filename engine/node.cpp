@@ -9,6 +9,7 @@
 #include "engine/director.h"
 #include "engine/draw.h"
 #include "engine/events.h"
+#include "engine/holes.h"
 #include "engine/scheduler.h"
 
 namespace eng {
@@ -100,13 +101,7 @@ void Node::insertChild(Node* child, int z) {
 }
 
 void Node::compactChildren() const {
-    size_t w = 0;
-    for (Node* c : children_) {
-        if (!c) continue;
-        c->slot_ = w;
-        children_[w++] = c;
-    }
-    children_.resize(w);
+    closeUpHoles(children_, [](const Node* c, size_t place) { c->slot_ = place; });
     childHoles_ = 0;
 }
 
@@ -235,7 +230,7 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 void Node::stopAllActions() { actionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actionManager().removeAction(action); }
+void Node::stopAction(Action* action) { actionManager().removeActionFromTarget(action, this); }
 void Node::stopActionByTag(int tag) { actionManager().removeActionByTag(tag, this); }
 Action* Node::getActionByTag(int tag) const { return actionManager().getActionByTag(tag, this); }
 int Node::getNumberOfRunningActions() const { return actionManager().numberOfRunningActionsInTarget(this); }

@@ -16,6 +16,13 @@ class DrawContext;
 struct TouchListener;
 struct KeyListener;
 struct Touch;
+struct ScheduledTimer;
+
+// What the scheduler keeps on each node: its timers (a list) and its per-frame update's place.
+struct ScheduleEntry {
+    ScheduledTimer* timers = nullptr;
+    size_t update = static_cast<size_t>(-1);  // none
+};
 
 using ScheduleCallback = std::function<void(float)>;
 
@@ -136,6 +143,8 @@ public:
     // Takes ownership of the action and starts it; returns it.
     Action* runAction(Action* action);
     void stopAllActions();
+    // Stops one of this node's running actions; anything else (one that ended, even long ago, or
+    // another node's) is ignored.
     void stopAction(Action* action);
     void stopActionByTag(int tag);
     Action* getActionByTag(int tag) const;
@@ -180,6 +189,8 @@ protected:
 
 private:
     friend class Director;
+    friend class Scheduler;
+    friend class ActionManager;
     void insertChild(Node* child, int z);
     // Closes the holes that removals leave and puts the children in draw order.
     void tidyChildren() const;
@@ -189,6 +200,15 @@ private:
     // Ends this node's own actions, schedules and listeners (not its children's).
     void cleanupSelf();
 
+    // What every frame's passes over the nodes read (actions, schedules, clean-up) comes first, so
+    // that it shares the object's first cache line with the virtual table pointer.
+    bool running_ = false;
+    bool hasTouchListeners_ = false;
+    int runningActions_ = 0;
+    // The action manager's list of this node's running actions, in start order.
+    Action* firstAction_ = nullptr;
+    Action* lastAction_ = nullptr;
+    ScheduleEntry scheduleEntry_;
     Node* parent_ = nullptr;
     // Draw order once tidy. A removal empties its slot (null) and the list is compacted later, so
     // removing a child costs the same whatever the number of its siblings.
@@ -214,8 +234,6 @@ private:
     Color3B color_;
     float squeezeX_ = 1.f;
 
-    bool running_ = false;
-    bool hasTouchListeners_ = false;
 };
 
 }  // namespace eng

@@ -3,28 +3,43 @@
 #include <vector>
 
 #include "engine/frame_stamp.h"
+#include "engine/holes.h"
 
 namespace eng {
 
 void AutoreleasePool::add(Ref* r) {
     if (!r || r->pooled_) return;
     r->pooled_ = true;
-    objects_.insert(r);
+    r->poolSlot_ = objects_.size();
+    objects_.push_back(r);
 }
 
 void AutoreleasePool::adopt(Ref* r) {
     if (!r || !r->pooled_) return;
     r->pooled_ = false;
-    objects_.erase(r);
+    if (r->poolSlot_ + 1 == objects_.size()) {
+        objects_.pop_back();
+        return;
+    }
+    objects_[r->poolSlot_] = nullptr;
+    if (++holes_ <= 64 || holes_ * 2 <= objects_.size()) return;
+    closeUpHoles(objects_, [](Ref* o, size_t place) { o->poolSlot_ = place; });
+    holes_ = 0;
 }
 
 void AutoreleasePool::drain() {
+    std::vector<Ref*> batch;
     while (!objects_.empty()) {
-        std::vector<Ref*> batch(objects_.begin(), objects_.end());
-        objects_.clear();
-        for (Ref* r : batch) r->pooled_ = false;
+        batch.clear();
+        batch.swap(objects_);
+        holes_ = 0;
+        for (Ref* r : batch)
+            if (r) r->pooled_ = false;
         for (Ref* r : batch) delete r;
     }
+    // The list keeps its room for the next frame: refilling it then allocates nothing.
+    batch.clear();
+    if (batch.capacity() > objects_.capacity()) objects_.swap(batch);
 }
 
 namespace {

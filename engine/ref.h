@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstddef>
-#include <unordered_set>
+#include <vector>
 
 namespace eng {
 
@@ -22,7 +22,8 @@ public:
 
 private:
     friend class AutoreleasePool;
-    bool pooled_ = false;
+    size_t poolSlot_ = 0;  // its place in the pool's list while pooled
+    bool pooled_ = false;  // last: a derived class may fill the padding after it
 };
 
 class AutoreleasePool {
@@ -31,14 +32,17 @@ public:
     void add(Ref* r);
     // Takes an object out of the pool: its new owner will delete it.
     void adopt(Ref* r);
-    // Deletes everything still in the pool, including what deleting adds.
+    // Deletes everything still in the pool, in the order it came in, including what deleting adds.
     void drain();
     bool contains(const Ref* r) const { return r && r->pooled_; }
-    size_t size() const { return objects_.size(); }
+    size_t size() const { return objects_.size() - holes_; }
     ~AutoreleasePool() { drain(); }
 
 private:
-    std::unordered_set<Ref*> objects_;
+    // Adopting empties the object's place (null); emptied places are closed up once they are most
+    // of the list, so adding and adopting cost the same however full the pool is.
+    std::vector<Ref*> objects_;
+    size_t holes_ = 0;
 };
 
 // The process-wide pool the director drains at the end of every frame.

@@ -3,24 +3,44 @@
 #include <algorithm>
 
 #include "engine/frame_stamp.h"
+#include "engine/holes.h"
 #include "engine/node.h"
 
 namespace eng {
+
+// A timer: kept in the firing order, and in its node's entry. What the frame's pass reads comes
+// first, within one cache line.
+struct ScheduledTimer {
+    Node* target = nullptr;
+    uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
+    double interval = 0.0;
+    double firstDelay = 0.0;
+    double elapsed = 0.0;
+    unsigned repeat = 0;
+    unsigned fired = 0;
+    std::function<void(float)> cb;
+    std::string key;
+    size_t slot = 0;                 // its place in timers_
+    ScheduledTimer* prev = nullptr;  // the target's other timers
+    ScheduledTimer* next = nullptr;
+};
 
 namespace {
 // Float time steps add up to a hair under their sum (30 x 1/60 < 0.5); this keeps "0.5 s have
 // passed" true in the frame where it should be.
 constexpr double kTimeEpsilon = 1e-6;
 
-// Holes left by unscheduling between frames are compacted once they are many and most of the list
-// (during an update, at its end): the cost per unschedule stays constant.
-bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 2 > size; }
+// Holes left by unscheduling are closed up once they are many and nearly all of the list (at once
+// between frames, at the end of an update during one): the cost per unschedule stays constant and
+// the list within eight times what its live entries need. Moving an entry writes its new place
+// into it or its node, another cache line each, so the fewer live entries move the better.
+bool manyHoles(size_t holes, size_t size) { return holes > 64 && holes * 8 > size * 7; }
 }  // namespace
 
 void Scheduler::schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
                          unsigned repeat, float delay) {
     if (!target || !cb) return;
-    Target& entry = targets_[target];
+    Target& entry = target->scheduleEntry_;
     for (Timer* old = entry.timers; old; old = old->next)
         if (old->key == key) {
             drop(old);
@@ -44,7 +64,6 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
     t->fired = 0;
     t->startFrame = currentFrameStamp();
     t->slot = timers_.size();
-    t->entry = &entry;  // entries keep their address while the map grows
     t->prev = nullptr;
     t->next = entry.timers;
     if (entry.timers) entry.timers->prev = t;
@@ -54,16 +73,15 @@ void Scheduler::schedule(Node* target, const std::string& key, std::function<voi
 }
 
 Scheduler::Timer* Scheduler::find(const Node* target, const std::string& key) const {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return nullptr;
-    for (Timer* t = it->second.timers; t; t = t->next)
+    if (!target) return nullptr;
+    for (Timer* t = target->scheduleEntry_.timers; t; t = t->next)
         if (t->key == key) return t;
     return nullptr;
 }
 
 void Scheduler::drop(Timer* t) {
     if (t->prev) t->prev->next = t->next;
-    else t->entry->timers = t->next;
+    else t->target->scheduleEntry_.timers = t->next;
     if (t->next) t->next->prev = t->prev;
     timers_[t->slot] = nullptr;
     ++timerHoles_;
@@ -85,9 +103,8 @@ void Scheduler::unschedule(Node* target, const std::string& key) {
 }
 
 void Scheduler::unscheduleAll(Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    while (Timer* t = it->second.timers) drop(t);
+    if (!target) return;
+    while (Timer* t = target->scheduleEntry_.timers) drop(t);
     if (!updating_ && manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
@@ -95,33 +112,30 @@ bool Scheduler::isScheduled(const Node* target, const std::string& key) const { 
 
 void Scheduler::scheduleUpdate(Node* target) {
     if (!target) return;
-    Target& entry = targets_[target];
+    Target& entry = target->scheduleEntry_;
     if (entry.update != kNone) return;
     entry.update = updates_.size();
-    updates_.push_back({target, &entry, currentFrameStamp()});
+    updates_.push_back({target, currentFrameStamp()});
 }
 
 void Scheduler::unscheduleUpdate(Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end() || it->second.update == kNone) return;
-    PerFrame& u = updates_[it->second.update];
-    u.target = nullptr;
-    u.entry = nullptr;
+    if (!target || target->scheduleEntry_.update == kNone) return;
+    Target& entry = target->scheduleEntry_;
+    updates_[entry.update] = PerFrame{};
     ++updateHoles_;
-    it->second.update = kNone;
+    entry.update = kNone;
     if (!updating_ && manyHoles(updateHoles_, updates_.size())) compactUpdates();
 }
 
-void Scheduler::forget(const Node* target) {
-    const auto it = targets_.find(target);
-    if (it == targets_.end()) return;
-    Target& entry = it->second;
+void Scheduler::forget(Node* target) {
+    if (!target) return;
+    Target& entry = target->scheduleEntry_;
     while (Timer* t = entry.timers) drop(t);
     if (entry.update != kNone) {
         updates_[entry.update] = PerFrame{};
         ++updateHoles_;
+        entry.update = kNone;
     }
-    targets_.erase(it);
     if (updating_) return;
     if (manyHoles(timerHoles_, timers_.size())) compactTimers();
     if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
@@ -166,38 +180,30 @@ void Scheduler::update(float dt) {
     }
     if (!outer) return;
     updating_ = false;
-    if (updateHoles_) compactUpdates();
-    if (timerHoles_) compactTimers();
+    if (manyHoles(updateHoles_, updates_.size())) compactUpdates();
+    if (manyHoles(timerHoles_, timers_.size())) compactTimers();
 }
 
 void Scheduler::compactTimers() {
-    size_t w = 0;
-    for (Timer* t : timers_) {
-        if (!t) continue;
-        t->slot = w;
-        timers_[w++] = t;
-    }
-    timers_.resize(w);
+    closeUpHoles(timers_, [](Timer* t, size_t place) { t->slot = place; });
     timerHoles_ = 0;
 }
 
 void Scheduler::compactUpdates() {
-    size_t w = 0;
-    for (const PerFrame& u : updates_) {
-        if (!u.target) continue;
-        u.entry->update = w;
-        updates_[w++] = u;
-    }
-    updates_.resize(w);
+    closeUpHoles(updates_, [](const PerFrame& u, size_t place) { u.target->scheduleEntry_.update = place; });
     updateHoles_ = 0;
 }
 
 void Scheduler::clear() {
+    // The nodes outlive their schedules here: their entries are emptied.
+    for (Timer* t : timers_)
+        if (t) t->target->scheduleEntry_.timers = nullptr;
+    for (const PerFrame& u : updates_)
+        if (u.target) u.target->scheduleEntry_.update = kNone;
     std::vector<Timer*> all;
     all.swap(timers_);
     all.insert(all.end(), spare_.begin(), spare_.end());
     spare_.clear();
-    targets_.clear();
     updates_.clear();
     timerHoles_ = updateHoles_ = liveTimers_ = 0;
     for (Timer* t : all) delete t;

@@ -1,21 +1,22 @@
 // Timed callbacks tied to nodes: once after a delay, at an interval, or every frame.
 //
 // Timers fire in the order they were made and per-frame updates run in the order they were turned
-// on, each kept in one list; a map from node to its entry finds a node's timers and update without
-// a search, so every call costs the same however many nodes have schedules. Unscheduling empties a
-// place in the lists; emptied places are reclaimed at the end of an update, or at once between
-// frames when they are most of a list.
+// on, each kept in one list; each node carries its own entry (its timers and its update's place),
+// so every call costs the same however many nodes have schedules, with no table to look it up in.
+// Unscheduling empties a place in the lists; emptied places are reclaimed in bulk once they are
+// nearly all of a list.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
 
 class Node;
+struct ScheduleEntry;
+struct ScheduledTimer;
 
 class Scheduler {
 public:
@@ -31,7 +32,7 @@ public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     // Everything of the node at once (its timers and its per-frame update), as it leaves for good.
-    void forget(const Node* target);
+    void forget(Node* target);
 
     // Advances every schedule whose node is in the running scene: per-frame updates first, then
     // timers, each in the order they were made. Safe against callbacks that change schedules.
@@ -47,32 +48,12 @@ public:
 
 private:
     static constexpr size_t kNone = static_cast<size_t>(-1);
-    struct Target;
-    struct Timer {
-        Node* target = nullptr;
-        std::string key;
-        std::function<void(float)> cb;
-        double interval = 0.0;
-        double firstDelay = 0.0;
-        double elapsed = 0.0;
-        unsigned repeat = 0;
-        unsigned fired = 0;
-        uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
-        size_t slot = 0;          // its place in timers_
-        Target* entry = nullptr;  // its target's entry, which lists it
-        Timer* prev = nullptr;    // the target's other timers
-        Timer* next = nullptr;
-    };
+    using Target = ScheduleEntry;
+    using Timer = ScheduledTimer;
     struct PerFrame {
         Node* target = nullptr;   // null once unscheduled (compacted away later)
-        Target* entry = nullptr;  // the target's entry, which records this slot
         uint64_t startFrame = 0;  // the frame it was made in (0: between frames)
-    };
-    // Everything one node has scheduled: found in constant time, whatever the number of nodes. An
-    // entry lasts while its node does (until forget), so that scheduling again allocates nothing.
-    struct Target {
-        Timer* timers = nullptr;  // a node has few keys: searched in place
-        size_t update = kNone;    // its slot in updates_, or none
+        explicit operator bool() const { return target != nullptr; }
     };
     Timer* find(const Node* target, const std::string& key) const;
     // Takes a live timer out of its target's list and out of the firing order, and lets it go.
@@ -81,7 +62,6 @@ private:
     void compactTimers();
     void compactUpdates();
 
-    std::unordered_map<const Node*, Target> targets_;
     std::vector<Timer*> timers_;     // owned, in firing order (the order they were made); null: gone
     std::vector<Timer*> spare_;      // owned, for reuse; never more than there are live timers
     std::vector<PerFrame> updates_;  // running order (the order they were made)

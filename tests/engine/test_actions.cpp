@@ -658,6 +658,13 @@ TEST_F(Actions, BadUsesAreHarmless) {
     n->stopAction(eng::DelayTime::create(1.f));
     n->stopActionByTag(12345);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0);
+    // Nor does stopping another node's action through this one.
+    Node* other = node({0, 0});
+    eng::Action* theirs = other->runAction(eng::DelayTime::create(1.f));
+    n->stopAction(theirs);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 1);
+    other->stopAction(theirs);
+    EXPECT_EQ(other->getNumberOfRunningActions(), 0);
 }
 
 // ---- frame animation ---------------------------------------------------------------------

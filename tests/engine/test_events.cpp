@@ -1,6 +1,7 @@
 // Touch claims and order, the dispatcher switch, key releases and safety during delivery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,85 @@ TEST(Keys, ReleasesReachRunningListeners) {
     f.h.releaseKey(eng::KeyCode::Back);
     eng::eventDispatcher().setEnabled(true);
     EXPECT_EQ(got, std::vector<eng::KeyCode>{eng::KeyCode::Back});
+}
+
+// Enough nodes that removing most of them closes up the dispatcher's lists on the way.
+TEST(Listeners, NodesRemovedInAnyOrderLeaveTheOthersInOrder) {
+    Fixture f;
+    constexpr int kNodes = 300;
+    std::vector<int> touched;
+    std::vector<int> keyed;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        Node* n = Node::create();
+        f.scene->addChild(n, i % 7);  // drawn by z, then by arrival
+        auto l = TouchListener::create();
+        l->onBegan = [&touched, i](const eng::Touch&) {
+            touched.push_back(i);
+            return false;
+        };
+        n->addTouchListener(l);
+        auto k = eng::KeyListener::create();
+        k->onReleased = [&keyed, i](eng::KeyCode) { keyed.push_back(i); };
+        n->addKeyListener(k);
+        nodes.push_back(n);
+    }
+    // Removed in a scattered order: every node whose number is not a multiple of 5.
+    std::vector<int> kept;
+    for (int step = 0; step < kNodes; ++step) {
+        const int i = (step * 131) % kNodes;  // 131 and 300 share no factor: each number once
+        if (i % 5) nodes[static_cast<size_t>(i)]->removeFromParent();
+    }
+    for (int i = 0; i < kNodes; i += 5) kept.push_back(i);
+    EXPECT_EQ(eng::eventDispatcher().touchListenerCount(), kept.size());
+
+    f.h.tap({0, 0});
+    f.h.releaseKey(eng::KeyCode::Back);
+    std::vector<int> drawnLastFirst = kept;  // higher z first; among equals the later first
+    std::stable_sort(drawnLastFirst.begin(), drawnLastFirst.end(), [](int a, int b) { return a % 7 > b % 7; });
+    for (auto from = drawnLastFirst.begin(); from != drawnLastFirst.end();) {
+        auto to = std::find_if(from, drawnLastFirst.end(), [&](int i) { return i % 7 != *from % 7; });
+        std::reverse(from, to);
+        from = to;
+    }
+    EXPECT_EQ(touched, drawnLastFirst);
+    EXPECT_EQ(keyed, kept);  // keys in the order added
+}
+
+TEST(Listeners, ANodeRemovedByItsOwnListenerHearsNoMore) {
+    Fixture f;
+    std::vector<std::string> log;
+    Node* self = Node::create();
+    Node* other = Node::create();
+    f.scene->addChild(other, 1);
+    f.scene->addChild(self, 2);
+    auto l = TouchListener::create();
+    l->onBegan = [&](const eng::Touch&) {
+        log.push_back("self");
+        self->removeFromParent();  // deleted at the end of this frame, listeners and all
+        return true;
+    };
+    self->addTouchListener(l);
+    self->addTouchListener(l);  // listening already: heard once
+    auto k = eng::KeyListener::create();
+    k->onReleased = [&](eng::KeyCode) {
+        log.push_back("key");
+        other->removeFromParent();
+    };
+    other->addKeyListener(k);
+    auto lo = TouchListener::create();
+    lo->onBegan = [&](const eng::Touch&) {
+        log.push_back("other");
+        return false;
+    };
+    other->addTouchListener(lo);
+    f.h.tap({0, 0});
+    f.h.tap({0, 0});
+    f.h.releaseKey(eng::KeyCode::Back);
+    f.h.releaseKey(eng::KeyCode::Back);
+    f.h.tap({0, 0});
+    EXPECT_EQ(log, (std::vector<std::string>{"self", "other", "other", "key"}));
+    EXPECT_EQ(eng::eventDispatcher().touchListenerCount(), 0u);
 }
 
 TEST(Overlay, CapturingOverlayKeepsTouchesFromTheScene) {
