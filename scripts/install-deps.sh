@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and generate its assets.
+# Installs every Debian package the project needs to build, test and generate its assets (Mesa's
+# EGL and GLES2 serve the GPU renderer headless: SDL's offscreen driver on llvmpipe).
 # Idempotent: quiet when everything is already there.
 set -euo pipefail
 
@@ -7,6 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth

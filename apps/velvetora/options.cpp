@@ -30,6 +30,9 @@ std::string usage() {
            "  --script FILE         play a script of input and host callbacks\n"
            "  --trace FILE          write what happens as JSON Lines\n"
            "  --record FILE         in a window: write the player's input as a script that replays it\n"
+           "  --renderer NAME       what draws: gles2 or gl (the GPU; headless through SDL's offscreen\n"
+           "                        driver and EGL), software, or auto: GLES2, else GL, else software\n"
+           "                        (default: auto; the trace's first line names the one that runs)\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -92,7 +95,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             o.help = true;
         } else if (name == "--frame-size" || name == "--data-dir" || name == "--assets" || name == "--seed" || name == "--clock" ||
                    name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
-                   name == "--trace" || name == "--record") {
+                   name == "--trace" || name == "--record" || name == "--renderer") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
             if (name == "--frame-size") {
                 const size_t x = v.find('x');
@@ -128,6 +131,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 o.traceFile = v;
             } else if (name == "--record") {
                 o.recordFile = v;
+            } else if (name == "--renderer") {
+                if (v != "auto" && v != "gles2" && v != "gl" && v != "software")
+                    return fail("--renderer takes auto, gles2, gl or software, got '" + v + "'");
+                o.renderer = v;
             }
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");

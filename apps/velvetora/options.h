@@ -29,6 +29,7 @@ struct Options {
     std::string scriptFile;
     std::string traceFile;
     std::string recordFile;
+    std::string renderer = "auto";       // auto, gles2, gl or software
     bool help = false;
 };
 

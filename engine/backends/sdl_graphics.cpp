@@ -117,14 +117,7 @@ public:
     }
 
     bool writePng(const std::string& path, const unsigned char* rgba, int width, int height) override {
-        if (!rgba || width <= 0 || height <= 0) return false;
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
-        if (!s) return false;
-        const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-        if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), SDL_GetError());
-        SDL_FreeSurface(s);
-        return ok;
+        return writeRgbaPng(path, rgba, width, height);
     }
 
 private:
