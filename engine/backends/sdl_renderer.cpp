@@ -104,6 +104,10 @@ void SdlRenderer::drawFrame(Scene* scene, Node* overlay) {
 
 // ---- pictures -------------------------------------------------------------------------------
 
+void SdlRenderer::prepareTexture(const Texture& tex) {
+    if (tex.valid()) textureFor(tex);
+}
+
 SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     // backendData is the backend's own (mutable) slot on the shared picture.
     if (!tex.backendData) tex.backendData = std::make_shared<Uploads>();

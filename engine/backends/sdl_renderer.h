@@ -47,6 +47,7 @@ public:
 
     // FrameDrawer: the running scene, then the overlay outside the scene's transform.
     void drawFrame(Scene* scene, Node* overlay) override;
+    void prepareTexture(const Texture& tex) override;
 
     void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) override;
     void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) override;
