@@ -85,6 +85,10 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::vector<std::uint8_t> FileUtils::readFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
+    return readPath(path);
+}
+
+std::vector<std::uint8_t> FileUtils::readPath(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     std::vector<std::uint8_t> data;
     bool ok = f != nullptr;

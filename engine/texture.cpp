@@ -25,16 +25,16 @@ size_t pixelBytes(const TexturePtr& tex) { return tex && tex->pixels ? tex->pixe
 
 TextureCache::~TextureCache() { dropPreloads(); }
 
-// Runs on the main thread or a worker: touches nothing of the cache.
-TextureCache::Decoded TextureCache::load(const std::string& name) {
+// Runs on the main thread or a worker: touches nothing of the cache nor the search paths.
+TextureCache::Decoded TextureCache::load(const std::string& name, const std::string& fullPath) {
     Decoded d;
     d.name = name;
-    d.fullPath = files().fullPathForFilename(name);
+    d.fullPath = fullPath;
     if (d.fullPath.empty()) {
         d.problem = "engine: picture not found: \"" + name + "\"";
         return d;
     }
-    const std::vector<std::uint8_t> bytes = files().readFile(name);
+    const std::vector<std::uint8_t> bytes = FileUtils::readPath(fullPath);
     DecodedImage image;
     std::string why;
     if (bytes.empty())
@@ -94,7 +94,7 @@ TexturePtr TextureCache::get(const std::string& name) {
         touch(it->second);
         return it->second.tex;
     }
-    return insert(load(name));
+    return insert(load(name, files().fullPathForFilename(name)));
 }
 
 bool TextureCache::takeFromPreload(const std::string& name) {
@@ -141,10 +141,13 @@ void TextureCache::preload(const std::vector<std::string>& names) {
     for (const std::string& n : names)
         if (!n.empty() && !cache_.count(n) && wanted.insert(n).second) batch.names.push_back(n);
     if (batch.names.empty()) return;
-    batch.done = std::async(std::launch::async, [names = batch.names] {
+    // Found here, on the main thread: the worker only reads and decodes.
+    std::vector<std::string> paths;
+    for (const std::string& n : batch.names) paths.push_back(files().fullPathForFilename(n));
+    batch.done = std::async(std::launch::async, [names = batch.names, paths = std::move(paths)] {
         std::vector<Decoded> out;
         out.reserve(names.size());
-        for (const std::string& n : names) out.push_back(load(n));
+        for (size_t i = 0; i < names.size(); ++i) out.push_back(load(names[i], paths[i]));
         return out;
     });
     batches_.push_back(std::move(batch));

@@ -98,7 +98,7 @@ private:
         std::future<std::vector<Decoded>> done;
     };
 
-    static Decoded load(const std::string& name);
+    static Decoded load(const std::string& name, const std::string& fullPath);
     TexturePtr insert(Decoded&& d);
     void store(const std::string& name, TexturePtr tex);
     void touch(Entry& e);

@@ -1,6 +1,9 @@
 #include "game/scenes/LevelScreen.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -75,6 +78,31 @@ constexpr TreeRow kTrees[LevelScreen::kTreeCount] = {
     {{74, 676}, 10}, {{714, 730}, 0}, {{423, 675}, 0}, {{277, 931}, 0},  {{722, 932}, 0},
 };
 
+// ---- pictures ---------------------------------------------------------------------------------
+// The map's own pictures, each named once here; Pictures() lists them with the rows' above.
+constexpr const char* kHomePicture = "ls_home.png";
+constexpr const char* kBackgroundPicture = "levelscreen_BG.png";
+constexpr const char* kStripDownPicture = "level_i5bg_Down.png";
+constexpr const char* kStripUpPicture = "level_i5bg_Up.png";
+constexpr const char* kTreePicture = "level_Tree.png";
+constexpr const char* kRatePopupPicture = "RatePopup.png";
+constexpr const char* kRateButtonPicture = "RatePopupBtn.png";
+constexpr const char* kLaterButtonPicture = "RatePopupBtn1.png";
+constexpr const char* kMapPictures[] = {kHomePicture,     kBackgroundPicture, kStripDownPicture,  kStripUpPicture,
+                                        kTreePicture,     kRatePopupPicture,  kRateButtonPicture, kLaterButtonPicture};
+constexpr const char* kMarkerPattern = "levelnum_%d.png";
+constexpr const char* kLevelPicturePattern = "levelselect_%d.png";
+constexpr const char* kFountainPattern = "Levelscreen_Water_Fountain_%d.png";
+constexpr int kFountainPictures = 3;
+constexpr int kWingPictures = 2;
+
+// A butterfly's wing pictures, "level_butterflyN_%d.png".
+std::string ButterflyPattern(const ButterflyRow& row) {
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "level_butterfly%d_%%d.png", row.pictures);
+    return pattern;
+}
+
 constexpr const char* kButtonSound = "bubble pop.mp3";
 constexpr const char* kPopupButtonSound = "Tap Button.mp3";
 constexpr const char* kPopupOpenSound = "pop up Window open.mp3";
@@ -122,9 +150,21 @@ bool LevelScreen::init() {
     return true;
 }
 
+std::vector<std::string> LevelScreen::Pictures() {
+    std::vector<std::string> pictures = SceneFrame::menu(true).pictures();
+    AddPictures(pictures, {std::begin(kMapPictures), std::end(kMapPictures)});
+    AddPictures(pictures, PicturesByPattern(kMarkerPattern, 1, kLevelCount));
+    AddPictures(pictures, PicturesByPattern(kLevelPicturePattern, 1, kLevelCount));
+    for (const ButterflyRow& row : kButterflies)
+        AddPictures(pictures, PicturesByPattern(ButterflyPattern(row).c_str(), 1, kWingPictures));
+    AddPictures(pictures, PicturesByPattern(kFountainPattern, 1, kFountainPictures));
+    AddPictures(pictures, MoreGamesButtonPictures());
+    return pictures;
+}
+
 void LevelScreen::BuildButtons() {
     const float i5 = static_cast<float>(I5_Height);
-    homeButton = eng::Sprite::create("ls_home.png");
+    homeButton = eng::Sprite::create(kHomePicture);
     homeButton->setPosition(DesignScaleX(70.f), DesignScaleY(950.f) + 2.6f * i5);
     homeButton->setScale(1.f);
     addChild(homeButton, 5);
@@ -140,18 +180,18 @@ void LevelScreen::BuildMap() {
     mapLayer->setScale(3.f);
     addChild(mapLayer, 0);
 
-    background = eng::Sprite::create("levelscreen_BG.png");
+    background = eng::Sprite::create(kBackgroundPicture);
     background->setPosition(DesignPoint(384.f, 512.f));
     background->setScale(u);
     mapLayer->addChild(background);
     LockInput(2.f);
 
     // The bands the layer's squeeze opens above and below the map.
-    stripDown = eng::Sprite::create("level_i5bg_Down.png");
+    stripDown = eng::Sprite::create(kStripDownPicture);
     stripDown->setPosition(DesignPoint(384.f, -86.f));
     stripDown->setScale(u);
     mapLayer->addChild(stripDown);
-    stripUp = eng::Sprite::create("level_i5bg_Up.png");
+    stripUp = eng::Sprite::create(kStripUpPicture);
     stripUp->setPosition(DesignPoint(384.f, 1110.f));
     stripUp->setScale(u);
     mapLayer->addChild(stripUp);
@@ -169,8 +209,8 @@ void LevelScreen::ZoomMapIn() {
 
 void LevelScreen::BuildLevels() {
     nextFlower = 1;
-    const std::vector<std::string> markerPictures = PicturesByPattern("levelnum_%d.png", 1, kLevelCount);
-    const std::vector<std::string> levelPicturesNames = PicturesByPattern("levelselect_%d.png", 1, kLevelCount);
+    const std::vector<std::string> markerPictures = PicturesByPattern(kMarkerPattern, 1, kLevelCount);
+    const std::vector<std::string> levelPicturesNames = PicturesByPattern(kLevelPicturePattern, 1, kLevelCount);
     for (int l = 1; l <= kLevelCount; ++l) {
         const LevelRow& row = kLevels[index(l)];
         const float delay = static_cast<float>(l) * 0.1f;
@@ -211,14 +251,13 @@ void LevelScreen::BuildButterflies() {
     const float u = UniformDesignScale();
     for (size_t n = 0; n < butterflies.size(); ++n) {
         const ButterflyRow& row = kButterflies[n];
-        char first[64];
-        std::snprintf(first, sizeof first, "level_butterfly%d_%%d.png", row.pictures);
-        eng::Sprite* butterfly = eng::Sprite::create(PicturesByPattern(first, 1, 1).front());
+        const std::string wings = ButterflyPattern(row);
+        eng::Sprite* butterfly = eng::Sprite::create(PictureByPattern(wings.c_str(), 1));
         butterfly->setPosition(DesignPoint(row.start.x, row.start.y));
         butterfly->setScale(0.4f * u);
         mapLayer->addChild(butterfly, 10);
 
-        butterfly->runAction(eng::RepeatForever::create(FrameAnimation(first, 1, 2, kWingFlap)));
+        butterfly->runAction(eng::RepeatForever::create(FrameAnimation(wings.c_str(), 1, kWingPictures, kWingFlap)));
         std::vector<eng::FiniteTimeAction*> flight;
         if (row.pause > 0.f) flight.push_back(eng::DelayTime::create(row.pause));
         for (const eng::Vec2& p : row.flight) flight.push_back(eng::MoveTo::create(row.moveTime, DesignPoint(p.x, p.y)));
@@ -232,7 +271,7 @@ void LevelScreen::BuildTrees() {
     const float u = UniformDesignScale();
     for (int k = 1; k <= kTreeCount; ++k) {
         const TreeRow& row = kTrees[static_cast<size_t>(k - 1)];
-        eng::Sprite* tree = eng::Sprite::create("level_Tree.png");
+        eng::Sprite* tree = eng::Sprite::create(kTreePicture);
         tree->setAnchorPoint({0.5f, 0.f});
         tree->setPosition(DesignPoint(row.at.x, row.at.y));
         tree->setScale(u);
@@ -256,10 +295,10 @@ void LevelScreen::BuildToolCompleteEmitter() {
 }
 
 void LevelScreen::BuildFountain() {
-    fountain = eng::Sprite::create("Levelscreen_Water_Fountain_1.png");
+    fountain = eng::Sprite::create(PictureByPattern(kFountainPattern, 1));
     fountain->setPosition(DesignPoint(404.f, 531.f));
     mapLayer->addChild(fountain, 5);
-    fountain->runAction(eng::RepeatForever::create(FrameAnimation("Levelscreen_Water_Fountain_%d.png", 1, 3, 0.1f)));
+    fountain->runAction(eng::RepeatForever::create(FrameAnimation(kFountainPattern, 1, kFountainPictures, 0.1f)));
 }
 
 void LevelScreen::SqueezeForTallScreen() { setScaleY(0.8f); }
@@ -375,11 +414,11 @@ void LevelScreen::RatePopupOpen() {
     popupLayer->setScale(0.f);
     addChild(popupLayer, 90);
 
-    popupPicture = eng::Sprite::create("RatePopup.png");
+    popupPicture = eng::Sprite::create(kRatePopupPicture);
     popupPicture->setPosition(DesignPoint(375.f, 477.f));
-    rateButton = eng::Sprite::create("RatePopupBtn.png");
+    rateButton = eng::Sprite::create(kRateButtonPicture);
     rateButton->setPosition(DesignPoint(245.f, 270.f));
-    laterButton = eng::Sprite::create("RatePopupBtn1.png");
+    laterButton = eng::Sprite::create(kLaterButtonPicture);
     laterButton->setPosition(DesignPoint(485.f, 270.f));
     for (eng::Sprite* s : {popupPicture, rateButton, laterButton}) {
         s->setScale(u);

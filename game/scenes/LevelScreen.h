@@ -17,6 +17,8 @@ class ParticleSystem;
 class LevelScreen : public GameLayer {
 public:
     static eng::Scene* createScene() { return makeScene<LevelScreen>(); }
+    // Every picture the map shows, from its tables; the loading scene decodes them ahead of it.
+    static std::vector<std::string> Pictures();
 
     static constexpr int kLevelCount = 7;
     static constexpr int kButterflyCount = 6;
