@@ -205,8 +205,17 @@ double RecordingAudioBackend::durationOf(const std::string& fullPath) const {
     return best;
 }
 
+void RecordingAudioBackend::setRecordLimit(size_t limit) {
+    recordLimit_ = std::max<size_t>(1, limit);
+    for (; records_.size() > recordLimit_; ++droppedRecords_) records_.pop_front();
+}
+
 void RecordingAudioBackend::record(Call kind, const std::string& file, int id, bool loop, float pitch, float pan,
                                    float gain) {
+    if (records_.size() >= recordLimit_) {
+        records_.pop_front();
+        ++droppedRecords_;
+    }
     records_.push_back(Record{now(), kind, file, id, loop, pitch, pan, gain, musicVolume_, effectsVolume_});
 }
 

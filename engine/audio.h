@@ -23,6 +23,7 @@
 // nothing reaches the backend or the observer) until setBackend installs a new backend.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,9 +153,10 @@ AudioEngine& audio();
 
 // ---- The default backend: records instead of playing ---------------------------------------------
 
-// Keeps a log of every call with the time (from an injectable clock; default always 0) and the
-// volumes in force after the call. A non-looping effect or tune counts as playing for its duration
-// (per file, default 1 s) on that clock; a looping one until stopped.
+// Keeps a log of the most recent calls (a bounded window: kDefaultRecordLimit unless set; the oldest
+// records go first) with the time (from an injectable clock; default always 0) and the volumes in
+// force after the call. A non-looping effect or tune counts as playing for its duration (per file,
+// default 1 s) on that clock; a looping one until stopped.
 class RecordingAudioBackend : public AudioBackend {
 public:
     using Clock = std::function<double()>;
@@ -191,8 +193,15 @@ public:
     void setEffectDuration(const std::string& pathOrName, double seconds);
     void setDefaultEffectDuration(double seconds);
 
-    const std::vector<Record>& records() const { return records_; }
+    static constexpr size_t kDefaultRecordLimit = 1024;
+    // Oldest first; at most recordLimit() of them.
+    const std::deque<Record>& records() const { return records_; }
     void clearRecords() { records_.clear(); }
+    // At least 1; a smaller window drops the oldest records at once.
+    void setRecordLimit(size_t limit);
+    size_t recordLimit() const { return recordLimit_; }
+    // Records that left the window since the backend was made.
+    size_t droppedRecords() const { return droppedRecords_; }
 
     // Effects playing now, by id.
     std::vector<PlayingEffect> playingEffects();
@@ -238,7 +247,9 @@ private:
     float musicVolume_ = 1.f;
     float effectsVolume_ = 1.f;
     bool shutDown_ = false;
-    std::vector<Record> records_;
+    std::deque<Record> records_;
+    size_t recordLimit_ = kDefaultRecordLimit;
+    size_t droppedRecords_ = 0;
 };
 
 }  // namespace eng

@@ -1,6 +1,12 @@
 #include "engine/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +27,9 @@ bool hasParentSegment(const std::string& name) {
     }
     return false;
 }
+
+// No asset of the game comes near this; a bigger file is not one of ours.
+constexpr std::uint64_t kLargestAsset = std::uint64_t{64} << 20;
 
 bool isRegularFile(const std::string& path) {
     std::error_code ec;
@@ -89,21 +98,55 @@ std::vector<std::uint8_t> FileUtils::readFile(const std::string& name) const {
 }
 
 std::vector<std::uint8_t> FileUtils::readPath(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    std::vector<std::uint8_t> data;
-    bool ok = f != nullptr;
-    if (ok) {
-        std::uint8_t buf[8192];
-        size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-        ok = std::ferror(f) == 0;
-        std::fclose(f);
-    }
-    if (!ok) {
-        std::fprintf(stderr, "files: could not read %s\n", path.c_str());
+    std::string text;
+    const FileRead r = readRegularFile(path, kLargestAsset, text);
+    if (r.result != ReadResult::Ok) {
+        std::fprintf(stderr, "files: could not read %s: %s\n", path.c_str(), r.why.c_str());
         return {};
     }
-    return data;
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& out) {
+    out.clear();
+    const auto failed = [](ReadResult result, std::string why) { return FileRead{result, std::move(why)}; };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int err = errno;
+        return failed(err == ENOENT ? ReadResult::Missing : ReadResult::Failed, std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed(ReadResult::NotRegular, "not a regular file");
+    }
+    const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return failed(ReadResult::TooLarge, tooLarge);
+    }
+    out.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            out.clear();
+            return failed(ReadResult::Failed, std::strerror(err));
+        }
+        // The file may grow while it is read.
+        if (out.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            out.clear();
+            return failed(ReadResult::TooLarge, tooLarge);
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return FileRead{ReadResult::Ok, {}};
 }
 
 bool FileUtils::setWritablePath(const std::string& dir) {
@@ -118,6 +161,49 @@ bool FileUtils::setWritablePath(const std::string& dir) {
     if (s.empty()) return false;
     if (s.back() != '/') s += '/';
     writablePath_ = std::move(s);
+    return true;
+}
+
+}  // namespace eng
+
+namespace eng {
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why) {
+    const auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail("not a regular file");
+    const fs::path target(path);
+    const std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    ::unlink(tmp.c_str());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::string("cannot create a file beside it: ") + std::strerror(errno));
+    const auto failAfterOpen = [&](const char* step, int err) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(std::string(step) + ": " + std::strerror(err));
+    };
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return failAfterOpen("writing", n < 0 ? errno : ENOSPC);
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0) return failAfterOpen("syncing", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(std::string("closing: ") + std::strerror(err));
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail(std::string("renaming: ") + std::strerror(err));
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -57,5 +58,22 @@ private:
 };
 
 inline FileUtils& files() { return FileUtils::instance(); }
+
+// Reading a whole file of bounded size: the path must name a regular file (not a folder, a device
+// such as /dev/zero, or a pipe; a symbolic link counts as what it points to) of at most maxBytes
+// bytes, checked before and while reading, so an endless or huge file never grows memory.
+enum class ReadResult { Ok, Missing, NotRegular, TooLarge, Failed };
+struct FileRead {
+    ReadResult result = ReadResult::Failed;
+    std::string why;  // empty when Ok: "not a regular file", "larger than 1048576 bytes", errno text
+};
+FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& out);
+
+// Writes a whole file so that it is either complete or not there: the bytes go to a new temporary
+// file beside it, every write checked (a full disk fails here, not later), synced and closed, then
+// renamed over the path. A path that exists as anything but a regular file (a folder, a device such
+// as /dev/full) is refused. On failure the temporary file is removed, the old file is left as it
+// was, and false comes back with the reason in *why.
+bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why);
 
 }  // namespace eng

@@ -53,11 +53,12 @@ Rect Affine::applyToRect(const Rect& r) const {
 Node::Node() : arrival_(nextArrival()) {}
 
 Node::~Node() {
-    // Children are owned: they go with their parent. Whatever still refers to them (actions,
-    // schedules, listeners) is ended first.
+    // Children are owned: they go with their parent, each ending what still refers to it (actions,
+    // schedules, listeners) in its own destructor, so each node is cleaned up once.
     if (running_) exitTree();
-    cleanup();
+    cleanupSelf();
     for (Node* c : children_) {
+        if (!c) continue;
         c->parent_ = nullptr;
         delete c;
     }
@@ -91,20 +92,36 @@ void Node::insertChild(Node* child, int z) {
     child->parent_ = this;
     child->z_ = z;
     child->arrival_ = nextArrival();
+    // The latest arrival: still in draw order when its z is not below the last child's.
+    if (!childrenDirty_ && !children_.empty() && (!children_.back() || children_.back()->z_ > z))
+        childrenDirty_ = true;
+    child->slot_ = children_.size();
     children_.push_back(child);
-    childrenDirty_ = true;
 }
 
-void Node::sortChildren() const {
+void Node::compactChildren() const {
+    size_t w = 0;
+    for (Node* c : children_) {
+        if (!c) continue;
+        c->slot_ = w;
+        children_[w++] = c;
+    }
+    children_.resize(w);
+    childHoles_ = 0;
+}
+
+void Node::tidyChildren() const {
+    if (childHoles_) compactChildren();
     if (!childrenDirty_) return;
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
     });
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->slot_ = i;
     childrenDirty_ = false;
 }
 
 const std::vector<Node*>& Node::getChildren() const {
-    sortChildren();
+    tidyChildren();
     return children_;
 }
 
@@ -120,11 +137,16 @@ void Node::removeFromParent(bool doCleanup) {
 
 void Node::removeChild(Node* child, bool doCleanup) {
     if (!child || child->parent_ != this) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
     if (child->running_) child->exitTree();
     if (doCleanup) child->cleanup();
-    children_.erase(it);
+    // Leaving may have changed the siblings (and moved the child's slot), or removed the child.
+    if (child->parent_ != this) return;
+    if (child->slot_ + 1 == children_.size()) {
+        children_.pop_back();
+    } else {
+        children_[child->slot_] = nullptr;
+        if (++childHoles_ > 16 && childHoles_ * 2 > children_.size()) compactChildren();
+    }
     child->parent_ = nullptr;
     pool().add(child);
 }
@@ -135,7 +157,8 @@ void Node::removeChildByTag(int tag, bool doCleanup) {
 
 void Node::removeAllChildren(bool doCleanup) {
     std::vector<Node*> copy = children_;
-    for (Node* c : copy) removeChild(c, doCleanup);
+    for (Node* c : copy)
+        if (c) removeChild(c, doCleanup);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -265,15 +288,19 @@ void Node::exitTree() {
     onExit();
 }
 
-void Node::cleanup() {
+void Node::cleanupSelf() {
     actionManager().removeAllActionsFromTarget(this);
-    scheduler().unscheduleAll(this);
-    scheduler().unscheduleUpdate(this);
+    scheduler().forget(this);
     if (hasTouchListeners_) {
         eventDispatcher().removeListenersForNode(this);
         hasTouchListeners_ = false;
     }
-    for (Node* c : children_) c->cleanup();
+}
+
+void Node::cleanup() {
+    cleanupSelf();
+    for (Node* c : children_)
+        if (c) c->cleanup();
 }
 
 void Node::visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty) {

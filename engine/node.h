@@ -59,7 +59,7 @@ public:
 
     Node* getParent() const { return parent_; }
     const std::vector<Node*>& getChildren() const;  // in draw order (z, then arrival)
-    size_t getChildrenCount() const { return children_.size(); }
+    size_t getChildrenCount() const { return children_.size() - childHoles_; }
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
 
@@ -181,13 +181,21 @@ protected:
 private:
     friend class Director;
     void insertChild(Node* child, int z);
-    void sortChildren() const;
+    // Closes the holes that removals leave and puts the children in draw order.
+    void tidyChildren() const;
+    void compactChildren() const;
     void enterTree();
     void exitTree();
+    // Ends this node's own actions, schedules and listeners (not its children's).
+    void cleanupSelf();
 
     Node* parent_ = nullptr;
+    // Draw order once tidy. A removal empties its slot (null) and the list is compacted later, so
+    // removing a child costs the same whatever the number of its siblings.
     mutable std::vector<Node*> children_;
-    mutable bool childrenDirty_ = false;
+    mutable size_t childHoles_ = 0;
+    mutable size_t slot_ = 0;  // this node's place in its parent's children_
+    mutable bool childrenDirty_ = false;  // not in draw order
     unsigned arrival_ = 0;
     std::string name_;
     int tag_ = kInvalidTag;

@@ -137,8 +137,11 @@ bool readWhole(const pugi::xml_node& value, const char* key, long long lo, long 
         return false;
     }
     if (v < static_cast<double>(lo) || v > static_cast<double>(hi)) {
+        // Written as the double it is: beyond long long's range a conversion would be undefined.
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%.17g", v);
         error = std::string("\"") + key + "\" is out of range (" + std::to_string(lo) + " .. " +
-                std::to_string(hi) + "): " + std::to_string(static_cast<long long>(v));
+                std::to_string(hi) + "): " + shown;
         return false;
     }
     out = static_cast<long long>(v);

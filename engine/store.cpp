@@ -1,5 +1,7 @@
 #include "engine/store.h"
 
+#include "engine/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@ const char* valueTypeName(ValueType t) {
         case ValueType::Float: return "float";
         case ValueType::Double: return "double";
         case ValueType::String: return "string";
+        case ValueType::Int64: return "int64";
     }
     return "string";
 }
@@ -154,6 +157,7 @@ std::string formatValue(const StoreValue& v) {
         case ValueType::Float: return formatNumber(std::get<float>(v));
         case ValueType::Double: return formatNumber(std::get<double>(v));
         case ValueType::String: return escapeText(std::get<std::string>(v));
+        case ValueType::Int64: return formatNumber(std::get<std::int64_t>(v));
     }
     return {};
 }
@@ -166,6 +170,11 @@ std::optional<StoreValue> parseValue(std::string_view type, std::string_view tex
     }
     if (type == "int") {
         std::int32_t v = 0;
+        if (parseNumber(text, v)) return StoreValue(v);
+        return std::nullopt;
+    }
+    if (type == "int64") {
+        std::int64_t v = 0;
         if (parseNumber(text, v)) return StoreValue(v);
         return std::nullopt;
     }
@@ -190,39 +199,16 @@ std::optional<StoreValue> parseValue(std::string_view type, std::string_view tex
 
 enum class ReadStatus { Ok, Missing, Unreadable };
 
+// A store file larger than this is not one the game wrote (it keeps a few dozen short values):
+// it is treated as corrupt rather than read into memory.
+constexpr std::uint64_t kLargestStoreFile = std::uint64_t{16} << 20;
+
 ReadStatus readWholeFile(const std::string& path, std::string& out, std::string& why) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found) return ReadStatus::Missing;
-    if (ec) {
-        why = ec.message();
-        return ReadStatus::Unreadable;
-    }
-    if (st.type() != fs::file_type::regular) {
-        why = "not a regular file";
-        return ReadStatus::Unreadable;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        why = std::strerror(errno);
-        return ReadStatus::Unreadable;
-    }
-    out.clear();
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            why = std::strerror(errno);
-            ::close(fd);
-            return ReadStatus::Unreadable;
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadStatus::Ok;
+    const FileRead r = readRegularFile(path, kLargestStoreFile, out);
+    if (r.result == ReadResult::Ok) return ReadStatus::Ok;
+    if (r.result == ReadResult::Missing) return ReadStatus::Missing;
+    why = r.why;
+    return ReadStatus::Unreadable;
 }
 
 bool writeAll(int fd, const std::string& data) {
@@ -244,7 +230,24 @@ std::string parentFolder(const std::string& path) {
 }
 
 // Parses the file's text into values; returns the reason on failure.
+// The first NUL the text holds, as a byte or as an XML character reference (&#0;, &#x00;), which the
+// XML reader would turn into the end of the key or value it sits in.
+std::optional<size_t> findNul(std::string_view text) {
+    if (const size_t byte = text.find('\0'); byte != std::string_view::npos) return byte;
+    for (size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+        if (hex) ++i;
+        const size_t digits = i;
+        while (i < text.size() && text[i] == '0') ++i;
+        if (i > digits && i < text.size() && text[i] == ';') return at;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> parseStore(const std::string& text, std::map<std::string, StoreValue>& values) {
+    if (const std::optional<size_t> nul = findNul(text))
+        return "a NUL character at byte " + std::to_string(*nul) + " would cut a key or value short";
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed =
         doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);
@@ -360,6 +363,14 @@ std::string KeyValueStore::getString(const std::string& key, const std::string& 
     return get<std::string>(key, def);
 }
 
+std::int64_t KeyValueStore::getInt64(const std::string& key, std::int64_t def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    if (const auto* wide = std::get_if<std::int64_t>(&it->second)) return *wide;
+    if (const auto* narrow = std::get_if<std::int32_t>(&it->second)) return *narrow;
+    return def;
+}
+
 void KeyValueStore::set(const std::string& key, StoreValue value) {
     StoreValue& slot = values_[key];
     slot = std::move(value);
@@ -376,6 +387,10 @@ void KeyValueStore::setInt(const std::string& key, int value) { set(key, StoreVa
 void KeyValueStore::setFloat(const std::string& key, float value) { set(key, StoreValue(value)); }
 void KeyValueStore::setDouble(const std::string& key, double value) { set(key, StoreValue(value)); }
 void KeyValueStore::setString(const std::string& key, const std::string& value) { set(key, StoreValue(value)); }
+void KeyValueStore::setInt64(const std::string& key, std::int64_t value) {
+    if (value >= INT32_MIN && value <= INT32_MAX) set(key, StoreValue(static_cast<std::int32_t>(value)));
+    else set(key, StoreValue(value));
+}
 
 std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
     std::vector<Entry> out;

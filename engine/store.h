@@ -7,8 +7,10 @@
 // synced. A crash at any moment leaves either the old file or the new one, never a torn mix.
 //
 // Loading never throws and never loses data: a missing file reads as an empty store; a file that
-// cannot be read or parsed (garbage, truncated XML, a value that does not fit its type) also reads as
-// empty, and is first renamed to "<file>.corrupt-<n>" (the lowest n not taken) with one line on
+// cannot be read or parsed (garbage, truncated XML, a value that does not fit its type, a NUL
+// character written as a byte or as a character reference such as "&#0;", which would cut a key or
+// value short) also reads as empty, as does one that is not a regular file or is larger than
+// 16 MiB (never read into memory); each such file is and is first renamed to "<file>.corrupt-<n>" (the lowest n not taken) with one line on
 // stderr, so the next flush cannot overwrite it. If even the rename fails, flush() refuses to write
 // (returns false) until the bad file has been moved aside.
 //
@@ -17,7 +19,7 @@
 //   <store version="1">
 //     <entry key="SFXSound" type="float" value="0.7" />
 //   </store>
-// type is one of bool, int, float, double, string. Booleans are "true"/"false"; numbers are the
+// type is one of bool, int, float, double, string, int64. Booleans are "true"/"false"; numbers are the
 // shortest text that reads back to the same value ("inf", "-inf" and "nan" included). Keys and text
 // values are arbitrary byte strings: a backslash is written "\\", and every byte that is not part of
 // printable UTF-8 (control characters, invalid sequences, U+0080..U+009F, U+FFFE, U+FFFF) is
@@ -37,11 +39,11 @@ namespace eng {
 static_assert(std::is_same_v<int, std::int32_t>, "the store's ints are 32-bit");
 
 // The index of each alternative in StoreValue matches its ValueType.
-enum class ValueType { Bool, Int, Float, Double, String };
-using StoreValue = std::variant<bool, std::int32_t, float, double, std::string>;
+enum class ValueType { Bool, Int, Float, Double, String, Int64 };
+using StoreValue = std::variant<bool, std::int32_t, float, double, std::string, std::int64_t>;
 
 ValueType valueTypeOf(const StoreValue& v);
-// "bool", "int", "float", "double" or "string": the names used in the file.
+// "bool", "int", "float", "double", "string" or "int64": the names used in the file.
 const char* valueTypeName(ValueType t);
 
 // The store file's name inside the writable folder; the app opens it there.
@@ -72,6 +74,8 @@ public:
     float getFloat(const std::string& key, float def = 0.f) const;
     double getDouble(const std::string& key, double def = 0.0) const;
     std::string getString(const std::string& key, const std::string& def = "") const;
+    // A 64-bit integer: one stored as int64, or as int (a narrower value written earlier reads on).
+    std::int64_t getInt64(const std::string& key, std::int64_t def = 0) const;
 
     // Each set replaces the key's value and type, then tells the write observer.
     void setBool(const std::string& key, bool value);
@@ -79,6 +83,9 @@ public:
     void setFloat(const std::string& key, float value);
     void setDouble(const std::string& key, double value);
     void setString(const std::string& key, const std::string& value);
+    // Stored as an int while the value fits 32 bits (so files stay readable by readers of ints
+    // alone), as an int64 beyond.
+    void setInt64(const std::string& key, std::int64_t value);
 
     bool contains(const std::string& key) const { return values_.count(key) != 0; }
 

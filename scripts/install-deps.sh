@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and generate its assets (Mesa's
-# EGL and GLES2 serve the GPU renderer headless: SDL's offscreen driver on llvmpipe).
+# Installs every Debian package the project needs to build, test (clang and its runtime for the
+# fuzz targets' libFuzzer; Mesa's EGL and GLES2 for the GPU renderer headless: SDL's offscreen
+# driver on llvmpipe) and generate its assets.
 # Idempotent: quiet when everything is already there.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
+  clang libclang-rt-14-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth
   openjdk-17-jdk-headless

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build,
-# and a thread-sanitizer build of the tests that hand work between threads.
-#   scripts/test.sh            all three
+# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build and
+# a thread-sanitizer build of the tests that hand work between threads; then the monkey on a few
+# seeds of the sanitizer build and each fuzz target briefly (when clang is there).
+#   scripts/test.sh            all three builds, the monkey and the fuzzers
 #   scripts/test.sh dev        only the optimised build
-#   scripts/test.sh asan       only the sanitizer build
+#   scripts/test.sh asan       only the sanitizer build, and the monkey
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
-# Extra arguments after the preset go to ctest (e.g. -R Store).
+# Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
+# The fuzzers run VELVETORA_FUZZ_RUNS inputs each (default 30000) from a fixed seed, so every run of
+# CI tries the same inputs; scripts/fuzz.sh SECONDS runs them longer from random seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -37,3 +40,13 @@ for preset in "${presets[@]}"; do
     done
   fi
 done
+
+[ $# -eq 0 ] || exit 0
+if [[ " ${presets[*]} " == *" asan "* ]]; then
+  echo "== asan: the monkey" >&2
+  bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
+fi
+if [ ${#presets[@]} -gt 1 ]; then
+  echo "== fuzz: ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target" >&2
+  VELVETORA_FUZZ_RUNS="${VELVETORA_FUZZ_RUNS:-30000}" bash scripts/fuzz.sh
+fi

@@ -1,10 +1,8 @@
 #include "apps/velvetora/app_config_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+
+#include "engine/files.h"
 
 namespace app {
 
@@ -106,13 +104,16 @@ std::vector<std::string> parseConfig(const std::string& label, std::string_view 
     return messages;
 }
 
-std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {path + ": cannot read the configuration (" + std::strerror(errno) + "); the defaults are used"};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return {path + ": cannot read the configuration; the defaults are used"};
-    return parseConfig(path, ss.str(), config);
+std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config, bool* refused) {
+    if (refused) *refused = false;
+    std::string text;
+    const eng::FileRead r = eng::readRegularFile(path, kLargestConfigFile, text);
+    if (r.result == eng::ReadResult::NotRegular || r.result == eng::ReadResult::TooLarge) {
+        if (refused) *refused = true;
+        return {path + ": not a configuration file: " + r.why};
+    }
+    if (r.result != eng::ReadResult::Ok) return {path + ": cannot read the configuration (" + r.why + "); the defaults are used"};
+    return parseConfig(path, text, config);
 }
 
 }  // namespace app

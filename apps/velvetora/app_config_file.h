@@ -7,12 +7,13 @@
 //   developer_page     = https://...
 //   privacy_policy     = https://...
 //
-// Reading never fails the app, and every problem is reported. A file that cannot be read, or a
+// Every problem is reported, and only a path that is no file at all fails the app. A file that cannot be read, or a
 // malformed one (a line that is not `key = value`), leaves every value at its default; in a file
 // of the right form an unknown key is ignored and a value of the wrong shape keeps its default.
 // Links must be absolute http or https URLs with a host name and no white space.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,12 @@ bool isWebLink(std::string_view text);
 // ("LABEL:LINE: ..."), empty when all is well. A malformed text leaves *config as it was and
 // ends with one more message ("LABEL: ...") that says so.
 std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config);
-// Reads the file; a file that cannot be read gives one message and leaves *config as it was.
-std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config);
+// The largest configuration file read; ours is a few hundred bytes.
+inline constexpr std::uint64_t kLargestConfigFile = std::uint64_t{1} << 20;
+
+// Reads the file; a file that cannot be read gives one message and leaves *config as it was. A
+// path that is no regular file (a folder, /dev/zero) or a file over kLargestConfigFile is never
+// read: one message, *config as it was, and *refused set (the app then ends with exit code 2).
+std::vector<std::string> readConfigFile(const std::string& path, AppConfig* config, bool* refused = nullptr);
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "apps/velvetora/json.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -154,6 +155,126 @@ JsonWriter& JsonWriter::value(const host::Value& v) {
         },
         v);
     return *this;
+}
+
+}  // namespace app
+
+namespace app {
+
+namespace {
+
+// A recursive-descent check of JSON's grammar (RFC 8259), nothing built.
+class JsonChecker {
+public:
+    explicit JsonChecker(std::string_view s) : s_(s) {}
+    bool document() {
+        space();
+        if (!value(0)) return false;
+        space();
+        return at_ == s_.size();
+    }
+    size_t where() const { return at_; }
+
+private:
+    bool more() const { return at_ < s_.size(); }
+    char peek() const { return more() ? s_[at_] : '\0'; }
+    void space() {
+        while (more() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at_;
+    }
+    bool literal(std::string_view word) {
+        if (s_.substr(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+    bool digits() {
+        const size_t start = at_;
+        while (more() && peek() >= '0' && peek() <= '9') ++at_;
+        return at_ > start;
+    }
+    bool number() {
+        if (peek() == '-') ++at_;
+        if (peek() == '0') ++at_;
+        else if (!digits()) return false;
+        if (peek() == '.') {
+            ++at_;
+            if (!digits()) return false;
+        }
+        if (peek() == 'e' || peek() == 'E') {
+            ++at_;
+            if (peek() == '+' || peek() == '-') ++at_;
+            if (!digits()) return false;
+        }
+        return true;
+    }
+    bool string() {
+        ++at_;  // the opening quote
+        while (more()) {
+            const auto c = static_cast<unsigned char>(s_[at_++]);
+            if (c == '"') return true;
+            if (c < 0x20) return false;
+            if (c != '\\') continue;
+            const char e = peek();
+            ++at_;
+            if (e == 'u') {
+                for (int i = 0; i < 4; ++i, ++at_)
+                    if (!std::isxdigit(static_cast<unsigned char>(peek()))) return false;
+            } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool value(int depth) {
+        if (depth > 64) return false;
+        switch (peek()) {
+            case '{': return members(depth, '}', true);
+            case '[': return members(depth, ']', false);
+            case '"': return string();
+            case 't': return literal("true");
+            case 'f': return literal("false");
+            case 'n': return literal("null");
+            default: return number();
+        }
+    }
+    bool members(int depth, char close, bool named) {
+        ++at_;
+        space();
+        if (peek() == close) {
+            ++at_;
+            return true;
+        }
+        while (true) {
+            space();
+            if (named) {
+                if (peek() != '"' || !string()) return false;
+                space();
+                if (peek() != ':') return false;
+                ++at_;
+                space();
+            }
+            if (!value(depth + 1)) return false;
+            space();
+            if (peek() == ',') {
+                ++at_;
+                continue;
+            }
+            if (peek() != close) return false;
+            ++at_;
+            return true;
+        }
+    }
+
+    std::string_view s_;
+    size_t at_ = 0;
+};
+
+}  // namespace
+
+bool isValidJson(std::string_view text, size_t* errorAt) {
+    JsonChecker c(text);
+    const bool ok = c.document();
+    if (!ok && errorAt) *errorAt = c.where();
+    return ok;
 }
 
 }  // namespace app

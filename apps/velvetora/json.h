@@ -21,6 +21,10 @@ std::string jsonQuote(std::string_view text);
 std::string jsonFloat(float value);
 std::string jsonDouble(double value);
 
+// Whether text is one JSON value with nothing but white space around it; *errorAt (when given)
+// gets the byte where the check failed.
+bool isValidJson(std::string_view text, size_t* errorAt = nullptr);
+
 class JsonWriter {
 public:
     JsonWriter& beginObject();

@@ -29,7 +29,13 @@ std::string usage() {
            "                        else the repository's config/velvetora.conf)\n"
            "  --script FILE         play a script of input and host callbacks\n"
            "  --trace FILE          write what happens as JSON Lines\n"
-           "  --record FILE         in a window: write the player's input as a script that replays it\n"
+           "  --record FILE         in a window: write the player's input as a script that replays it;\n"
+           "                        with --monkey: where its events go (default DATA-DIR/monkey-SEED.script)\n"
+           "  --monkey SEED         headless: play random input, host callbacks and clock jumps from SEED,\n"
+           "                        checking the game as it goes; exit 1 at the first problem\n"
+           "  --events N            how many events the monkey plays (default 2000)\n"
+           "  --ignore-quit         the game goes on when it asks the host to quit (always so for the\n"
+           "                        monkey; replays of its runs need it too)\n"
            "  --renderer NAME       what draws: gles2 or gl (the GPU; headless through SDL's offscreen\n"
            "                        driver and EGL), software, or auto: GLES2, else GL, else software\n"
            "                        (default: auto; the trace's first line names the one that runs)\n"
@@ -37,7 +43,9 @@ std::string usage() {
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
            "screenshots go into DATA-DIR/tour, which it names.\n"
-           "Exit codes: 0 success, 2 bad arguments or a bad script, 1 any other failure.\n";
+           "Exit codes: 0 success; 2 bad arguments, a bad script, a --config or --script that is no\n"
+           "file or too large, an output that is the store file, a clock move to 2^31 s or beyond;\n"
+           "1 any other failure (a screenshot that could not be written, a problem the monkey found).\n";
 }
 
 std::string defaultDataDir() {
@@ -50,6 +58,7 @@ std::string defaultDataDir() {
 
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error) {
     Options o;
+    bool eventsGiven = false;
     auto fail = [&](const std::string& m) {
         if (error) *error = m;
         return false;
@@ -87,6 +96,9 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--no-fill") {
             if (!flag()) return false;
             o.noFill = true;
+        } else if (name == "--ignore-quit") {
+            if (!flag()) return false;
+            o.ignoreQuit = true;
         } else if (name == "--open-links") {
             if (!flag()) return false;
             o.openLinks = true;
@@ -95,7 +107,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             o.help = true;
         } else if (name == "--frame-size" || name == "--data-dir" || name == "--assets" || name == "--seed" || name == "--clock" ||
                    name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
-                   name == "--trace" || name == "--record" || name == "--renderer") {
+                   name == "--trace" || name == "--record" || name == "--monkey" || name == "--events" ||
+                   name == "--renderer") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
             if (name == "--frame-size") {
                 const size_t x = v.find('x');
@@ -135,12 +148,28 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 if (v != "auto" && v != "gles2" && v != "gl" && v != "software")
                     return fail("--renderer takes auto, gles2, gl or software, got '" + v + "'");
                 o.renderer = v;
+            } else if (name == "--monkey") {
+                const auto n = parseInteger(v, 0, 0xFFFFFFFFll);
+                if (!n) return fail("--monkey takes a seed from 0 to 4294967295, got '" + v + "'");
+                o.monkeySeed = static_cast<uint32_t>(*n);
+            } else if (name == "--events") {
+                const auto n = parseInteger(v, 1, int64_t{1} << 40);
+                if (!n) return fail("--events takes a whole number from 1, got '" + v + "'");
+                o.monkeyEvents = *n;
+                eventsGiven = true;
             }
         } else {
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
     }
-    if (!o.recordFile.empty() && o.headless) return fail("--record records a player in a window; not with --headless");
+    if (o.monkeySeed) {
+        o.ignoreQuit = true;
+        if (!o.headless) return fail("--monkey plays headless; add --headless");
+        if (!o.scriptFile.empty()) return fail("--monkey plays instead of a script; not with --script");
+    } else {
+        if (eventsGiven) return fail("--events counts the monkey's events; it needs --monkey");
+        if (!o.recordFile.empty() && o.headless) return fail("--record records a player in a window; not with --headless");
+    }
     if (out) *out = std::move(o);
     return true;
 }

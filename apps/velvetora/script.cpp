@@ -9,10 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
+#include "engine/files.h"
 #include "game/bridge/native_callbacks.h"
 
 namespace app {
@@ -78,9 +77,9 @@ struct Syntax {
 const Syntax kSyntax[] = {
     {"wait", ScriptCommand::Kind::Wait, 1, 1, "wait S"},
     {"tap", ScriptCommand::Kind::Tap, 2, 2, "tap X Y"},
-    {"down", ScriptCommand::Kind::Down, 2, 2, "down X Y"},
-    {"move", ScriptCommand::Kind::Move, 2, 2, "move X Y"},
-    {"up", ScriptCommand::Kind::Up, 2, 2, "up X Y"},
+    {"down", ScriptCommand::Kind::Down, 2, 3, "down X Y [ID]"},
+    {"move", ScriptCommand::Kind::Move, 2, 3, "move X Y [ID]"},
+    {"up", ScriptCommand::Kind::Up, 2, 3, "up X Y [ID]"},
     {"drag", ScriptCommand::Kind::Drag, 5, 5, "drag X1 Y1 X2 Y2 S"},
     {"tapnode", ScriptCommand::Kind::TapNode, 1, 2, "tapnode PICTURE [N]"},
     {"tapif", ScriptCommand::Kind::TapIf, 1, 1, "tapif PICTURE"},
@@ -168,10 +167,26 @@ bool parseCommand(const std::vector<Word>& words, ScriptCommand* cmd, std::strin
         case ScriptCommand::Kind::Clock:  // the wall clock only moves on
             return numbers() && notNegative(cmd->numbers[0], "the time");
         case ScriptCommand::Kind::Tap:
+            return numbers();
         case ScriptCommand::Kind::Down:
         case ScriptCommand::Kind::Move:
-        case ScriptCommand::Kind::Up:
-            return numbers();
+        case ScriptCommand::Kind::Up: {
+            for (size_t i = 1; i <= 2; ++i) {
+                double v = 0;
+                if (!finite(i, &v)) return false;
+                cmd->numbers.push_back(v);
+            }
+            if (words.size() == 4) {
+                const auto id = parseInteger(words[3].text, 0, kLargestTouchId);
+                if (!id) {
+                    *error = std::string(syntax->name) + ": the finger ID must be a whole number from 0 to " +
+                             std::to_string(kLargestTouchId) + ", got " + quoteForMessage(words[3].text);
+                    return false;
+                }
+                cmd->touchId = static_cast<int>(*id);
+            }
+            return true;
+        }
         case ScriptCommand::Kind::TapNode:
         case ScriptCommand::Kind::TapIf: {
             cmd->text = words[1].text;
@@ -300,18 +315,13 @@ bool parseScript(const std::string& fileLabel, std::string_view text, Script* ou
 }
 
 bool loadScript(const std::string& path, Script* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the script: " + std::strerror(errno);
+    std::string text;
+    const eng::FileRead r = eng::readRegularFile(path, kLargestScriptFile, text);
+    if (r.result != eng::ReadResult::Ok) {
+        if (error) *error = path + ": cannot read the script: " + r.why;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = path + ": cannot read the script";
-        return false;
-    }
-    return parseScript(path, ss.str(), out, error);
+    return parseScript(path, text, out, error);
 }
 
 std::string scriptNumber(double v) {

@@ -4,7 +4,9 @@
 //   wait S                      round(S x 60) frames (in the background: that much idle time)
 //   tap X Y                     down, one frame, up (the up is delivered by the next frame; at the
 //                               end of a script one more frame runs for input still queued)
-//   down X Y | move X Y | up X Y
+//   down X Y [ID] | move X Y [ID] | up X Y [ID]
+//                               one finger's touch: ID (0 by default, up to 1000) tells fingers
+//                               apart, so two or more can press at once
 //   drag X1 Y1 X2 Y2 S          down, then round(S x 60) frames each with one linear move, then up
 //   tapnode PICTURE [N]         tap the centre of the world box of the N-th (from 1, draw order)
 //                               node showing that picture
@@ -44,8 +46,11 @@ struct ScriptCommand {
     std::vector<double> numbers;   // coordinates and seconds, in the order written
     std::string text;              // picture, callback name or file
     int64_t index = 1;             // tapnode's N
+    int touchId = 0;               // down, move, up: the finger
     std::vector<host::Value> args; // host: the arguments as the callback takes them (int32_t, float)
 };
+
+inline constexpr int kLargestTouchId = 1000;
 
 struct Script {
     std::string file;  // as named, for messages
@@ -59,7 +64,10 @@ std::optional<int64_t> parseInteger(std::string_view word, int64_t lo, int64_t h
 
 // Parses a whole script. On error returns false with "FILE:LINE: message" in *error.
 bool parseScript(const std::string& fileLabel, std::string_view text, Script* out, std::string* error);
-// Reads and parses a file; a file that cannot be read is an error too ("FILE: reason").
+// The largest script read: about eight million commands.
+inline constexpr std::uint64_t kLargestScriptFile = std::uint64_t{256} << 20;
+// Reads and parses a file; a file that cannot be read, is no regular file (a folder, /dev/zero)
+// or is larger than kLargestScriptFile is an error too ("FILE: reason"), and is never read whole.
 bool loadScript(const std::string& path, Script* out, std::string* error);
 
 // Formats a number so that parseNumber gives it back exactly (shortest round trip).

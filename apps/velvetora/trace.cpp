@@ -136,7 +136,7 @@ void Trace::setClock(Clock t, FrameCounter frames) {
 }
 
 void Trace::write(std::string_view ev, const std::string& fields) {
-    if (!file_) return;
+    if (!isActive()) return;
     std::string line = "{\"t\":";
     line += formatTraceTime(clock_ ? clock_() : 0.0);
     line += ",\"frame\":";
@@ -148,6 +148,8 @@ void Trace::write(std::string_view ev, const std::string& fields) {
         line += fields;
     }
     line += "}\n";
+    if (lineObserver_) lineObserver_(line);
+    if (!file_) return;
     std::fwrite(line.data(), 1, line.size(), file_);
     std::fflush(file_);
 }

@@ -65,10 +65,14 @@ public:
     // Creates (or truncates) the file. False with the reason in *error.
     bool open(const std::string& path, std::string* error);
     bool isOpen() const { return file_ != nullptr; }
+    // Sees every line (with its newline) as it is written, with or without a file: the monkey
+    // checks them. Events are only made while a file or an observer takes them.
+    void setLineObserver(std::function<void(const std::string& line)> observer) { lineObserver_ = std::move(observer); }
+    bool isActive() const { return file_ != nullptr || lineObserver_ != nullptr; }
     void close();
     void setClock(Clock t, FrameCounter frames);
 
-    // One line: {"t":...,"frame":...,"ev":ev<,fields>}; flushed at once. Nothing when closed.
+    // One line: {"t":...,"frame":...,"ev":ev<,fields>}; flushed at once. Nothing when inactive.
     void write(std::string_view ev, const std::string& fields);
 
     void scene(const std::string& name) { write("scene", trace_fields::scene(name)); }
@@ -91,6 +95,7 @@ private:
     std::FILE* file_ = nullptr;
     Clock clock_;
     FrameCounter frames_;
+    std::function<void(const std::string&)> lineObserver_;
 };
 
 }  // namespace app

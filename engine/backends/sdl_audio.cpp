@@ -4,16 +4,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/backends/sdl_window.h"
+#include "engine/files.h"
 
 namespace eng::backends {
 
 namespace {
+
+// Sounds and tunes are short; a bigger file is not one of ours.
+constexpr std::uint64_t kLargestSound = std::uint64_t{64} << 20;
+
+bool readSound(const std::string& path, std::string& bytes, std::string* why) {
+    const FileRead r = readRegularFile(path, kLargestSound, bytes);
+    if (r.result == ReadResult::Ok && bytes.empty()) {
+        *why = "the file is empty";
+        return false;
+    }
+    if (r.result == ReadResult::Ok) return true;
+    *why = r.why;
+    return false;
+}
 
 int mixLevel(float v) { return std::clamp(static_cast<int>(std::lround(v * MIX_MAX_VOLUME)), 0, MIX_MAX_VOLUME); }
 
@@ -80,9 +97,17 @@ public:
     void playMusic(const std::string& fullPath, bool loop, float volume) override {
         if (closed_) return;
         stopMusic();
-        music_ = Mix_LoadMUS(fullPath.c_str());
+        std::string why;
+        if (!readSound(fullPath, musicBytes_, &why)) {
+            std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), why.c_str());
+            return;
+        }
+        // The mixer streams the tune from these bytes while it plays: they and the stream stay ours.
+        musicStream_ = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
+        music_ = musicStream_ ? Mix_LoadMUS_RW(musicStream_, 0) : nullptr;
         if (!music_) {
             std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), Mix_GetError());
+            stopMusic();
             return;
         }
         Mix_VolumeMusic(mixLevel(volume));
@@ -95,6 +120,9 @@ public:
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
+        if (musicStream_) SDL_RWclose(musicStream_);
+        musicStream_ = nullptr;
+        musicBytes_.clear();
     }
 
     void setMusicVolume(float volume) override {
@@ -130,8 +158,19 @@ private:
     Mix_Chunk* chunkFor(const std::string& path) {
         auto it = chunks_.find(path);
         if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
-        if (!c) std::fprintf(stderr, "engine: cannot load sound \"%s\": %s\n", path.c_str(), Mix_GetError());
+        // Read here and handed over as bytes: the stream is always closed by us, so no error path of
+        // the mixer's decoders (a file of a few bytes, say) can leave a file handle open.
+        std::string bytes;
+        std::string why;
+        Mix_Chunk* c = nullptr;
+        if (!readSound(path, bytes, &why)) {
+            std::fprintf(stderr, "engine: cannot load sound \"%s\": %s\n", path.c_str(), why.c_str());
+        } else {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            c = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+            if (rw) SDL_RWclose(rw);
+            if (!c) std::fprintf(stderr, "engine: cannot load sound \"%s\": %s\n", path.c_str(), Mix_GetError());
+        }
         chunks_[path] = c;
         return c;
     }
@@ -157,6 +196,8 @@ private:
     std::map<int, Voice> effects_;
     std::vector<int> owner_;  // effect id per channel, 0 for none
     Mix_Music* music_ = nullptr;
+    SDL_RWops* musicStream_ = nullptr;
+    std::string musicBytes_;
 };
 
 }  // namespace

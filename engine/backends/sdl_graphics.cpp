@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "engine/backends/sdl_surface.h"
+#include "engine/backends/sdl_png_file.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
 

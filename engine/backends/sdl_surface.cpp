@@ -1,19 +1,27 @@
 #include "engine/backends/sdl_surface.h"
 
-#include <SDL_image.h>
+#include "engine/backends/sdl_png_file.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace eng::backends {
 
+namespace {
+bool writePngReporting(SDL_Surface* surface, const std::string& path) {
+    std::string why;
+    if (savePngFile(surface, path, &why)) return true;
+    std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
+    return false;
+}
+}  // namespace
+
 bool writeRgbaPng(const std::string& path, const unsigned char* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32, width * 4,
                                                         SDL_PIXELFORMAT_RGBA32);
     if (!s) return false;
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), SDL_GetError());
+    const bool ok = writePngReporting(s, path);
     SDL_FreeSurface(s);
     return ok;
 }
@@ -62,6 +70,12 @@ void SurfaceCanvas::readRgba(std::vector<unsigned char>& out) {
     renderer_->finish();
     SDL_ConvertPixels(surface_->w, surface_->h, SDL_PIXELFORMAT_ARGB8888, surface_->pixels, surface_->pitch,
                       SDL_PIXELFORMAT_RGBA32, out.data(), surface_->w * 4);
+}
+
+bool SurfaceCanvas::savePng(const std::string& path) {
+    if (!renderer_) return false;
+    renderer_->finish();
+    return writePngReporting(surface_, path);
 }
 
 // ---- GpuCanvas ----------------------------------------------------------------------------------

@@ -30,7 +30,8 @@ public:
     virtual void readRgba(std::vector<unsigned char>& out) = 0;
     // One pixel of the same (origin top-left); transparent black outside the frame.
     virtual Color4B pixel(int x, int y) = 0;
-    bool savePng(const std::string& path);
+    // The frame as a PNG file, written whole or not at all; says why on stderr when it cannot.
+    virtual bool savePng(const std::string& path);
 };
 
 class SurfaceCanvas final : public FrameCanvas {
@@ -46,6 +47,8 @@ public:
     SdlRenderer& renderer() override { return *renderer_; }
     Color4B pixel(int x, int y) override;
     void readRgba(std::vector<unsigned char>& out) override;
+    // Straight from the surface, without a conversion first.
+    bool savePng(const std::string& path) override;
 
 private:
     SDL_Surface* surface_ = nullptr;
@@ -88,7 +91,8 @@ private:
 // The index of SDL's render driver of that name ("opengles2", "software"), or -1.
 int renderDriverIndex(const char* name);
 
-// Writes RGBA pixels (row 0 at the top) as a PNG file; says why on stderr when it cannot.
+// Writes RGBA pixels (row 0 at the top) as a PNG file, whole or not at all; says why on stderr
+// when it cannot.
 bool writeRgbaPng(const std::string& path, const unsigned char* rgba, int width, int height);
 
 }  // namespace eng::backends

@@ -1,5 +1,6 @@
 #include "game/app/AppDelegate.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "engine/sprite.h"
 #include "engine/store.h"
 #include "game/app/globals.h"
+#include "game/app/log.h"
 #include "game/app/layout.h"
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
@@ -19,6 +21,20 @@ namespace {
 int64_t storedMillis(const char* key) {
     const std::string text = eng::store().getString(key);
     return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+constexpr float kFirstLaunchEffectsVolume = 0.7f;
+constexpr float kFirstLaunchMusicVolume = 0.1f;
+
+// A stored volume; one that is not a number from 0 to 1 (NaN, an infinity, 5, -1: a file edited by
+// hand or damaged) would mute or distort the sound until the app quits, so the first launch's value
+// is used instead, with one log line. The stored value is left as it is.
+float storedVolume(const char* key, float firstLaunchValue) {
+    const float v = NativeBridge::getInstance()->GetStoredFloat(key);
+    if (std::isfinite(v) && v >= 0.f && v <= 1.f) return v;
+    gameLog(formatLine("stored \"%s\" = %g is not a volume from 0 to 1; %g is used", key, static_cast<double>(v),
+                       static_cast<double>(firstLaunchValue)));
+    return firstLaunchValue;
 }
 
 }  // namespace
@@ -67,8 +83,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
         bridge->SetStoredBool("isSpinEnable", true);
         bridge->SetStoredBool("IsRivewDone", false);
         bridge->SetStoredInt("PrvDate", CurrentDate);
-        bridge->SetStoredFloat("SFXSound", 0.7f);
-        bridge->SetStoredFloat("MusicSound", 0.1f);
+        bridge->SetStoredFloat("SFXSound", kFirstLaunchEffectsVolume);
+        bridge->SetStoredFloat("MusicSound", kFirstLaunchMusicVolume);
         bridge->SetStoredBool("isMusicOn", true);
         bridge->SetStoredBool("isSoundOn", true);
         bridge->SetStoredBool("isAdmobEnable", true);
@@ -82,8 +98,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     isMusicOn = bridge->GetStoredBool("isMusicOn");
     isSoundOn = bridge->GetStoredBool("isSoundOn");
     bridge->GetStoredInt("PrvDate");  // read as the app always has; its value is not used
-    SFXSound = bridge->GetStoredFloat("SFXSound");
-    MusicSound = bridge->GetStoredFloat("MusicSound");
+    SFXSound = storedVolume("SFXSound", kFirstLaunchEffectsVolume);
+    MusicSound = storedVolume("MusicSound", kFirstLaunchMusicVolume);
     isAdmobEnable = bridge->GetStoredBool("isAdmobEnable");
 
     // 8. A banner suspension that may still be running.
@@ -91,9 +107,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     nextAdmobTime = storedMillis("nextAdmobTime");
 
     // 9. The first full-screen ad and the first app-open ad of every start are due at once.
-    eng::store().setInt("AdCounter", secondsBeforeNow(SECOND_AFTER_AD));
+    eng::store().setInt64("AdCounter", secondsBeforeNow(SECOND_AFTER_AD));
     eng::store().flush();
-    eng::store().setInt("OpenAdCounter", secondsBeforeNow(SECOND_AFTER_AD));
+    eng::store().setInt64("OpenAdCounter", secondsBeforeNow(SECOND_AFTER_AD));
     eng::store().flush();
 
     // 10. The gap between full-screen ads.
@@ -150,7 +166,7 @@ void AppDelegate::applicationWillEnterForeground() {
     NativeBridge* bridge = NativeBridge::getInstance();
 
     OpenAdDisplayTime = nowSeconds();
-    OpenAdCounter = bridge->GetStoredInt("OpenAdCounter");
+    OpenAdCounter = bridge->GetStoredTime("OpenAdCounter");
     const bool online = bridge->isInternetConnected();
     if (online && OpenAdDisplayTime - OpenAdCounter > SECOND_AFTER_AD && !IsAdsPlay)
         AdNetwork::getInstance()->showAdMobOpenAd();

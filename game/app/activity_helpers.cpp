@@ -1,5 +1,7 @@
 #include "game/app/activity_helpers.h"
 
+#include <vector>
+
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "game/app/scene_helpers.h"
@@ -87,6 +89,23 @@ void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, con
     }
     parent->addChild(node, z);
     if (start.busyFor > 0.f) node->runAction(eng::DelayTime::create(start.busyFor));
+}
+
+void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::span<const std::string> pictures,
+                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start) {
+    if (!parent) return;
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        nodes[k] = nullptr;
+        if (k >= pictures.size() || k >= places.size() || pictures[k].empty()) continue;
+        nodes[k] = MakeSpriteNode(pictures[k].c_str());
+        ApplyRow(nodes[k], parent, z, places[k], scale, start);
+    }
+}
+
+void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, const char* picture,
+                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start) {
+    const std::vector<std::string> pictures(nodes.size(), picture ? picture : "");
+    BuildSpriteArray(nodes, parent, pictures, places, z, scale, start);
 }
 
 eng::FiniteTimeAction* SoundStep(const std::string& effect) {

@@ -252,6 +252,14 @@ void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
     }
 }
 
+// Rows of alike nodes that member pointers cannot name one by one (markers, drops, hairs, slots):
+// entry k is a sprite of pictures[k] -- or of the one `picture` -- at places[k], added to `parent`
+// and set up alike. An empty picture name leaves entry k null, a gap in a numbered row.
+void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::span<const std::string> pictures,
+                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
+void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, const char* picture,
+                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
+
 // ---- shared animations ---------------------------------------------------------------------------
 
 // A step that plays an effect once.

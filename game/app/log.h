@@ -1,5 +1,5 @@
-// The game library's own log: the view-scaling lines and nothing else. Lines go to a sink that
-// the app may replace (traces); by default they are written to stderr.
+// The game library's own log: the view-scaling lines and the notice of a stored volume out of
+// range. Lines go to a sink that the app may replace (traces); by default they go to stderr.
 #pragma once
 
 #include <functional>

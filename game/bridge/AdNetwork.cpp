@@ -1,5 +1,6 @@
 #include "game/bridge/AdNetwork.h"
 
+#include "engine/director.h"
 #include "game/app/globals.h"
 #include "game/app/view_scale.h"
 #include "game/bridge/NativeBridge.h"
@@ -60,7 +61,7 @@ void AdNetwork::AdmobadViewWillPresentScreen(const std::string& kind) {
     }
     if (kind != kAdKindBanner) return;
     // A banner tap brings the next app-open ad within five seconds of being due.
-    bridge->SetStoredInt("OpenAdCounter", secondsBeforeNow(55));
+    bridge->SetStoredTime("OpenAdCounter", secondsBeforeNow(55));
     IsAdsPlay = true;
     ++TapBannerAds;
     if (TapBannerAds < 3) return;
@@ -79,15 +80,17 @@ void AdNetwork::AdmobadViewDidDismissScreen(const std::string& kind) {
 
 void AdNetwork::FullAdComplateTapCloseBtn() {
     NativeBridge* bridge = NativeBridge::getInstance();
-    bridge->SoundOn();
-    const int32_t now = nowSeconds();
-    bridge->SetStoredInt("AdDisplayTime", now);
-    bridge->SetStoredInt("AdCounter", now);
+    // A close reported while the app is in the background (its frame loop stopped) leaves the game
+    // silent: the player is away, and the foreground hook turns the sound back up on return.
+    if (eng::Director::instance().isAnimating()) bridge->SoundOn();
+    const int64_t now = nowSeconds();
+    bridge->SetStoredTime("AdDisplayTime", now);
+    bridge->SetStoredTime("AdCounter", now);
 }
 
 void AdNetwork::OpenadComplateTapCloseBtn() {
     NativeBridge* bridge = NativeBridge::getInstance();
-    const int32_t now = nowSeconds();
-    bridge->SetStoredInt("OpenAdDisplayTime", now);
-    bridge->SetStoredInt("OpenAdCounter", now);
+    const int64_t now = nowSeconds();
+    bridge->SetStoredTime("OpenAdDisplayTime", now);
+    bridge->SetStoredTime("OpenAdCounter", now);
 }

@@ -19,14 +19,9 @@ NativeBridge* NativeBridge::getInstance() {
     return instance;
 }
 
-int32_t nowSeconds() {
-    const int64_t ms = eng::Director::instance().wallClockMillis();
-    return static_cast<int32_t>(ms / 1000);
-}
+int64_t nowSeconds() { return eng::Director::instance().wallClockMillis() / 1000; }
 
-int32_t secondsBeforeNow(int32_t seconds) {
-    return static_cast<int32_t>(static_cast<int64_t>(nowSeconds()) - seconds);
-}
+int64_t secondsBeforeNow(int64_t seconds) { return nowSeconds() - seconds; }
 
 // ---- store -----------------------------------------------------------------------------------
 
@@ -44,6 +39,13 @@ void NativeBridge::SetStoredFloat(const std::string& key, float value) {
     eng::store().setFloat(key, value);
     eng::store().flush();
 }
+
+void NativeBridge::SetStoredTime(const std::string& key, int64_t seconds) {
+    eng::store().setInt64(key, seconds);
+    eng::store().flush();
+}
+
+int64_t NativeBridge::GetStoredTime(const std::string& key) { return eng::store().getInt64(key, 0); }
 
 int32_t NativeBridge::GetStoredInt(const std::string& key) { return eng::store().getInt(key, 0); }
 bool NativeBridge::GetStoredBool(const std::string& key) { return eng::store().getBool(key, false); }

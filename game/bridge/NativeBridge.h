@@ -22,6 +22,10 @@ public:
     int32_t GetStoredInt(const std::string& key);
     bool GetStoredBool(const std::string& key);
     float GetStoredFloat(const std::string& key);
+    // Moments in seconds since the epoch ("AdCounter" and the like): 64-bit in the game, stored as
+    // an int while they fit (so every file written before reads on), as an int64 from 2038 on.
+    void SetStoredTime(const std::string& key, int64_t seconds);
+    int64_t GetStoredTime(const std::string& key);
 
     // ---- clock ----------------------------------------------------------------------------
     // Today's local date as DDMMYYYY (20 December 2026 gives 20122026).
@@ -60,7 +64,7 @@ private:
     NativeBridge() = default;
 };
 
-// Whole seconds since the epoch by the engine's wall clock, as the store keeps them (32-bit).
-int32_t nowSeconds();
-// nowSeconds() - seconds, wrapping like the store's 32-bit integers rather than overflowing.
-int32_t secondsBeforeNow(int32_t seconds);
+// Whole seconds since the epoch by the engine's wall clock, 64-bit: no wrap in 2038.
+int64_t nowSeconds();
+// nowSeconds() - seconds.
+int64_t secondsBeforeNow(int64_t seconds);

@@ -19,6 +19,7 @@
 #include "game/activities/hair/Hair_style_selection.h"
 #include "game/activities/makeup/MakeUpView.h"
 #include "game/activities/colddrink/ColdDrinksView.h"
+#include "game/activities/spa/SpaView.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
@@ -38,7 +39,7 @@ struct LevelRow {
 };
 constexpr LevelRow kLevels[LevelScreen::kLevelCount] = {
     {"bedtime", {498, 166}, {578, 274}, &SleepingView::createScene, false},
-    {"spa", {384, 201}, {223, 197}, nullptr, false},
+    {"spa", {384, 201}, {223, 197}, &SpaView::createScene, false},
     {"make-up", {323, 366}, {207, 477}, &MakeUpView::createScene, false},
     {"gym", {474, 452}, {596, 450}, &GymGirlRunningView::createScene, false},
     {"hair", {456, 567}, {535, 672}, &Hair_style_selection::createScene, true},

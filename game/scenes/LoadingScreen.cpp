@@ -45,7 +45,7 @@ bool LoadingScreen::init() {
     BuildBackground();
 
     AdDisplayTime = nowSeconds();
-    AdCounter = NativeBridge::getInstance()->GetStoredInt("AdCounter");
+    AdCounter = NativeBridge::getInstance()->GetStoredTime("AdCounter");
     if (IsInterstitialDue()) PlayAdPath();
     else PlayPlainPath();
 

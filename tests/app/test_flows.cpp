@@ -1,7 +1,9 @@
 // Whole flows played by the real executable from launch, checked in the trace it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,11 +13,16 @@
 namespace apptest {
 namespace {
 
-std::string readSource(const std::string& relative) {
-    std::ifstream in(std::string(VELVETORA_SOURCE_DIR) + "/" + relative);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+// The tour's scripts (apps/tours/NAME.script) one after the other, as one script.
+std::string tour(std::initializer_list<const char*> scripts) {
+    std::string out;
+    for (const char* name : scripts) {
+        std::ifstream in(std::string(VELVETORA_SOURCE_DIR) + "/apps/tours/" + name + ".script");
+        std::stringstream s;
+        s << in.rdbuf();
+        out += s.str() + "\n";
+    }
+    return out;
 }
 
 std::vector<testjson::Value> eventsOf(const std::vector<testjson::Value>& trace, const std::string& ev) {
@@ -86,8 +93,7 @@ TEST_F(AppRunTest, LaunchMainPlayLevelMapHomeMain) {
 
 TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
     // The tour's scripts: the front end, then bedtime, teeth brushing and home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -111,9 +117,7 @@ TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
 
 TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
     // The tour's scripts up to the gym, then the gym: won, lost and replayed, won, won, home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/50-gym.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "50-gym"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -130,9 +134,7 @@ TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
 
 TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
     // The tour's scripts up to the level map, then the hair tour.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/60-hair.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "60-hair"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -154,9 +156,8 @@ TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
 
 TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
     // The make-up tour goes on from the map that the level 1 tour leaves, and leaves it taking taps.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/40-makeup.script") + "\ntapnode levelselect_3.png\nwait 1\n");
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "40-makeup"}) +
+                             "tapnode levelselect_3.png\nwait 1\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -174,9 +175,7 @@ TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
 
 TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
     // The tour's scripts up to the map after teeth brushing, then the cold drink and home.
-    const auto r = runScript(readSource("apps/tours/10-front-end.script") + "\n" +
-                             readSource("apps/tours/20-bedtime-teeth.script") + "\n" +
-                             readSource("apps/tours/70-colddrink.script"));
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "70-colddrink"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto t = trace();
     const auto s = names(scenes(t));
@@ -193,6 +192,46 @@ TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
     EXPECT_GE(countSounds(t, "Sparkle68.mp3"), 4u);
     EXPECT_EQ(countSounds(t, "drink.mp3"), 2u);
     EXPECT_EQ(countSounds(t, "cheer.mp3"), 1u);
+}
+
+TEST_F(AppRunTest, LevelTwoFromLaunchThroughTheWholeSpaToTheMap) {
+    // The tour's scripts: the front end, level 1, then the whole spa and home.
+    const auto r = runScript(tour({"10-front-end", "20-bedtime-teeth", "30-spa"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto t = trace();
+    const auto s = names(scenes(t));
+    const std::vector<std::string> tail{"LevelScreen", "SpaView", "LoadingScreen", "LevelScreen"};
+    ASSERT_GE(s.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+
+    // Everything from the spa's start to its end, in order: each page's tools, the 24 plucks in
+    // the popup (and the touch that opened it), the juice, the drink and the one reward.
+    const long spa = find(t, "scene", "name", "SpaView");
+    ASSERT_GE(spa, 0);
+    std::vector<std::string> spaSounds;
+    for (size_t i = static_cast<size_t>(spa); i < t.size(); ++i)
+        if (t[i]["ev"].text == "sound") spaSounds.push_back(t[i]["file"].text);
+    const auto count = [&](const std::string& f) { return std::count(spaSounds.begin(), spaSounds.end(), f); };
+    EXPECT_EQ(count("eyebrow hair pick.mp3"), 25);
+    EXPECT_EQ(count("pop up Window open.mp3"), 2);
+    EXPECT_EQ(count("pop up Window close.mp3"), 2);
+    EXPECT_EQ(count("drink_ready_shake.mp3"), 1);
+    EXPECT_EQ(count("particle 2.mp3"), 1);
+    const std::vector<std::string> order{"Panel Entry.mp3", "comb.mp3", "soap rub.mp3", "Shower.mp3", "towel rub.mp3",
+                                         "pimple remove.mp3", "eyebrow hair pick.mp3", "pop up Window open.mp3",
+                                         "dark circle Remove.mp3", "Mask Spread.mp3", "put sound.mp3", "Shower.mp3",
+                                         "towel rub.mp3", "tape apply.mp3", "spa_dark circle tape release.mp3",
+                                         "spa_steam machine.mp3", "towel rub.mp3", "Powder sponge.mp3",
+                                         "pop up Window open.mp3", "put sound.mp3", "pop up Window close.mp3",
+                                         "drink_ready_shake.mp3", "particle 2.mp3", "bubble pop.mp3"};
+    auto it = spaSounds.begin();
+    for (const std::string& want : order) {
+        it = std::find(it, spaSounds.end(), want);
+        ASSERT_NE(it, spaSounds.end()) << want << " missing or out of order";
+        ++it;
+    }
+    // Home asks for the next interstitial of the rotation, the spa having lasted over a minute.
+    EXPECT_GE(find(t, "host", "method", "displayAppLovinFullAd", static_cast<size_t>(spa)), 0);
 }
 
 }  // namespace

@@ -370,6 +370,35 @@ TEST_F(AudioTest, ReplacingTheBackendShutsTheOldOneDown) {
     EXPECT_TRUE(nextRec->records().empty());
 }
 
+// A long session: the record is a window of the latest calls, while what plays is kept whole.
+TEST_F(AudioTest, TheRecordKeepsTheLatestCallsWhilePlayingGoesOn) {
+    const int looping = engine_.playEffect("add_water.mp3", true);
+    const size_t limit = RecordingAudioBackend::kDefaultRecordLimit;
+    int last = 0;
+    for (size_t i = 0; i < limit + 10; ++i) {
+        now_ += 0.25;
+        last = engine_.playEffect(i % 2 ? "bubble pop.mp3" : "particle 1.mp3");
+    }
+    ASSERT_EQ(rec_->records().size(), limit);
+    EXPECT_EQ(rec_->droppedRecords(), 11u);
+    EXPECT_EQ(rec_->records().back().id, last);
+    EXPECT_EQ(rec_->records().front().id, last - static_cast<int>(limit) + 1);
+    EXPECT_EQ(rec_->records().front().time, 11 * 0.25);  // the eleventh play
+    // The looping effect's own record is long gone; it still plays and stops.
+    const auto playing = rec_->playingEffects();
+    EXPECT_TRUE(std::any_of(playing.begin(), playing.end(), [&](const auto& e) { return e.id == looping; }));
+    engine_.stopEffect(looping);
+    EXPECT_EQ(rec_->records().back().kind, Call::StopEffect);
+    EXPECT_EQ(rec_->records().back().id, looping);
+
+    rec_->setRecordLimit(3);  // a smaller window drops the oldest at once
+    ASSERT_EQ(rec_->records().size(), 3u);
+    EXPECT_EQ(rec_->records().front().id, last - 1);
+    rec_->setRecordLimit(0);  // at least one
+    ASSERT_EQ(rec_->records().size(), 1u);
+    EXPECT_EQ(rec_->records().back().kind, Call::StopEffect);
+}
+
 TEST(AudioEngineGlobal, ProcessEngineStartsWithARecordingBackend) {
     EXPECT_NE(dynamic_cast<RecordingAudioBackend*>(eng::audio().backend()), nullptr);
     EXPECT_EQ(&eng::audio(), &eng::audio());

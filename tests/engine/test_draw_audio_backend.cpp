@@ -1,6 +1,7 @@
 // The SDL2_mixer backend behind the engine's audio, on SDL's dummy audio driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "tests/harness/harness.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 // A mono 16-bit WAV of a 440 Hz tone.
 void writeWav(const std::filesystem::path& path, double seconds) {
@@ -122,6 +125,43 @@ TEST_F(MixerBackend, AfterShutdownNothingPlays) {
     auto again = eng::backends::makeSdlAudioBackend();
     ASSERT_NE(again, nullptr);
     again->shutdown();
+}
+
+}  // namespace
+
+namespace {
+
+// A sound file of under 12 bytes made the mixer's loaders leak their file stream (a LeakSanitizer
+// failure of the sanitizer build, once per file); such files, and empty ones, play nothing.
+TEST_F(MixerBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
+    const auto dir = h.dataDir() / "sounds";
+    // Short starts of formats the mixer knows, and of none.
+    const std::string starts[] = {"", "R", "RIFF", "RIFF\x24\0\0\0WAV", "OggS\0\0\0\0\0\0\0"s,
+                                  "fLaC\0\0\0\0\0\0\0"s, "FORM\0\0\0\0\0\0\0"s, "ID3\3\0\0\0\0\0\0\0"s,
+                                  "\xff\xfb\x90\0\0\0\0\0\0\0\0"s, "MThd\0\0\0\0\0\0\0"s, "abcdefghijk"};
+    int n = 0;
+    for (const std::string& start : starts) {
+        const auto file = dir / ("tiny" + std::to_string(n) + ".mp3");
+        std::FILE* f = std::fopen(file.string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(start.data(), 1, start.size(), f);
+        std::fclose(f);
+        SCOPED_TRACE(file.filename().string());
+        ::testing::internal::CaptureStderr();
+        raw->playEffect(500 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);
+        raw->playEffect(600 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);  // the failure is kept
+        raw->playMusic(file.string(), true, 1.f);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(raw->isEffectPlaying(500 + n));
+        EXPECT_FALSE(raw->isMusicPlaying());
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one for the sound, one for the tune
+        ++n;
+    }
+    // The mixer still plays a real sound afterwards, from memory as every sound.
+    const int id = eng::audio().playEffect("pop.wav", true);
+    EXPECT_TRUE(raw->isEffectPlaying(id));
+    eng::audio().playBackgroundMusic("pop.wav", true);
+    EXPECT_TRUE(raw->isMusicPlaying());
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/action_manager.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/scheduler.h"
 #include "engine/sprite.h"
 #include "tests/harness/harness.h"
 
@@ -161,6 +163,91 @@ TEST(Schedule, ACallbackThatReschedulesOrUnschedulesItselfWhileFiring) {
     EXPECT_EQ(kept, 3);
     EXPECT_TRUE(s->isScheduled("self"));
     EXPECT_FALSE(s->isScheduled("quit"));
+}
+
+// Many nodes, most of whose timers and updates go between frames (their places are reclaimed in
+// bulk): the rest keep the order they were made in, a replaced key goes last, and a re-made
+// per-frame update counts as the newest.
+TEST(Schedule, ManySchedulesComeAndGoWithoutChangingTheOrderOfTheRest) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    std::vector<Ticker*> nodes;
+    std::vector<std::string> fired;
+    std::vector<Node*> updated;
+    struct Logging : Ticker {
+        std::vector<Node*>* log = nullptr;
+        void update(float dt) override {
+            Ticker::update(dt);
+            log->push_back(this);
+        }
+    };
+    for (int i = 0; i < 300; ++i) {
+        auto* n = Node::make<Logging>();
+        n->log = &updated;
+        s->addChild(n);
+        nodes.push_back(n);
+        const std::string name = std::to_string(i);
+        n->scheduleOnce([&fired, name](float) { fired.push_back(name); }, 0.f, "a");
+        n->scheduleOnce([&fired, name](float) { fired.push_back(name + "b"); }, 0.f, "b");
+        n->scheduleUpdate();
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (i % 50 == 7) continue;
+        nodes[i]->unschedule("a");
+        nodes[i]->unschedule("b");
+        nodes[i]->unscheduleUpdate();
+    }
+    nodes[57]->scheduleOnce([&fired](float) { fired.push_back("57 again"); }, 0.f, "a");  // replaces
+    nodes[57]->unscheduleUpdate();
+    nodes[57]->scheduleUpdate();  // now the newest
+    nodes[3]->scheduleUpdate();
+    EXPECT_TRUE(nodes[7]->isScheduled("b"));
+    EXPECT_FALSE(nodes[8]->isScheduled("a"));
+    EXPECT_EQ(eng::scheduler().size(), 6u * 2 + 7u);
+
+    h.frames(2);
+    EXPECT_EQ(fired, (std::vector<std::string>{"7", "7b", "57b", "107", "107b", "157", "157b", "207", "207b",
+                                               "257", "257b", "57 again"}));
+    const std::vector<Node*> onceEachFrame{nodes[7], nodes[107], nodes[157], nodes[207], nodes[257], nodes[57], nodes[3]};
+    std::vector<Node*> twice = onceEachFrame;
+    twice.insert(twice.end(), onceEachFrame.begin(), onceEachFrame.end());
+    EXPECT_EQ(updated, twice);
+    EXPECT_EQ(eng::scheduler().size(), 7u);
+}
+
+// A tree taken out without cleanup keeps what runs on it; when it is deleted at the frame's end,
+// every node of it, however deep, ends its own schedules, updates and actions, and an action on
+// another node that acts on one of them hears that it went.
+TEST(Schedule, ADeletedTreeTakesTheSchedulesAndActionsOfAllItsNodes) {
+    harness::Harness h;
+    eng::Scene* s = runNewScene(h);
+    Node* holder = Node::create();
+    s->addChild(holder);
+    std::vector<Ticker*> chain;
+    Node* parent = holder;
+    int calls = 0;
+    for (int i = 0; i < 40; ++i) {
+        chain.push_back(Node::make<Ticker>());
+        parent->addChild(chain.back());
+        parent = chain.back();
+        parent->schedule([&](float) { ++calls; }, 0.f, "tick");
+        parent->scheduleUpdate();
+        parent->runAction(eng::DelayTime::create(10.f));
+    }
+    Node* watcher = Node::create();
+    s->addChild(watcher);
+    watcher->runAction(eng::TargetedAction::create(chain.back(), eng::FadeOut::create(10.f)));
+    h.frames(1);
+    ASSERT_EQ(calls, 40);
+    holder->removeFromParent(false);
+    EXPECT_EQ(eng::scheduler().size(), 80u);
+    EXPECT_EQ(chain.back()->getNumberOfRunningActions(), 1);
+    h.frames(1);  // deleted at this frame's end
+    EXPECT_EQ(eng::scheduler().size(), 0u);
+    EXPECT_EQ(eng::actionManager().size(), 1u);
+    EXPECT_EQ(watcher->getNumberOfRunningActions(), 1);
+    h.frames(3);
+    EXPECT_EQ(calls, 40);
 }
 
 TEST(Director, ReplacementSwapsAtTheFrameEndAndLastRequestWins) {

@@ -1,6 +1,7 @@
 // Text labels: sizes that follow the text, bold, colour, shadow, opacity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/graphics.h"
@@ -98,6 +99,27 @@ TEST_F(LabelSize, AFontThatCannotBeOpenedGivesAnEmptyLabel) {
     }
     // An absolute path works as well as an asset name.
     EXPECT_GT(Label::create("Hello", kSystemFont, 30)->getContentSize().width, 0.f);
+}
+
+TEST_F(LabelSize, AMissingOrTruncatedFontIsLoggedOnceByName) {
+    // Captions used to vanish without a word when the font file was cut short.
+    std::filesystem::create_directories(fonts / "cut");
+    std::filesystem::copy_file(kSystemFont, fonts / "cut" / "head.ttf");
+    std::filesystem::resize_file(fonts / "cut" / "head.ttf", 2000);
+    std::filesystem::copy_file(kSystemFont, fonts / "cut" / "empty.ttf");
+    std::filesystem::resize_file(fonts / "cut" / "empty.ttf", 0);
+    for (const char* font : {"cut/head.ttf", "cut/empty.ttf", "fonts/gone.ttf"}) {
+        SCOPED_TRACE(font);
+        ::testing::internal::CaptureStderr();
+        for (float size : {30.f, 40.f}) {
+            Label* l = Label::create("Hello, captions", font, size);
+            l->setString("Still nothing");
+            EXPECT_EQ(l->getContentSize(), eng::Size{});
+        }
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find(std::filesystem::path(font).filename().string()), std::string::npos) << log;
+    }
 }
 
 TEST(LabelWithoutServices, HasNoSizeAndDrawsNothing) {

@@ -1,6 +1,7 @@
 // Transforms, boxes, space conversion and the child order of nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -173,6 +174,41 @@ TEST(Node, ChildrenSortByZThenArrivalAndResortOnChange) {
     EXPECT_EQ(parent->getChildByTag(7), c);
     EXPECT_EQ(parent->getChildByTag(8), nullptr);
     parent->removeFromParent();
+}
+
+// Removing children in any order, many of them (their places are reclaimed in bulk), keeps the
+// others in z and arrival order; a removed child added again counts as the latest arrival.
+TEST(Node, ChildrenLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    harness::Harness h;
+    Node* parent = Node::create();
+    std::vector<Node*> kids;
+    for (int i = 0; i < 100; ++i) {
+        kids.push_back(Node::create());
+        parent->addChild(kids.back(), i % 3, i);
+    }
+    std::vector<Node*> expected;
+    for (int z = 0; z < 3; ++z)
+        for (int i = z; i < 100; i += 3)
+            if (i % 4 == 1 || i == 99) expected.push_back(kids[i]);
+    for (int i = 0; i < 100; ++i)
+        if (i % 4 != 1 && i != 99) kids[i]->removeFromParent();
+    EXPECT_EQ(parent->getChildrenCount(), expected.size());
+    EXPECT_EQ(parent->getChildByTag(40), nullptr);
+    EXPECT_EQ(parent->getChildByTag(41), kids[41]);
+    EXPECT_EQ(parent->getChildren(), expected);
+
+    kids[99]->removeFromParent();  // the last one
+    kids[98]->removeFromParent();  // already gone: nothing happens
+    parent->addChild(kids[40], 0);  // back, in the same frame: the latest with z 0
+    expected.erase(std::find(expected.begin(), expected.end(), kids[99]));
+    expected.insert(std::find_if(expected.begin(), expected.end(), [](Node* n) { return n->getLocalZOrder() > 0; }),
+                    kids[40]);
+    EXPECT_EQ(parent->getChildren(), expected);
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->getChildrenCount(), 0u);
+    EXPECT_TRUE(parent->getChildren().empty());
+    parent->removeFromParent();
+    h.frames(1);
 }
 
 TEST(Node, RemovalDuringAFrameKeepsMemoryUntilTheFrameEnds) {

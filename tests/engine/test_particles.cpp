@@ -298,6 +298,8 @@ TEST_F(ParticleTest, LoadingRejectsMalformedFilesWithOneClearLine) {
         {"infinite_speed", dict("<key>speed</key><real>inf</real>"), "\"speed\" is not a finite number"},
         {"negative_count", dict("<key>maxParticles</key><integer>-5</integer>"), "\"maxParticles\" is out of range"},
         {"huge_count", dict("<key>maxParticles</key><real>1e12</real>"), "\"maxParticles\" is out of range"},
+        // Beyond long long's range: said as the number it is, no conversion on the way.
+        {"count_beyond_64_bits", dict("<key>maxParticles</key><real>6e19</real>"), "\"maxParticles\" is out of range (0 .. "},
         {"fractional_count", dict("<key>maxParticles</key><real>10.5</real>"), "whole number"},
         {"integer_with_fraction", dict("<key>maxParticles</key><integer>10.5</integer>"), "is not a number"},
         {"negative_lifespan", dict("<key>particleLifespan</key><real>-1</real>"), "\"particleLifespan\" is negative"},

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -103,6 +104,8 @@ TEST_F(StoreTest, EveryTypeRoundTripsExactlyThroughTheFile) {
         {"i min", std::numeric_limits<std::int32_t>::min()},
         {"i max", std::numeric_limits<std::int32_t>::max()},
         {"i neg", std::int32_t{-1}},
+        {"l min", std::numeric_limits<std::int64_t>::min()},
+        {"l max", std::numeric_limits<std::int64_t>::max()},
         {"f 0.7", 0.7f},
         {"f 0.1", 0.1f},
         {"f third", 1.f / 3.f},
@@ -132,6 +135,7 @@ TEST_F(StoreTest, EveryTypeRoundTripsExactlyThroughTheFile) {
                     if constexpr (std::is_same_v<T, std::int32_t>) s.setInt(key, x);
                     if constexpr (std::is_same_v<T, float>) s.setFloat(key, x);
                     if constexpr (std::is_same_v<T, double>) s.setDouble(key, x);
+                    if constexpr (std::is_same_v<T, std::int64_t>) s.setInt64(key, x);
                 },
                 v);
         }
@@ -334,6 +338,11 @@ TEST_F(StoreTest, CorruptFileReadsEmptyAndIsMovedAsideWithItsBytes) {
         {"duplicate key", entryFile("<entry key=\"a\" type=\"int\" value=\"1\"/><entry key=\"a\" type=\"int\" value=\"2\"/>")},
         {"stray element", entryFile("<value key=\"a\" type=\"int\" value=\"1\"/>")},
         {"stray text", entryFile("hello")},
+        // The XML reader ends a text at a NUL: the rest of the key or value would vanish silently.
+        {"NUL reference in a value", entryFile("<entry key=\"a\" type=\"string\" value=\"ab&#0;cd\"/>")},
+        {"NUL hex reference in a key", entryFile("<entry key=\"a&#x0000;b\" type=\"int\" value=\"1\"/>")},
+        {"NUL byte in a value", entryFile("<entry key=\"a\" type=\"string\" value=\"ab\0cd\"/>"s)},
+        {"int64 out of range", entryFile("<entry key=\"a\" type=\"int64\" value=\"9223372036854775808\"/>")},
     };
     for (const CorruptCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,6 +364,48 @@ TEST_F(StoreTest, CorruptFileReadsEmptyAndIsMovedAsideWithItsBytes) {
         EXPECT_EQ(KeyValueStore(path_).getInt("AdCounter"), 5);
         EXPECT_EQ(readBytes(path_ + ".corrupt-1"), c.bytes);
     }
+}
+
+TEST_F(StoreTest, HugeOrEndlessStoreIsNeverReadIntoMemoryAndIsMovedAside) {
+    // A sparse file of 17 MiB used to be read whole (a store larger than memory aborted every
+    // launch); a FIFO would block the launch for ever.
+    {
+        std::ofstream out(path_, std::ios::binary);
+        out << "<?xml version=\"1.0\"?><store version=\"1\">";
+    }
+    fs::resize_file(path_, std::uintmax_t{17} << 20);
+    ::testing::internal::CaptureStderr();
+    KeyValueStore huge(path_);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(huge.entries().empty());
+    EXPECT_NE(log.find("larger than"), std::string::npos) << log;
+    EXPECT_EQ(fs::file_size(path_ + ".corrupt-1"), std::uintmax_t{17} << 20);
+    EXPECT_FALSE(fs::exists(path_));
+
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0644), 0);
+    ::testing::internal::CaptureStderr();
+    KeyValueStore fifo(path_);
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("not a regular file"), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_fifo(path_ + ".corrupt-2"));
+    fifo.setInt("AdCounter", 7);
+    ASSERT_TRUE(fifo.flush());
+    EXPECT_EQ(KeyValueStore(path_).getInt("AdCounter"), 7);
+}
+
+TEST_F(StoreTest, SixtyFourBitIntsAreStoredAsIntsWhileTheyFitAndReadEitherWay) {
+    KeyValueStore s(path_);
+    s.setInt64("narrow", std::int64_t{2147483647});
+    s.setInt64("wide", std::int64_t{2147483648});
+    s.setInt("old", -5);
+    ASSERT_TRUE(s.flush());
+    const KeyValueStore back(path_);
+    EXPECT_EQ(back.getInt("narrow"), 2147483647);
+    EXPECT_EQ(back.getInt64("narrow"), 2147483647);
+    EXPECT_EQ(back.getInt64("wide"), std::int64_t{2147483648});
+    EXPECT_EQ(back.getInt("wide", -1), -1);  // a 64-bit value never reads cut down to 32 bits
+    EXPECT_EQ(back.getInt64("old"), -5);
+    EXPECT_NE(readBytes(path_).find("type=\"int64\" value=\"2147483648\""), std::string::npos);
 }
 
 TEST_F(StoreTest, RepeatedCorruptionNeverOverwritesAnEarlierMovedFile) {

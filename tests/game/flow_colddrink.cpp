@@ -16,14 +16,7 @@ using LevelSixFlow = ColdDrink;
 
 TEST_F(LevelSixFlow, FromLaunchThroughTheWholeColdDrinkBackToTheMap) {
     LevelRateCount = 0;
-    launchAndListen();
-    ASSERT_TRUE(waitForScene("MainScreen", 7.0));
-    MainScreen* menu = running<MainScreen>();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(tapUntilLeaving("MainScreen", [&] { return menu->part(MainScreen::Part::Play); }, 15.0));
-    ASSERT_TRUE(waitForScene("LevelScreen", 5.0));
-
-    LevelScreen* map = running<LevelScreen>();
+    LevelScreen* map = playToTheLevelMap();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(tapUntilLeaving("LevelScreen", [&] { return map->getLevelPicture(6); }, 6.0));
     EXPECT_EQ(WhichLevel, 6);

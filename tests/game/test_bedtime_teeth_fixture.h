@@ -27,6 +27,7 @@ struct HeardEffect {
     std::string file;
     int id = 0;
     bool loop = false;
+    bool found = true;  // the sound file was there
 };
 
 class ActivityTest : public apptest::AppTest {
@@ -65,7 +66,7 @@ protected:
     // Starts hearing effects and seeing scene changes (launchInto does it itself).
     void listen() {
         eng::audio().setObserver([this](const eng::AudioEvent& e) {
-            if (const auto* p = std::get_if<eng::EffectPlayed>(&e)) heard.push_back({sceneTime(), p->file, p->id, p->loop});
+            if (const auto* p = std::get_if<eng::EffectPlayed>(&e)) heard.push_back({sceneTime(), p->file, p->id, p->loop, p->found});
             else if (std::holds_alternative<eng::AllEffectsStopped>(e)) stopAllTimes.push_back(sceneTime());
             else if (const auto* s = std::get_if<eng::EffectStopped>(&e)) stoppedIds.push_back(s->id);
         });

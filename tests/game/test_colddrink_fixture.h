@@ -209,30 +209,6 @@ protected:
     }
     eng::Vec2 drinkSpot() { return world(design(332, 905)); }
 
-    // ---- the way there and back ------------------------------------------------------------------
-    // Taps `node` until the running scene is no longer `from`; false when it never leaves.
-    bool tapUntilLeaving(const std::string& from, const std::function<eng::Node*()>& node, double limit) {
-        const double end = sceneTime() + limit;
-        while (sceneClass() == from && sceneTime() < end) {
-            if (eng::Node* n = node()) tap(n);
-            h().advance(0.25);
-        }
-        return sceneClass() != from;
-    }
-    bool waitForScene(const std::string& name, double limit) {
-        return runUntil([&] { return sceneClass() == name; }, limit);
-    }
-    // Whether `want` appears in `seen` in this order.
-    static bool inOrder(const std::vector<std::string>& seen, const std::vector<std::string>& want) {
-        auto it = seen.begin();
-        for (const std::string& w : want) {
-            it = std::find(it, seen.end(), w);
-            if (it == seen.end()) return false;
-            ++it;
-        }
-        return true;
-    }
-
     ColdDrinksView* view = nullptr;
     eng::ProgressTimer* bottleBar = nullptr;
     eng::ProgressTimer* glassBar = nullptr;

@@ -90,26 +90,6 @@ TEST_F(LevelTest, NothingAnswersForTwoSecondsNorWhileLoadingNorTheBackKey) {
 
 // ---- levels -----------------------------------------------------------------------------------
 
-TEST_F(LevelTest, LevelsWithoutAnActivityAreNoHit) {
-    std::vector<int> unbuilt;
-    for (int l = 1; l <= LevelScreen::kLevelCount; ++l)
-        if (!LevelScreen::isLevelBuilt(l)) unbuilt.push_back(l);
-    if (unbuilt.empty()) GTEST_SKIP() << "every level has its activity";
-    openMapPastItsLock();
-    WhichLevel = 0;
-    for (int l : unbuilt) {
-        h().tapNode(map->getLevelPicture(l));
-        h().tapNode(map->getMarker(l));
-        EXPECT_EQ(WhichLevel, 0) << l;
-        EXPECT_TRUE(dispatcherOn()) << l;
-    }
-    h().advance(1.0);
-    EXPECT_TRUE(effects().empty());
-    EXPECT_TRUE(isParked(map->getToolCompleteEmitter()));
-    EXPECT_EQ(running<LevelScreen>(), map);
-    EXPECT_TRUE(map->isScheduled("ChackAd"));
-}
-
 struct StartCase {
     const char* what;
     int level;
@@ -201,40 +181,6 @@ TEST_F(LevelTest, ATapOnALevelAndATreeStartsTheLevelAndShakesTheTree) {
     EXPECT_EQ(leaves->getParent(), map->getMapLayer());
     EXPECT_EQ(leaves->getPosition(), tree->getPosition() + eng::Vec2(0.f, 50.f));
     EXPECT_TRUE(isBusy(map->getBackground()));
-}
-
-// Points where a tree stands on a level's picture: tree 4 on bedtime, tree 9 on hair.
-struct TreeOnLevel {
-    int level;
-    int tree;
-    eng::Vec2 at;
-};
-constexpr TreeOnLevel kTreesOnLevels[] = {{1, 4, kOnTree4AndLevel1}, {5, 9, {454.f, 700.f}}};
-
-TEST_F(LevelTest, TreesShakeOnALevelNotBuiltYetAndAloneOnTheMap) {
-    const TreeOnLevel* spot = nullptr;
-    for (const TreeOnLevel& t : kTreesOnLevels)
-        if (!spot && !LevelScreen::isLevelBuilt(t.level)) spot = &t;
-    if (!spot) GTEST_SKIP() << "the levels under trees have their activities";
-    openMapPastItsLock();
-    eng::Sprite* tree = map->getTree(spot->tree);
-    ASSERT_TRUE(tree->getBoundingBox().containsPoint(spot->at));
-    ASSERT_TRUE(map->getLevelPicture(spot->level)->getBoundingBox().containsPoint(spot->at));
-    WhichLevel = 0;
-    const int swaying = tree->getNumberOfRunningActions();
-    tapOnMap(spot->at);
-    EXPECT_EQ(tree->getNumberOfRunningActions(), swaying + 1);
-    EXPECT_EQ(leafBursts(), 1);
-    EXPECT_EQ(WhichLevel, 0);
-    EXPECT_TRUE(dispatcherOn());
-    // The shake locks the map for 0.4 s.
-    h().tapNode(map->getTree(10));
-    EXPECT_EQ(leafBursts(), 1);
-    h().advance(0.45);
-    h().tapNode(map->getTree(10));
-    EXPECT_EQ(leafBursts(), 2);
-    EXPECT_TRUE(effects().empty());
-    EXPECT_EQ(running<LevelScreen>(), map);
 }
 
 // ---- home and more games ------------------------------------------------------------------------

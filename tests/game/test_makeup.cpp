@@ -3,7 +3,6 @@
 // the spray on the dark spots, the eraser, completion, and the look kept for the next visit.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -16,11 +15,9 @@
 #include "game/app/layout.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
-#include "tests/game/test_bedtime_teeth_fixture.h"
+#include "tests/game/test_makeup_fixture.h"
 
 namespace {
-
-using activitytest::ActivityTest;
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kLockOver = MakeUpView::kStartLock + 0.05;
@@ -41,62 +38,15 @@ const PageCase kPageCases[] = {
     {6, {8, 9}, false, 255, 150, 0},
 };
 
-// The page of each category tool.
-int PageOfTool(int tool) {
-    for (const PageCase& c : kPageCases)
-        if (std::find(c.tools.begin(), c.tools.end(), tool) != c.tools.end()) return c.page;
-    return -1;
-}
-
-class MakeUp : public ActivityTest {
+class MakeUp : public makeuptest::MakeUpTest {
 protected:
     // The look as a fresh process has it (the launch then stores its defaults).
     MakeUp() { WhichMakeupApplyItem = {}; }
 
-    void open() {
-        view = launchInto<MakeUpView>();
-        ASSERT_NE(view, nullptr);
-        nextArrow = static_cast<eng::Sprite*>(h().findByPicture("Sv_Next.png").at(0));
-        prevArrow = static_cast<eng::Sprite*>(h().findByPicture("Sv_Next.png").at(1));
-    }
+    void open() { attach(launchInto<MakeUpView>()); }
     void openReady() {
         open();
         advanceTo(kLockOver);
-    }
-    // Nodes the scene must have (a test that cannot find one cannot go on).
-    static eng::Sprite* must(eng::Sprite* s) {
-        if (!s) std::abort();
-        return s;
-    }
-    eng::Sprite* tool(int n) const { return must(view->getToolIcon(n)); }
-    eng::Sprite* item(int entry, int n) const { return must(view->getSidePanelItem(entry, n)); }
-    eng::Sprite* layer(int entry) const { return must(this->view->*MakeUpView::kCategories[entry - 1].layer); }
-
-    // Arrow taps, each followed by the lock and the page's tools fading in.
-    void goToPage(int page) {
-        while (view->getPageIndex() < page) {
-            tap(nextArrow);
-            h().advance(MakeUpView::kTapLock + 0.05);
-        }
-        while (view->getPageIndex() > page) {
-            tap(prevArrow);
-            h().advance(MakeUpView::kTapLock + 0.05);
-        }
-    }
-    // Chooses a category tool on its page and waits until the list has glided down to item 1.
-    void chooseTool(int n) {
-        goToPage(PageOfTool(n));
-        tap(tool(n));
-        h().advance(MakeUpView::kSlide + MakeUpView::kListGlide + 0.1);
-    }
-    // Taps item n (1 to 5 show once the list is down) and waits out the item lock.
-    void tapItem(int entry, int n) {
-        tap(item(entry, n));
-        h().advance(MakeUpView::kItemLock + 0.05);
-    }
-    void putOn(int entry, int n) {
-        chooseTool(entry + 1);
-        tapItem(entry, n);
     }
 
     // The finger, in the scene layer's space (where the scene places the tools and tests them).
@@ -134,9 +84,6 @@ protected:
         return t;
     }
 
-    MakeUpView* view = nullptr;
-    eng::Sprite* nextArrow = nullptr;
-    eng::Sprite* prevArrow = nullptr;
     eng::Vec2 finger;
 };
 

@@ -18,6 +18,7 @@
 #include "game/activities/hair/Hair_style_view.h"
 #include "game/activities/makeup/MakeUpView.h"
 #include "game/activities/colddrink/ColdDrinksView.h"
+#include "game/activities/spa/SpaView.h"
 #include "game/activities/teeth/TeethView.h"
 #include "game/app/globals.h"
 #include "game/scenes/LevelScreen.h"
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SceneCase{"hair_styling_3", &HairStyleScene<3>, false},
                       SceneCase{"hair_styling_4", &HairStyleScene<4>, false},
                       SceneCase{"make_up", &MakeUpView::createScene, false},
-                      SceneCase{"cold_drink", &ColdDrinksView::createScene, false}),
+                      SceneCase{"cold_drink", &ColdDrinksView::createScene, false},
+                      SceneCase{"spa", &SpaView::createScene, false}),
     apptest::NameOfCase{});
 
 }  // namespace

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs the built-in monkey on a few seeds with a build's velvetora (the sanitizer build in CI).
+#   scripts/monkey.sh [PRESET [EVENTS [SEED ...]]]     default: asan, 3000 events, seeds 1 2 3 4
+# Each seed plays on a fresh data folder; the first problem ends the run with exit code 1, and the
+# monkey's message names the seed, the event and the script that replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-asan}"
+events="${2:-3000}"
+[ $# -gt 2 ] && shift 2 || set --
+seeds=("$@")
+[ ${#seeds[@]} -gt 0 ] || seeds=(1 2 3 4)
+exe="build/$preset/apps/velvetora"
+[ -x "$exe" ] || { echo "monkey: build the $preset preset first ($exe is missing)" >&2; exit 2; }
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+keep="build/$preset/monkey"
+rm -rf "$keep"
+mkdir -p "$keep"
+for seed in "${seeds[@]}"; do
+  data="$keep/seed-$seed"
+  if ! "$exe" --headless --monkey "$seed" --events "$events" --data-dir "$data" >"$data.out" 2>"$data.err"; then
+    grep -v '^velvetora: link \|^desktop host: share' "$data.err" | tail -n 40 >&2
+    echo "monkey: seed $seed failed; its events are in $data/monkey-$seed.script" >&2
+    exit 1
+  fi
+  head -n 1 "$data.out" >&2
+done

@@ -1,0 +1,134 @@
+// Killed at any moment while it changes settings, the game leaves a store that is one of the
+// states the run passed through: never a torn file, never a mix. The game runs a script of
+// settings changes and is sent SIGKILL after a random delay, a hundred times (VELVETORA_KILLS
+// sets another count) on one data folder, each run starting from what the last one left.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "apps/velvetora/trace.h"
+#include "engine/store.h"
+#include "tests/app/app_runner.h"
+
+extern char** environ;
+
+using apptest::AppRunTest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A store's contents, each entry as the trace writes it ("key":..,"type":..,"value":..).
+using StoreState = std::map<std::string, std::string>;
+
+// What the file holds, read from a copy (reading a corrupt store moves it aside, and the original
+// must stay as the kill left it for the message).
+std::optional<StoreState> fileState(const std::string& file, const std::string& scratch, std::string* log) {
+    if (!fs::exists(file)) return StoreState{};
+    fs::copy_file(file, scratch, fs::copy_options::overwrite_existing);
+    ::testing::internal::CaptureStderr();
+    const eng::KeyValueStore store(scratch);
+    *log = ::testing::internal::GetCapturedStderr();
+    if (!log->empty()) return std::nullopt;  // corrupt: it said so and moved it aside
+    StoreState s;
+    for (const auto& e : store.entries()) s[e.key] = app::trace_fields::store(e.key, e.value);
+    return s;
+}
+
+// Every state the run passed through: the one it started from, then one after each store write in
+// the trace (a last line cut short by the kill is left out).
+std::vector<StoreState> statesPassed(const StoreState& start, const std::string& trace) {
+    std::vector<StoreState> states{start};
+    std::istringstream in(trace);
+    std::string line;
+    constexpr std::string_view marker = "\"ev\":\"store\",";
+    while (std::getline(in, line)) {
+        const size_t at = line.find(marker);
+        if (at == std::string::npos || line.back() != '}') continue;
+        const auto parsed = testjson::parse(line);
+        if (!parsed) continue;
+        StoreState next = states.back();
+        next[(*parsed)["key"].text] = line.substr(at + marker.size(), line.size() - 1 - at - marker.size());
+        states.push_back(std::move(next));
+    }
+    return states;
+}
+
+// Settings change many times a second: every write is flushed at once.
+std::string settingsScript() {
+    std::string s = "wait 0.05\n";
+    for (int i = 0; i < 400; ++i) {
+        s += "host fulladCloseAnroid\nclock +1\nhost openadCloseAnroid\nhost adViewWillPresentScreen 1\n";
+        s += "host bannerAdScaleGet 2 " + std::to_string(40 + i % 90) + "\nhost rewardAdShowDone\nwait 0.0166\n";
+    }
+    return s;
+}
+
+pid_t start(const std::vector<std::string>& args, const std::string& errFile) {
+    std::vector<std::string> argvStrings{VELVETORA_EXE};
+    argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, VELVETORA_EXE, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return rc == 0 ? pid : -1;
+}
+
+TEST_F(AppRunTest, KilledAtAnyMomentTheStoreIsAStateTheRunPassedThrough) {
+    const char* env = std::getenv("VELVETORA_KILLS");
+    const int kills = env ? std::max(1, std::atoi(env)) : 100;
+    const std::string script = write("settings.txt", settingsScript());
+    const std::string store = dataDir() + "/" + eng::kStoreFileName;
+    std::mt19937 rng(20261223);
+    std::uniform_int_distribution<int> delayMs(0, 120);
+    int killedMidRun = 0;
+    int leftBetween = 0;  // neither the state the run started from nor its last
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k + 1));
+        std::string log;
+        const std::optional<StoreState> before = fileState(store, path("before.xml"), &log);
+        ASSERT_TRUE(before) << log;
+        const std::string trace = path("trace.jsonl");
+        const pid_t pid = start({"--headless", "--data-dir", dataDir(), "--script", script, "--trace", trace,
+                                 "--clock", std::to_string(1766400000000 + int64_t{k} * 3600000)},
+                                path("stderr.txt"));
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) ++killedMidRun;
+
+        const std::optional<StoreState> after = fileState(store, path("after.xml"), &log);
+        ASSERT_TRUE(after) << "the store is corrupt after the kill: " << log;
+        const std::vector<StoreState> states = statesPassed(*before, read(trace));
+        bool known = false;
+        for (const StoreState& s : states) known = known || s == *after;
+        if (*after != *before && *after != states.back()) ++leftBetween;
+        ASSERT_TRUE(known) << "the store after the kill is none of the " << states.size() << " states passed through:\n"
+                           << read(store);
+    }
+    // Most kills landed while the game ran (a few may find it not started yet or already done).
+    EXPECT_GT(killedMidRun, kills / 2);
+    std::printf("%d kills: %d while the game ran, %d left a state between the first and the last\n", kills,
+                killedMidRun, leftBetween);
+}
+
+}  // namespace

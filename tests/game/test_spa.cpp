@@ -1,0 +1,528 @@
+// The spa, played headless: its layout and entry, the panel's pages, the protocol every tool follows
+// (taken from a lit slot, following the finger, let go, finished, the next one lit) and the first
+// page's tools: comb, soap, shower, towel and pimple tool.
+#include <algorithm>
+#include <string>
+
+#include "engine/action.h"
+#include "engine/particles.h"
+#include "game/app/globals.h"
+#include "game/scenes/SettingPanel.h"
+#include "tests/game/test_spa_fixture.h"
+
+namespace {
+
+using spatest::kFrame;
+using spatest::kLockOver;
+using spatest::SpaTest;
+
+class Spa : public SpaTest {};
+
+constexpr int kFirstPage[] = {1, 2, 3, 4, 5};
+constexpr int kSecondPage[] = {6, 8, 9, 10, 11};
+constexpr int kThirdPage[] = {12, 13, 14, 15};
+
+// ---- layout and entry --------------------------------------------------------------------------
+
+struct PlacedNode {
+    const char* what;
+    const char* picture;
+    eng::Vec2 at;  // in the parent's space
+    int z;
+    bool visible;
+    uint8_t opacity;
+};
+
+TEST_F(Spa, TheGirlAndThePanelAreLaidOut) {
+    open();
+    const PlacedNode rows[] = {
+        {"background", "spa_bg.png", DesignPoint(384, 512), 0, true, 255},
+        {"panel picture", "spa_panel.png", DesignPoint(130, 495), 0, true, 255},
+        {"girl back", "spa_char_Back.png", DesignPoint(481, -282), 1, true, 255},
+        {"girl", "spa_char.png", DesignPoint(487, 405), 1, true, 255},
+        {"open eyes", "spa_chareyelash.png", DesignPoint(492, 633), 2, true, 255},
+        {"closed eyes", "spa_chareyeclose.png", DesignPoint(490, 630), 3, false, 255},
+        {"hair", "spa_charhair.png", DesignPoint(492, 817), 4, true, 255},
+        {"back hair", "spa_charhair_back.png", DesignPoint(412, 370), 0, true, 255},
+        {"dirty hair", "spa_charhair_dirty.png", DesignPoint(490, 653), 4, true, 255},
+        {"nose dust", "spa_Nose_Dust.png", DesignPoint(490, 537), 1, true, 255},
+        {"face dirt", "spa_facedirt.png", DesignPoint(490, 570), 1, true, 255},
+        {"mask 1", "spa_charmask_1.png", DesignPoint(522, 610), 3, true, 0},
+        {"soap foam", "spa_charmask_2.png", DesignPoint(493, 596), 3, true, 0},
+        {"eyebrow hair 1", "sv_eyebrow_1.png", DesignPoint(542, 678), 3, true, 255},
+        {"eyebrow hair 10", "sv_eyebrow_10.png", DesignPoint(336, 693), 3, true, 255},
+        {"juice panel", "spa_Juice_panel_1.png", DesignPoint(133, 495), 0, true, 255},
+    };
+    for (const PlacedNode& r : rows) {
+        SCOPED_TRACE(r.what);
+        eng::Sprite* s = sprite(r.picture);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getPosition(), r.at);
+        EXPECT_EQ(s->getLocalZOrder(), r.z);
+        EXPECT_EQ(s->isVisible(), r.visible);
+        EXPECT_EQ(s->getOpacity(), r.opacity);
+    }
+    EXPECT_EQ(h().findByPicture("spa_charPimple.png").size(), 4u);
+    EXPECT_EQ(h().findByPicture("spa_darkcircle_1.png").size(), 2u);
+    // Two eye patches on the girl and the patch tool itself.
+    EXPECT_EQ(h().findByPicture("spa_movetool_10.png").size(), 3u);
+    // Face markers, hair markers, the probe and the stream.
+    EXPECT_EQ(h().findByPicture("ClosePopupButton.png").size(), 16u + 8u + 2u);
+    EXPECT_EQ(h().findByPicture("Sv_WaterDrop.png").size(), 16u);
+
+    // The slots: all at nothing, dimmed but the comb's; slot 11 shows the shower again, no slot 7.
+    EXPECT_EQ(view->getPanelSlot(7), nullptr);
+    EXPECT_EQ(slot(11)->getTextureName(), "spaview_paneltool3.png");
+    for (int t = 1; t <= SpaView::kToolCount; ++t) {
+        if (t == 7) continue;
+        SCOPED_TRACE(t);
+        EXPECT_EQ(slot(t)->getParent(), view->getPanelLayer());
+        EXPECT_EQ(slot(t)->getLocalZOrder(), 5);
+        EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f);
+        EXPECT_EQ(slot(t)->getOpacity(), t == 1 ? 255 : 150);
+    }
+    EXPECT_EQ(slot(15)->getPosition(), slot(14)->getPosition());
+    EXPECT_EQ(slot(12)->getPosition(), eng::Vec2(133.f, DesignScaleY(680) + 40.f));
+    // The moving tools wait parked; there is none for 7 and 14.
+    for (int t : {7, 14}) EXPECT_EQ(view->getMoveTool(t), nullptr) << t;
+    for (int t : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15}) {
+        EXPECT_TRUE(isParked(tool(t))) << t;
+        EXPECT_EQ(tool(t)->getLocalZOrder(), 50) << t;
+    }
+    EXPECT_EQ(tool(11)->getTextureName(), "spa_movetool_3.png");
+    EXPECT_FLOAT_EQ(tool(9)->getRotation(), -30.f);
+
+    // The face points carry the markers (behind everything) and the drops (hidden).
+    for (int k = 1; k <= 16; ++k) {
+        EXPECT_EQ(view->getFaceMarkers()[k - 1]->getPosition(), view->getFacePoint(k));
+        EXPECT_EQ(view->getFaceMarkers()[k - 1]->getLocalZOrder(), -100);
+        EXPECT_EQ(view->getWaterDrops()[k - 1]->getPosition(), view->getFacePoint(k));
+        EXPECT_FALSE(view->getWaterDrops()[k - 1]->isVisible());
+    }
+    EXPECT_EQ(view->getFacePoint(1), DesignPoint(393, 770));
+    EXPECT_EQ(view->getFacePoint(16), DesignPoint(620, 497));
+    // Each hair arrow hangs 50 over its marker, pointing down, hidden.
+    for (size_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(view->getHairArrows()[k]->getPosition(), view->getHairMarkers()[k]->getPosition() + eng::Vec2(0, 50));
+        EXPECT_FLOAT_EQ(view->getHairArrows()[k]->getRotation(), 180.f);
+        EXPECT_FALSE(view->getHairArrows()[k]->isVisible());
+    }
+    // The stream leans 30 degrees; the previous-page arrow is dimmed and mirrored.
+    EXPECT_FLOAT_EQ(view->getStreamProbe()->getRotation(), 30.f);
+    EXPECT_EQ(view->getPreviousPageArrow()->getOpacity(), 150);
+    EXPECT_TRUE(view->getPreviousPageArrow()->isFlippedX());
+    EXPECT_EQ(view->getNextPageArrow()->getOpacity(), 255);
+    // The emitters start stopped; the hair shakes out orange.
+    h().frames(2);
+    for (const char* file : {"hairBlondCutting.plist", "shower_view1_particle.plist", "pimpleParticle.plist", "steamSp.plist",
+                             "effect_fenbing_star.plist", "ToolCompleteParticle.plist", "Full_Screen_Particle.plist"})
+        EXPECT_FALSE(emitter(file)->isActive()) << file;
+    EXPECT_EQ(emitter("hairBlondCutting.plist")->getDefinition().startColor, (eng::Color4F{234.f / 255, 91.f / 255, 18.f / 255, 1.f}));
+    // The tall screen squeezes the scene layer.
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(view->getBackground()->getScaleY(), 1.34f);
+}
+
+TEST_F(Spa, ThePanelSlidesInAndTheFirstPageGrowsInUnderTheStartLock) {
+    open();
+    eng::Layer* panel = view->getPanelLayer();
+    EXPECT_FLOAT_EQ(panel->getPositionX(), -5000.f);
+    // A tap on the comb's slot place during the lock does nothing.
+    advanceTo(2.7);
+    EXPECT_GT(slot(1)->getScaleX(), 0.f);
+    tap(slot(1));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_TRUE(slot(1)->isVisible());
+
+    EXPECT_NEAR(firstHeard("Panel Entry.mp3"), 1.0, 1.5 * kFrame);
+    EXPECT_FLOAT_EQ(panel->getPositionX(), 0.f);
+    // The five slots' sounds at 1.3 + 0.15 k s, each grown to its size 0.6 s later.
+    std::vector<double> slotSounds;
+    for (const auto& e : heard)
+        if (e.file == "Tool Entry & Exit 1.mp3") slotSounds.push_back(e.t);
+    ASSERT_EQ(slotSounds.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(slotSounds[k], 1.3 + 0.15 * static_cast<double>(k + 1), 1.5 * kFrame);
+    for (int t : kFirstPage) {
+        EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+        EXPECT_FLOAT_EQ(slot(t)->getScaleY(), UniformDesignScale()) << t;
+    }
+    for (int t : kSecondPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+
+    // Once the lock is over the lit comb can be taken.
+    advanceTo(kLockOver);
+    take(SpaView::kComb);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(view->getCurrentTool(), SpaView::kComb);
+}
+
+TEST_F(Spa, TheGirlBlinksAndTheDropsDripWhileHidden) {
+    open();
+    eng::Sprite* closedEyes = sprite("spa_chareyeclose.png");
+    advanceTo(2.0 - 2 * kFrame);
+    EXPECT_FALSE(closedEyes->isVisible());
+    advanceTo(2.0 + 2 * kFrame);
+    EXPECT_TRUE(closedEyes->isVisible());
+    // Drop 1 falls 30 in 5 s after a 0.2 s fade and a 0.1 s wait; drop 6 falls 20.
+    eng::Sprite* drop1 = view->getWaterDrops()[0];
+    eng::Sprite* drop6 = view->getWaterDrops()[5];
+    advanceTo(0.2 + 0.1 + 5.0 + kFrame);
+    EXPECT_NEAR(drop1->getPositionY(), view->getFacePoint(1).y - 30.f, 0.05f);
+    advanceTo(0.2 + 0.6 + 5.0 + kFrame);
+    EXPECT_NEAR(drop6->getPositionY(), view->getFacePoint(6).y - 20.f, 0.05f);
+    EXPECT_FALSE(drop1->isVisible());
+}
+
+// ---- pages -------------------------------------------------------------------------------------
+
+TEST_F(Spa, PageArrowsLeafThroughThePagesWithTheLitToolStayingLit) {
+    openReady();
+    // Back from the first page is dimmed: nothing happens.
+    tap(view->getPreviousPageArrow());
+    h().advance(1.0);
+    EXPECT_EQ(view->getPanelPage(), 0);
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 0);
+
+    struct Turn {
+        bool next;
+        int page;
+        std::vector<int> shown;
+        uint8_t previous, nextArrow;
+    };
+    const Turn turns[] = {
+        {true, 1, {6, 8, 9, 10, 11}, 255, 255},
+        {true, 2, {12, 13, 14, 15}, 255, 150},
+        {false, 1, {6, 8, 9, 10, 11}, 255, 255},
+        {false, 0, {1, 2, 3, 4, 5}, 150, 255},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(turn.page);
+        turnPage(turn.next);
+        EXPECT_EQ(view->getPanelPage(), turn.page);
+        for (int t = 1; t <= SpaView::kToolCount; ++t) {
+            if (t == 7) continue;
+            const bool shown = std::find(turn.shown.begin(), turn.shown.end(), t) != turn.shown.end();
+            EXPECT_FLOAT_EQ(slot(t)->getScaleX(), shown ? UniformDesignScale() : 0.f) << "slot " << t;
+        }
+        EXPECT_EQ(view->getPreviousPageArrow()->getOpacity(), turn.previous);
+        EXPECT_EQ(view->getNextPageArrow()->getOpacity(), turn.nextArrow);
+    }
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 4);
+}
+
+TEST_F(Spa, OnAnotherPageEverySlotIsDimmedAndNoneCanBeTaken) {
+    openReady();
+    turnPage(true);
+    for (int t : kSecondPage) {
+        EXPECT_EQ(slot(t)->getOpacity(), 150) << t;
+        tap(slot(t));
+        EXPECT_EQ(view->getToolInHand(), 0) << t;
+    }
+    turnPage(true);
+    // On from the last page is dimmed: nothing happens.
+    turnPage(true);
+    EXPECT_EQ(view->getPanelPage(), 2);
+    // Slot 14 shows under slot 15 but never reacts, and 15 is dimmed.
+    tap(slot(14));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    // A dimmed slot of the first page refuses a tap too.
+    turnPage(false);
+    turnPage(false);
+    tap(slot(2));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_TRUE(slot(2)->isVisible());
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
+}
+
+// Next and at once back: the second page's slots, still growing in, must not stay over the first's.
+TEST_F(Spa, APageTurnedBackWhileTheLastStillGrewInShowsOnlyItsOwnSlots) {
+    openReady();
+    tap(view->getNextPageArrow());
+    h().advance(0.3);  // slot 6 is growing, slot 8 about to
+    tap(view->getPreviousPageArrow());
+    h().advance(1.5);
+    EXPECT_EQ(view->getPanelPage(), 0);
+    for (int t : kSecondPage) {
+        EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+        EXPECT_EQ(slot(t)->getNumberOfRunningActions(), 0) << t;
+    }
+    for (int t : kFirstPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+}
+
+// ---- taking and letting go ---------------------------------------------------------------------
+
+TEST_F(Spa, AReleasedToolEasesBackToItsSlotAndInputWaitsASecond) {
+    openReady();
+    take(SpaView::kComb);
+    const eng::Vec2 takenAt = layerFinger;
+    EXPECT_EQ(tool(1)->getPosition(), takenAt + DesignPoint(-50, 70));
+    EXPECT_FALSE(slot(1)->isVisible());
+    EXPECT_EQ(view->getToolHome(), slot(1)->getPosition());
+    // Only the arrows of hair still to comb show; the comb follows the finger, not below y 150.
+    for (eng::Sprite* a : view->getHairArrows()) EXPECT_TRUE(a->isVisible());
+    slideAt(DesignPoint(600, 100));
+    EXPECT_EQ(tool(1)->getPosition(), DesignPoint(600, 150) + DesignPoint(-50, 70));
+    liftFinger();
+    for (eng::Sprite* a : view->getHairArrows()) EXPECT_FALSE(a->isVisible());
+
+    // A second touch within the second after is ignored.
+    h().advance(0.5);
+    take(SpaView::kComb);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    h().advance(0.2);
+    EXPECT_NE(tool(1)->getPosition(), slot(1)->getPosition());
+    EXPECT_TRUE(isParked(tool(1)));
+    EXPECT_TRUE(slot(1)->isVisible());
+    // And afterwards the comb can be taken again.
+    h().advance(0.4);
+    take(SpaView::kComb);
+    EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+TEST_F(Spa, TheToolGoesHomeInSixTenthsOfASecondEasingIn) {
+    openReady();
+    take(SpaView::kSoap);
+    EXPECT_EQ(slot(1)->getOpacity(), 255);  // the soap's slot is dimmed: nothing was taken
+    EXPECT_EQ(view->getToolInHand(), 0);
+    take(SpaView::kComb);
+    slideAt(DesignPoint(600, 500));
+    const eng::Vec2 from = tool(1)->getPosition();
+    liftFinger();
+    h().advance(0.3);
+    // An ease-in of rate 1 is linear: half way at half time.
+    const eng::Vec2 home = view->getToolHome();
+    EXPECT_NEAR(tool(1)->getPositionX(), from.x + (home.x - from.x) * 0.5f, 3.f);
+    h().advance(0.3);
+    EXPECT_TRUE(isParked(tool(1)));
+}
+
+// ---- the comb ----------------------------------------------------------------------------------
+
+TEST_F(Spa, TheCombCountsEachHairMarkerOnceAndFadesTheDirtyHair) {
+    openReady();
+    eng::Sprite* dirty = sprite("spa_charhair_dirty.png");
+    take(SpaView::kComb);
+    const auto& markers = view->getHairMarkers();
+    const int expected[] = {250, 240, 225, 205, 180, 150, 115};
+    for (size_t k = 0; k < 7; ++k) {
+        slideAt(combOver(markers[k]));
+        slideAt(combOver(markers[k]) + eng::Vec2{2, 0});  // the same marker again counts nothing
+        EXPECT_EQ(dirty->getOpacity(), expected[k]) << k;
+        EXPECT_EQ(markers[k]->getOpacity(), 254);
+        EXPECT_FALSE(view->getHairArrows()[k]->isVisible());
+        EXPECT_TRUE(view->getHairArrows()[k + 1]->isVisible());
+    }
+    EXPECT_EQ(view->getStepCount(), 7);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(combOver(markers[7]));
+    // The eighth: the hair is clean, the comb lets go, praise, and the soap lights.
+    EXPECT_EQ(dirty->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(view->getStepCount(), 0);
+    EXPECT_TRUE(view->isToolDone(1));
+    EXPECT_EQ(slot(1)->getOpacity(), 150);
+    EXPECT_EQ(slot(2)->getOpacity(), 255);
+    EXPECT_EQ(emitter("ToolCompleteParticle.plist")->getPosition(), sprite("spa_charhair.png")->getPosition());
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 1);
+    EXPECT_NE(view->getSettingPanel()->getVocalId(), 0);
+}
+
+TEST_F(Spa, TheCombSoundsAtMostEveryHalfSecondWhileEveryHitCounts) {
+    openReady();
+    take(SpaView::kComb);
+    const auto& markers = view->getHairMarkers();
+    // Five markers in five frames: one sound, one shake of hair, five counted.
+    for (size_t k = 0; k < 5; ++k) slideAt(combOver(markers[k]));
+    EXPECT_EQ(timesHeard("comb.mp3"), 1);
+    EXPECT_EQ(view->getStepCount(), 5);
+    EXPECT_TRUE(emitter("hairBlondCutting.plist")->isActive());
+    h().advance(0.48);
+    slideAt(combOver(markers[5]));
+    EXPECT_EQ(timesHeard("comb.mp3"), 2);
+    // Letting go stops the sound and its throttle: the next comb sounds at once.
+    letGo();
+    EXPECT_FALSE(isBusy(view));
+    take(SpaView::kComb);
+    slideAt(combOver(markers[6]));
+    EXPECT_EQ(timesHeard("comb.mp3"), 3);
+    // Progress was kept across the release.
+    EXPECT_EQ(view->getStepCount(), 7);
+}
+
+// ---- the soap ----------------------------------------------------------------------------------
+
+TEST_F(Spa, TheSoapFoamsUpInStepsOfFifteenToFullAtTheSixteenthPoint) {
+    openReady();
+    combAll();
+    eng::Sprite* foam = sprite("spa_charmask_2.png");
+    eng::Sprite* closedEyes = sprite("spa_chareyeclose.png");
+    take(SpaView::kSoap);
+    EXPECT_TRUE(closedEyes->isVisible());  // the eyes shut against the soap
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 15; ++k) {
+        slideAt(soapOver(markers[k]));
+        EXPECT_EQ(foam->getOpacity(), 15 * (k + 1)) << k;
+    }
+    EXPECT_EQ(timesHeard("soap rub.mp3"), 1);
+    slideAt(soapOver(markers[15]));
+    EXPECT_EQ(foam->getOpacity(), 255);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(3)->getOpacity(), 255);
+    EXPECT_EQ(slot(2)->getOpacity(), 150);
+    // The markers are back for the tools to come; blinking starts again.
+    for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
+    EXPECT_FALSE(closedEyes->isVisible());
+    EXPECT_EQ(emitter("ToolCompleteParticle.plist")->getPosition(), foam->getPosition());
+}
+
+// ---- the shower --------------------------------------------------------------------------------
+
+TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
+    openReady();
+    playSteps(2);
+    eng::Sprite* foam = sprite("spa_charmask_2.png");
+    eng::Sprite* dirt = sprite("spa_facedirt.png");
+    take(SpaView::kShower);
+    EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
+    EXPECT_TRUE(emitter("shower_view1_particle.plist")->isActive());
+    // The stream off the face does nothing.
+    slideAt(DesignPoint(760, 900));
+    EXPECT_EQ(foam->getOpacity(), 255);
+    for (int i = 0; i < 100; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    EXPECT_EQ(foam->getOpacity(), 155);
+    EXPECT_EQ(dirt->getOpacity(), 155);
+    // Let go half way: the loop stops, the progress stays.
+    letGo();
+    EXPECT_FALSE(isLoopPlaying("Shower.mp3"));
+    EXPECT_TRUE(isParked(view->getStreamProbe()));
+    EXPECT_FALSE(emitter("shower_view1_particle.plist")->isActive());
+    EXPECT_EQ(foam->getOpacity(), 155);
+    shower(54, false);
+    EXPECT_EQ(foam->getOpacity(), 101);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    for (eng::Sprite* d : view->getWaterDrops()) EXPECT_FALSE(d->isVisible());
+    slideAt(showerOverFace());
+    // 155 hitting moves in all: foam and dirt gone, the drops show, the towel lights.
+    EXPECT_EQ(foam->getOpacity(), 0);
+    EXPECT_EQ(dirt->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    for (eng::Sprite* d : view->getWaterDrops()) EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(slot(4)->getOpacity(), 255);
+    EXPECT_TRUE(view->isToolDone(3));
+}
+
+// ---- the towel ---------------------------------------------------------------------------------
+
+TEST_F(Spa, TheTowelWipesTheSixteenDropsAndSlidesAway) {
+    openReady();
+    playSteps(3);
+    take(SpaView::kTowel);
+    const auto& drops = view->getWaterDrops();
+    for (size_t k = 0; k < 15; ++k) {
+        if (!drops[k]->isVisible()) continue;
+        slideAt(towelOver(drops[k]));
+        EXPECT_FALSE(drops[k]->isVisible()) << k;
+    }
+    EXPECT_GE(timesHeard("towel rub.mp3"), 1);
+    EXPECT_EQ(view->getStepCount(), 15);
+    slideAt(towelOver(drops[15]));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(5)->getOpacity(), 255);
+    EXPECT_EQ(slot(4)->getOpacity(), 150);
+    EXPECT_EQ(emitter("ToolCompleteParticle.plist")->getPosition(), sprite("spa_charmask_1.png")->getPosition());
+    // It waits off screen to the right, where the later showers bring it back from.
+    h().advance(1.3);
+    EXPECT_EQ(tool(4)->getPosition(), SpaView::TowelWaitingPlace());
+    EXPECT_EQ(view->getTowelState(), 0);
+}
+
+TEST_F(Spa, TheTowelsRubSoundsAtMostEveryEightyHundredthsOfASecond) {
+    openReady();
+    playSteps(3);
+    take(SpaView::kTowel);
+    const auto& drops = view->getWaterDrops();
+    // Six drops in six frames: one sound.
+    for (size_t k = 0; k < 6; ++k) slideAt(towelOver(drops[k]));
+    EXPECT_EQ(timesHeard("towel rub.mp3"), 1);
+    h().advance(0.79);
+    slideAt(towelOver(drops[6]));
+    EXPECT_EQ(timesHeard("towel rub.mp3"), 2);
+}
+
+// ---- the pimple tool ---------------------------------------------------------------------------
+
+TEST_F(Spa, ThePimpleToolTakesFourPimplesAndTurnsToTheSecondPage) {
+    openReady();
+    playSteps(4);
+    take(SpaView::kPimpleTool);
+    const auto& pimples = view->getPimples();
+    eng::ParticleSystem* burst = emitter("pimpleParticle.plist");
+    for (size_t k = 0; k < 3; ++k) {
+        slideAt(pimpleToolOver(pimples[k]));
+        EXPECT_EQ(pimples[k]->getOpacity(), 0) << k;
+        EXPECT_EQ(burst->getPosition(), pimples[k]->getPosition());
+        // A second pass over it does nothing.
+        slideAt(pimpleToolOver(pimples[k]) + eng::Vec2{1, 1});
+        EXPECT_EQ(view->getStepCount(), static_cast<int>(k) + 1);
+    }
+    EXPECT_EQ(timesHeard("pimple remove.mp3"), 3);
+    slideAt(pimpleToolOver(pimples[3]));
+    EXPECT_EQ(timesHeard("pimple remove.mp3"), 5);  // the last one, then once more at the end
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(view->getPanelPage(), 1);
+    EXPECT_EQ(slot(5)->getOpacity(), 150);
+    EXPECT_EQ(slot(6)->getOpacity(), 255);
+    // The page turns 0.7 s later.
+    h().advance(0.7 - 2 * kFrame);
+    EXPECT_FLOAT_EQ(slot(6)->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(slot(1)->getScaleX(), UniformDesignScale());
+    h().advance(1.5);
+    for (int t : kSecondPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+    for (int t : kFirstPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+    for (int t : {1, 2, 3, 4, 5}) EXPECT_TRUE(view->isToolDone(t)) << t;
+    // The tweezers can be taken now.
+    take(SpaView::kTweezers);
+    EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+// Other fingers turn the page on to the third while the pimple tool is in hand (they stay down: a
+// finger lifted would let go of the tool): the last pimple still lights the tweezers and shows the
+// second page, or the spa could not go on.
+TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
+    openReady();
+    playSteps(4);
+    take(SpaView::kPimpleTool);
+    const auto& pimples = view->getPimples();
+    for (size_t k = 0; k < 3; ++k) slideAt(pimpleToolOver(pimples[k]));
+    for (int otherFinger : {1, 2}) {
+        h().down(h().centerOf(view->getNextPageArrow()), otherFinger);
+        h().advance(0.5);
+    }
+    ASSERT_EQ(view->getPanelPage(), 2);
+    slideAt(pimpleToolOver(pimples[3]));
+    EXPECT_EQ(slot(6)->getOpacity(), 255);
+    EXPECT_EQ(view->getPanelPage(), 1);
+    h().advance(2.0);
+    for (int t : kSecondPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+    for (int t : kThirdPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+    liftFinger();
+    for (int otherFinger : {1, 2}) h().up(h().centerOf(view->getNextPageArrow()), otherFinger);
+    h().advance(1.1);
+    take(SpaView::kTweezers);
+    EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+// ---- moves from nowhere --------------------------------------------------------------------------
+
+TEST_F(Spa, AMoveToNowhereLeavesTheToolWhereItWas) {
+    openReady();
+    take(SpaView::kComb);
+    slideAt(DesignPoint(500, 500));
+    const eng::Vec2 at = tool(1)->getPosition();
+    h().move({std::nanf(""), 400.f});
+    h().frames(1);
+    EXPECT_EQ(tool(1)->getPosition(), at);
+    EXPECT_EQ(view->getStepCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The spa's second and third pages, played headless: the tweezers that open the eyebrow popup, the
+// dark circles, the mask, the eye patches, the second shower, the towel from the table, the nose
+// strip, the steamer, the powder puff and the final check that brings in the juice.
+#include <algorithm>
+
+#include "engine/action.h"
+#include "game/app/globals.h"
+#include "tests/game/test_spa_fixture.h"
+
+namespace {
+
+using spatest::kFrame;
+using spatest::SpaTest;
+
+class SpaLater : public SpaTest {
+protected:
+    // The spa with the first page done and the second page showing.
+    void openAtSecondPage() {
+        openReady();
+        playFirstPage();
+        ASSERT_EQ(view->getPanelPage(), 1);
+    }
+    void openAtThirdPage() {
+        openReady();
+        playSteps(11);
+        ASSERT_EQ(view->getPanelPage(), 2);
+        ASSERT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
+    }
+};
+
+// ---- tweezers ------------------------------------------------------------------------------------
+
+TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
+    openAtSecondPage();
+    take(SpaView::kTweezers);
+    // Off the eyebrows nothing happens.
+    slideAt(DesignPoint(500, 300));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(tweezersOver(view->getEyebrowHairs()[0]));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1);
+    liftFinger();
+    // Touches in the next 2 s are ignored.
+    h().advance(0.5);
+    take(SpaView::kTweezers);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    EXPECT_FALSE(view->isEyebrowPopupOpen());
+    h().advance(0.25);
+    ASSERT_TRUE(view->isEyebrowPopupOpen());
+    EXPECT_TRUE(isPlayAreaPopupOpen);
+    EXPECT_EQ(timesHeard("pop up Window open.mp3"), 1);
+    // The popup drops in from 5000 above in 0.5 s.
+    EXPECT_GT(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
+    h().advance(0.5);
+    EXPECT_FLOAT_EQ(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
+    // The tweezers pinched (0.6 s) and went back into their slot (0.6 s), shown again.
+    EXPECT_TRUE(isParked(tool(SpaView::kTweezers)));
+    EXPECT_TRUE(slot(SpaView::kTweezers)->isVisible());
+}
+
+// ---- dark circles --------------------------------------------------------------------------------
+
+TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
+    openReady();
+    playSteps(6);
+    ASSERT_EQ(slot(SpaView::kDarkCircleTool)->getOpacity(), 255);
+    take(SpaView::kDarkCircleTool);
+    eng::Sprite* first = view->getDarkCircles()[0];
+    eng::Sprite* second = view->getDarkCircles()[1];
+    slideAt(darkCircleToolOver(first));
+    EXPECT_EQ(first->getOpacity(), 253);
+    for (int i = 0; i < 76; ++i) slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    EXPECT_EQ(first->getOpacity(), 101);
+    slideAt(darkCircleToolOver(first));
+    // Down to 100 or less: gone, praised, but the tool stays in hand for the other circle.
+    EXPECT_EQ(first->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_TRUE(view->isToolDone(SpaView::kDarkCircleTool));
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 150);
+    for (int i = 0; i < 78; ++i) slideAt(darkCircleToolOver(second) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    EXPECT_EQ(second->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(SpaView::kDarkCircleTool)->getOpacity(), 150);
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 255);
+    // One burst a circle, after the five first-page tools' and the eyebrows'.
+    EXPECT_EQ(timesHeard("particle 1.mp3"), 6 + 2);
+}
+
+// ---- mask, patches, second shower ----------------------------------------------------------------
+
+TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
+    openReady();
+    playSteps(7);
+    eng::Sprite* mask = sprite("spa_charmask_1.png");
+    take(SpaView::kMaskBrush);
+    EXPECT_TRUE(slot(SpaView::kMaskBrush)->isVisible());  // its slot stays showing
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 15; ++k) slideAt(maskBrushOver(markers[k]));
+    EXPECT_EQ(mask->getOpacity(), 225);
+    EXPECT_EQ(timesHeard("Mask Spread.mp3"), 1);
+    slideAt(maskBrushOver(markers[15]));
+    EXPECT_EQ(mask->getOpacity(), 255);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(SpaView::kEyePatch)->getOpacity(), 255);
+    for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
+    h().advance(1.3);
+    EXPECT_EQ(tool(SpaView::kMaskBrush)->getPosition(), eng::Vec2(DesignScaleX(705) + 1000.f, DesignScaleY(220)));
+}
+
+TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
+    openReady();
+    playSteps(8);
+    eng::Sprite* closedEyes = sprite("spa_chareyeclose.png");
+    const auto& patches = view->getEyePatches();
+    // Dropped away from the eyes, the patch goes back to its slot.
+    take(SpaView::kEyePatch);
+    EXPECT_TRUE(closedEyes->isVisible());
+    slideAt(DesignPoint(500, 300));
+    liftFinger();
+    EXPECT_FALSE(closedEyes->isVisible());  // no patch on: blinking starts again
+    h().advance(SpaView::kReleaseLock);
+    EXPECT_FALSE(patches[0]->isVisible());
+    // Onto the left eye: it jumps once and stays.
+    take(SpaView::kEyePatch);
+    slideAt(patchOverEye(0));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(timesHeard("put sound.mp3"), 1);
+    h().advance(0.25);
+    EXPECT_GT(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY());  // in the air
+    h().advance(0.3);
+    EXPECT_TRUE(patches[0]->isVisible());
+    EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
+    EXPECT_EQ(view->getPatchCount(), 1);
+    EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 150);
+    liftFinger();
+    h().advance(0.2);
+    // Taken again and let go elsewhere: with a patch on, the eyes stay shut.
+    take(SpaView::kEyePatch);
+    slideAt(patchOverEye(0));  // that eye has its patch
+    EXPECT_EQ(view->getToolInHand(), 1);
+    letGo();
+    EXPECT_TRUE(closedEyes->isVisible());
+    h().advance(6.0);
+    EXPECT_TRUE(closedEyes->isVisible());
+    // The right eye: the second shower lights.
+    take(SpaView::kEyePatch);
+    slideAt(patchOverEye(1));
+    h().advance(0.6);
+    EXPECT_TRUE(patches[1]->isVisible());
+    EXPECT_EQ(view->getPatchCount(), 2);
+    EXPECT_EQ(slot(SpaView::kEyePatch)->getOpacity(), 150);
+    EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 255);
+}
+
+TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesToTheTable) {
+    openReady();
+    playSteps(9);
+    eng::Sprite* mask = sprite("spa_charmask_1.png");
+    const auto& patches = view->getEyePatches();
+    take(SpaView::kSecondShower);
+    EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
+    // The mask first: down to 100 it waits for the patches.
+    for (int i = 0; i < 200; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    EXPECT_LE(mask->getOpacity(), 100);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    // The patches: each drops 1050 and hides, one per move.
+    slideAt(showerOverPatch(patches[1]));
+    const float droppedTo = patches[1]->getPositionY();
+    EXPECT_TRUE(isBusy(patches[1]));
+    EXPECT_FALSE(isBusy(patches[0]));
+    h().advance(0.55);
+    EXPECT_FALSE(patches[1]->isVisible());
+    EXPECT_NEAR(patches[1]->getPositionY(), droppedTo - 1050.f, 40.f);
+    slideAt(showerOverPatch(patches[0]));
+    EXPECT_EQ(view->getToolInHand(), 1);  // a patch still going
+    h().advance(0.55);
+    slideAt(showerOverFace());
+    // Both gone and the mask faded: the step ends.
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(mask->getOpacity(), 0);
+    EXPECT_EQ(view->getPatchCount(), 0);
+    EXPECT_EQ(view->getTowelState(), 1);
+    EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 150);
+    for (eng::Sprite* d : view->getWaterDrops()) EXPECT_TRUE(d->isVisible());
+    // The towel on the table is next: no slot is lit.
+    for (int t = 1; t <= SpaView::kToolCount; ++t) {
+        if (t == 7) continue;
+        EXPECT_EQ(slot(t)->getOpacity(), 150) << t;
+    }
+    h().advance(1.25);
+    EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), DesignPoint(655, 275));
+}
+
+TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) {
+    openReady();
+    playSteps(10);
+    const eng::Vec2 table = tool(SpaView::kTowel)->getPosition();
+    pressAt(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(view->getCurrentTool(), SpaView::kTowel);
+    EXPECT_EQ(view->getToolHome(), table);
+    // Let go early: back onto the table, not into the slot.
+    slideAt(towelOver(view->getWaterDrops()[0]));
+    letGo();
+    EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), table);
+    EXPECT_FALSE(view->getWaterDrops()[0]->isVisible());
+    towelFromTable();
+    EXPECT_EQ(view->getTowelState(), 2);
+    EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
+    EXPECT_EQ(view->getPanelPage(), 2);
+    h().advance(1.0);
+    EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), SpaView::TowelWaitingPlace());
+    for (int t : {12, 13, 14, 15}) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+}
+
+// ---- nose strip ----------------------------------------------------------------------------------
+
+TEST_F(SpaLater, TheNoseStripSnapsOnWaitsPeelsOffWithTheDustAndOnlyThenLightsTheSteamer) {
+    openAtThirdPage();
+    eng::Sprite* dust = sprite("spa_Nose_Dust.png");
+    eng::Sprite* strip = tool(SpaView::kNoseStrip);
+    take(SpaView::kNoseStrip);
+    EXPECT_TRUE(slot(SpaView::kNoseStrip)->isVisible());
+    slideAt(stripOverNose());
+    const double hit = sceneTime();
+    const eng::Vec2 hitAt = strip->getPosition();
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 150);
+    EXPECT_EQ(timesHeard("tape apply.mp3"), 1);
+    liftFinger();
+    advanceTo(hit + 0.25);
+    EXPECT_NEAR(strip->getPositionX(), DesignScaleX(510), 0.01f);
+    EXPECT_NEAR(strip->getPositionY(), DesignScaleY(530), 0.01f);
+    advanceTo(hit + 4.1);
+    EXPECT_TRUE(dust->isVisible());
+    advanceTo(hit + 4.3);
+    EXPECT_FALSE(dust->isVisible());
+    EXPECT_EQ(timesHeard("spa_dark circle tape release.mp3"), 1);
+    EXPECT_EQ(strip->getTextureName(), "spa_movetool_12_1.png");
+    advanceTo(hit + 6.7);
+    EXPECT_EQ(slot(SpaView::kSteamer)->getOpacity(), 150);
+    EXPECT_FALSE(view->isToolDone(SpaView::kNoseStrip));
+    advanceTo(hit + 6.9);
+    EXPECT_EQ(strip->getTextureName(), "spa_movetool_12_5.png");
+    EXPECT_NEAR(strip->getPositionX(), hitAt.x + 1024.f, 0.01f);
+    EXPECT_NEAR(strip->getPositionY(), hitAt.y, 0.01f);
+    EXPECT_EQ(slot(SpaView::kSteamer)->getOpacity(), 255);
+    EXPECT_TRUE(view->isToolDone(SpaView::kNoseStrip));
+}
+
+// The towel of step 11 ended with another page than the second showing lights the strip and the
+// pimple tool (its EnableTool). A pimple tool taken while the strip waits on the nose must not take
+// over the strip's end: slot 13 lights all the same, and the strip's step is the one marked done.
+TEST_F(SpaLater, TheNoseStripsEndLightsTheSteamerWhateverToolWasTakenMeanwhile) {
+    openReady();
+    playSteps(10);
+    turnPage(true);
+    ASSERT_EQ(view->getPanelPage(), 2);
+    towelFromTable();
+    ASSERT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
+    ASSERT_EQ(slot(SpaView::kPimpleTool)->getOpacity(), 255);
+    h().advance(0.5);
+
+    take(SpaView::kNoseStrip);
+    slideAt(stripOverNose());
+    liftFinger();
+    const double hit = sceneTime();
+    h().advance(0.3);
+    turnPage(false);
+    turnPage(false);
+    ASSERT_EQ(view->getPanelPage(), 0);
+    take(SpaView::kPimpleTool);
+    ASSERT_EQ(view->getCurrentTool(), SpaView::kPimpleTool);
+    letGo();
+    advanceTo(hit + 7.0);
+    EXPECT_EQ(slot(SpaView::kSteamer)->getOpacity(), 255);
+    EXPECT_TRUE(view->isToolDone(SpaView::kNoseStrip));
+    EXPECT_EQ(slot(SpaView::kTweezers)->getOpacity(), 150);
+}
+
+// ---- steamer and the towel after it --------------------------------------------------------------
+
+TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderPuff) {
+    openReady();
+    playSteps(12);
+    take(SpaView::kSteamer);
+    EXPECT_TRUE(isLoopPlaying("spa_steam machine.mp3"));
+    EXPECT_TRUE(emitter("steamSp.plist")->isActive());
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 10; ++k) slideAt(steamerOver(markers[k]));
+    EXPECT_EQ(markers[9]->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(steamerOver(markers[10]));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(view->getSteamDone(), 2);
+    EXPECT_EQ(view->getTowelState(), 1);
+    EXPECT_FALSE(isLoopPlaying("spa_steam machine.mp3"));
+    for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
+    for (eng::Sprite* d : view->getWaterDrops()) EXPECT_TRUE(d->isVisible());
+    h().advance(1.3);
+    towelFromTable();
+    EXPECT_EQ(slot(SpaView::kPowderPuff)->getOpacity(), 255);
+    EXPECT_EQ(view->getTowelState(), 2);
+}
+
+// Back on the second page after the steamer, the towel's end must not light the finished nose
+// strip again (and turn the page to it): the powder puff is next.
+TEST_F(SpaLater, TheTowelAfterTheSteamerLightsThePowderPuffEvenFromTheSecondPage) {
+    openReady();
+    playSteps(13);
+    turnPage(false);
+    ASSERT_EQ(view->getPanelPage(), 1);
+    towelFromTable();
+    EXPECT_EQ(slot(SpaView::kPowderPuff)->getOpacity(), 255);
+    EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 150);
+    h().advance(1.5);
+    EXPECT_EQ(view->getPanelPage(), 1);
+    turnPage(true);
+    take(SpaView::kPowderPuff);
+    EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+// ---- powder puff and the final check -------------------------------------------------------------
+
+TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
+    openReady();
+    playSteps(14);
+    take(SpaView::kPowderPuff);
+    EXPECT_TRUE(isLoopPlaying("Powder sponge.mp3"));
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 12; ++k) {
+        slideAt(puffOver(markers[k]));
+        EXPECT_FALSE(markers[k]->isVisible()) << k;
+    }
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(puffOver(markers[12]));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_TRUE(view->isToolDone(SpaView::kPowderPuff));
+    const size_t soundsBefore = heard.size();
+    h().advance(0.8 - 2 * kFrame);
+    EXPECT_EQ(view->getSpaComplete(), 0);
+    h().advance(3 * kFrame);
+    EXPECT_EQ(view->getSpaComplete(), 1);
+    const std::vector<std::string> after = heardFiles(soundsBefore);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Tool Entry & Exit 1.mp3"), 4);
+    for (int t : {12, 13, 14, 15}) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+    h().advance(0.6);
+    EXPECT_EQ(view->getNextPageArrow()->getOpacity(), 0);
+    EXPECT_EQ(view->getPreviousPageArrow()->getOpacity(), 0);
+    EXPECT_FLOAT_EQ(view->getJuicePanel()->getScaleX(), DesignScaleX(1));
+    EXPECT_FLOAT_EQ(view->getJuicePanel()->getScaleY(), CustomScaleY);
+    // The page arrows and slots no longer react.
+    tap(view->getPreviousPageArrow());
+    h().advance(0.5);
+    EXPECT_EQ(view->getPanelPage(), 2);
+}
+
+TEST_F(SpaLater, TheFinalCheckWantsEveryToolDone) {
+    openAtSecondPage();
+    view->ViewComplete();
+    h().advance(1.0);
+    EXPECT_EQ(view->getSpaComplete(), 0);
+    EXPECT_FLOAT_EQ(view->getJuicePanel()->getScaleX(), 0.f);
+    // The page arrows still work.
+    turnPage(true);
+    EXPECT_EQ(view->getPanelPage(), 2);
+}
+
+}  // namespace
