@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,23 +80,14 @@ constexpr TreeRow kTrees[LevelScreen::kTreeCount] = {
     {{74, 676}, 10}, {{714, 730}, 0}, {{423, 675}, 0}, {{277, 931}, 0},  {{722, 932}, 0},
 };
 
-// ---- pictures ---------------------------------------------------------------------------------
-// The map's own pictures, each named once here; Pictures() lists them with the rows' above.
-constexpr const char* kHomePicture = "ls_home.png";
-constexpr const char* kBackgroundPicture = "levelscreen_BG.png";
-constexpr const char* kStripDownPicture = "level_i5bg_Down.png";
-constexpr const char* kStripUpPicture = "level_i5bg_Up.png";
-constexpr const char* kTreePicture = "level_Tree.png";
-constexpr const char* kRatePopupPicture = "RatePopup.png";
-constexpr const char* kRateButtonPicture = "RatePopupBtn.png";
-constexpr const char* kLaterButtonPicture = "RatePopupBtn1.png";
-constexpr const char* kMapPictures[] = {kHomePicture,     kBackgroundPicture, kStripDownPicture,  kStripUpPicture,
-                                        kTreePicture,     kRatePopupPicture,  kRateButtonPicture, kLaterButtonPicture};
+// ---- pictures the rows above name by number ----------------------------------------------------
 constexpr const char* kMarkerPattern = "levelnum_%d.png";
 constexpr const char* kLevelPicturePattern = "levelselect_%d.png";
+constexpr const char* kTreePicture = "level_Tree.png";
+constexpr int kWingPictures = 2;
+// The fountain's row shows the first; its animation runs through all three.
 constexpr const char* kFountainPattern = "Levelscreen_Water_Fountain_%d.png";
 constexpr int kFountainPictures = 3;
-constexpr int kWingPictures = 2;
 
 // A butterfly's wing pictures, "level_butterflyN_%d.png".
 std::string ButterflyPattern(const ButterflyRow& row) {
@@ -113,7 +105,35 @@ constexpr const char* kFlowerSound = "Object sparkle 2.mp3";
 bool validLevel(int level) { return level >= 1 && level <= LevelScreen::kLevelCount; }
 size_t index(int level) { return static_cast<size_t>(level - 1); }
 
+SceneFrame Frame() { return SceneFrame::menu(true); }  // custom scale
+
 }  // namespace
+
+// ---- the nodes that stand alone ------------------------------------------------------------------
+const LevelScreen::Row LevelScreen::kButtonRows[] = {
+    // slot                     picture        parent  z  where                     scale       start
+    {&LevelScreen::homeButton, "ls_home.png",  {},     5, At(70, 950).LiftI5(2.6f), Plain(1.f), {}},
+};
+// The map zooms in from 3 x; the bands its squeeze opens show above and below it.
+const LevelScreen::Row LevelScreen::kMapRows[] = {
+    // slot                      picture                parent                  z  where            scale       start
+    {&LevelScreen::mapLayer,    nullptr,               {},                     0, Units(0, 0),     Plain(3.f), {}},
+    {&LevelScreen::background,  "levelscreen_BG.png",  &LevelScreen::mapLayer, 0, At(384, 512),    Uniform(),  Start().Busy(2.f)},
+    {&LevelScreen::stripDown,   "level_i5bg_Down.png", &LevelScreen::mapLayer, 0, At(384, -86),    Uniform(),  {}},
+    {&LevelScreen::stripUp,     "level_i5bg_Up.png",   &LevelScreen::mapLayer, 0, At(384, 1110),   Uniform(),  {}},
+    {&LevelScreen::starEmitter, "star_shine.plist",    &LevelScreen::mapLayer, 0, At(384, 512),    Uniform(),  Start().Stopped()},
+};
+const LevelScreen::Row LevelScreen::kFountainRows[] = {
+    {&LevelScreen::fountain, "Levelscreen_Water_Fountain_1.png", &LevelScreen::mapLayer, 5, At(404, 531), Plain(1.f), {}},
+};
+// Grows in from nothing over the dim layer.
+const LevelScreen::Row LevelScreen::kRatePopupRows[] = {
+    // slot                       picture              parent                    z   where          scale       start
+    {&LevelScreen::popupLayer,   nullptr,             {},                       90, Units(0, 0),   Plain(0.f), {}},
+    {&LevelScreen::popupPicture, "RatePopup.png",     &LevelScreen::popupLayer, 0,  At(375, 477),  Uniform(),  {}},
+    {&LevelScreen::rateButton,   "RatePopupBtn.png",  &LevelScreen::popupLayer, 0,  At(245, 270),  Uniform(),  {}},
+    {&LevelScreen::laterButton,  "RatePopupBtn1.png", &LevelScreen::popupLayer, 0,  At(485, 270),  Uniform(),  {}},
+};
 
 SceneFactory LevelScreen::levelScene(int level) {
     if (!validLevel(level)) return nullptr;
@@ -130,7 +150,7 @@ void LevelScreen::setLevelSceneOverride(int level, SceneFactory factory) {
 // ---- init -------------------------------------------------------------------------------------
 
 bool LevelScreen::init() {
-    const SceneFrame frame = SceneFrame::menu(true);
+    const SceneFrame frame = Frame();
     CookingMode = 0;
     Gym_Char = 0;
     beginFrame(frame);  // CustomScaleX and CustomScaleY
@@ -152,56 +172,29 @@ bool LevelScreen::init() {
 }
 
 std::vector<std::string> LevelScreen::Pictures() {
-    std::vector<std::string> pictures = SceneFrame::menu(true).pictures();
-    AddPictures(pictures, {std::begin(kMapPictures), std::end(kMapPictures)});
+    std::vector<std::string> pictures = Frame().pictures();
+    for (std::span<const Row> rows : {std::span<const Row>(kButtonRows), std::span<const Row>(kMapRows),
+                                      std::span<const Row>(kFountainRows), std::span<const Row>(kRatePopupRows)})
+        AddPictures(pictures, LayoutPictures(rows));
+    AddPictures(pictures, MoreGamesButtonPictures());
     AddPictures(pictures, PicturesByPattern(kMarkerPattern, 1, kLevelCount));
     AddPictures(pictures, PicturesByPattern(kLevelPicturePattern, 1, kLevelCount));
     for (const ButterflyRow& row : kButterflies)
         AddPictures(pictures, PicturesByPattern(ButterflyPattern(row).c_str(), 1, kWingPictures));
+    AddPictures(pictures, {kTreePicture});
     AddPictures(pictures, PicturesByPattern(kFountainPattern, 1, kFountainPictures));
-    AddPictures(pictures, MoreGamesButtonPictures());
     return pictures;
 }
 
 void LevelScreen::BuildButtons() {
     const float i5 = static_cast<float>(I5_Height);
-    homeButton = eng::Sprite::create(kHomePicture);
-    homeButton->setPosition(DesignScaleX(70.f), DesignScaleY(950.f) + 2.6f * i5);
-    homeButton->setScale(1.f);
-    addChild(homeButton, 5);
-
+    BuildLayout<LevelScreen>(*this, kButtonRows);
     moreGamesButton = CreateMoreGamesButton({DesignScaleX(700.f) - 30.f, DesignScaleY(930.f) - 5.f + 2.6f * i5},
                                             &moreGamesAnimation);
     addChild(moreGamesButton, 5);
 }
 
-void LevelScreen::BuildMap() {
-    const float u = UniformDesignScale();
-    mapLayer = eng::Layer::create();
-    mapLayer->setScale(3.f);
-    addChild(mapLayer, 0);
-
-    background = eng::Sprite::create(kBackgroundPicture);
-    background->setPosition(DesignPoint(384.f, 512.f));
-    background->setScale(u);
-    mapLayer->addChild(background);
-    LockInput(2.f);
-
-    // The bands the layer's squeeze opens above and below the map.
-    stripDown = eng::Sprite::create(kStripDownPicture);
-    stripDown->setPosition(DesignPoint(384.f, -86.f));
-    stripDown->setScale(u);
-    mapLayer->addChild(stripDown);
-    stripUp = eng::Sprite::create(kStripUpPicture);
-    stripUp->setPosition(DesignPoint(384.f, 1110.f));
-    stripUp->setScale(u);
-    mapLayer->addChild(stripUp);
-
-    starEmitter = eng::ParticleSystem::createStopped("star_shine.plist");
-    starEmitter->setPosition(DesignPoint(384.f, 512.f));
-    starEmitter->setScale(u);
-    mapLayer->addChild(starEmitter);
-}
+void LevelScreen::BuildMap() { BuildLayout<LevelScreen>(*this, kMapRows); }  // the background's delay locks input
 
 void LevelScreen::ZoomMapIn() {
     mapLayer->runAction(eng::Sequence::create(eng::ScaleTo::create(1.f, 1.f, CustomScaleY),
@@ -296,9 +289,7 @@ void LevelScreen::BuildToolCompleteEmitter() {
 }
 
 void LevelScreen::BuildFountain() {
-    fountain = eng::Sprite::create(PictureByPattern(kFountainPattern, 1));
-    fountain->setPosition(DesignPoint(404.f, 531.f));
-    mapLayer->addChild(fountain, 5);
+    BuildLayout<LevelScreen>(*this, kFountainRows);
     fountain->runAction(eng::RepeatForever::create(FrameAnimation(kFountainPattern, 1, kFountainPictures, 0.1f)));
 }
 
@@ -402,7 +393,6 @@ void LevelScreen::ReplaceScene(float) {
 // ---- the rate popup ---------------------------------------------------------------------------
 
 void LevelScreen::RatePopupOpen() {
-    const float u = UniformDesignScale();
     isPlayAreaPopupOpen = true;
     isRatePopupOpen = true;
     if (popupLayer) popupLayer->removeFromParent();
@@ -411,20 +401,7 @@ void LevelScreen::RatePopupOpen() {
 
     dimLayer = CreatePopupDim();
     addChild(dimLayer, 90);
-    popupLayer = eng::Layer::create();
-    popupLayer->setScale(0.f);
-    addChild(popupLayer, 90);
-
-    popupPicture = eng::Sprite::create(kRatePopupPicture);
-    popupPicture->setPosition(DesignPoint(375.f, 477.f));
-    rateButton = eng::Sprite::create(kRateButtonPicture);
-    rateButton->setPosition(DesignPoint(245.f, 270.f));
-    laterButton = eng::Sprite::create(kLaterButtonPicture);
-    laterButton->setPosition(DesignPoint(485.f, 270.f));
-    for (eng::Sprite* s : {popupPicture, rateButton, laterButton}) {
-        s->setScale(u);
-        popupLayer->addChild(s);
-    }
+    BuildLayout<LevelScreen>(*this, kRatePopupRows);
     popupLayer->runAction(
         eng::EaseElasticInOut::create(eng::ScaleTo::create(0.5f, DesignScaleX(1.f), DesignScaleY(1.f) * 0.8f), 0.3f));
 }

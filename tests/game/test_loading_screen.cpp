@@ -238,6 +238,7 @@ TEST_F(LoadingTest, TheMapsPicturesAreDecodedWhileTheLoadingScenePlays) {
     ASSERT_NE(menu, nullptr);
     h().advance(2.1);
     eng::textureCache().clear();  // as cold as a first visit
+    LevelRateCount = 3;           // the map opens with its rate popup, whose pictures count too
     h().tapNode(menu->part(MainScreen::Part::Play));
     h().advance(1.72);
     ASSERT_NE(running<LoadingScreen>(), nullptr);
@@ -247,6 +248,7 @@ TEST_F(LoadingTest, TheMapsPicturesAreDecodedWhileTheLoadingScenePlays) {
     const eng::TexturePtr background = eng::textureCache().find("levelscreen_BG.png");
     h().advance(LoadingScreen::kPlainPathSeconds + 0.05);
     ASSERT_NE(running<LevelScreen>(), nullptr);
+    EXPECT_TRUE(running<LevelScreen>()->isRatePopupShown());
     expectListed(h(), LevelScreen::Pictures());  // the list misses nothing the map shows
     EXPECT_FALSE(h().findByPicture("levelscreen_BG.png").empty());
     EXPECT_EQ(static_cast<eng::Sprite*>(h().findByPicture("levelscreen_BG.png").front())->getTexture(), background);
