@@ -1,9 +1,13 @@
 // Drawn frame time per scene of the game, on the software renderer and on the GPU path, at the
-// tablet's 768 x 1024 and a phone's 1080 x 2340.
+// tablet's 768 x 1024 and a phone's 1080 x 2340; and the frame that switches to a scene, cold and
+// warm.
 //
-//   build/dev/bench/bench_scenes                      every scene, both sizes
-//   taskset -c 0,1 build/dev/bench/bench_scenes       as on a two-core machine
+//   build/dev/bench/bench_scenes                                  every case
+//   build/dev/bench/bench_scenes --benchmark_filter=SceneFrame    drawn frames only
+//   build/dev/bench/bench_scenes --benchmark_filter=Switch        switch frames only
+//   taskset -c 0,1 build/dev/bench/bench_scenes                   as on a two-core machine
 //
+// BM_SceneFrame:
 // Each case boots the game, swaps the scene in, draws the swap frame once on both canvases (their
 // first uploads), then plays 90 frames (1.5 s: the level map's zoom-in included), drawing every
 // frame on both canvases in turn. A frame's time is drawing and waiting until the picture is
@@ -11,6 +15,14 @@
 // p99 in milliseconds for each renderer and the software/GPU ratio of the medians.
 // Targets: at 1080 x 2340 the GPU path at least 2x the software one on 2 cores, 4x on 8 or more;
 // at 768 x 1024 the software path within 16.7 ms at p99.
+//
+// BM_SwitchFrame: the whole frame step in which a scene takes over (its init, the swap, its first
+// drawing with every upload it still needs, finished), the canvas being the director's frame
+// drawer as a window is. Cold: nothing of the scene decoded yet, the picture cache emptied first,
+// as on a first visit. Warm: the way the game gets there -- the loading scene's two seconds before
+// the level map, the splash before the main menu -- whose worker decodes the pictures of the scene
+// that follows and whose frames upload them. Reported: median and worst of the switch frame over
+// the runs, in milliseconds. Target: every switch frame after a loading scene within 16.7 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +35,7 @@
 #include "engine/backends/sdl_window.h"
 #include "engine/director.h"
 #include "engine/store.h"
+#include "engine/texture.h"
 #include "game/activities/bedtime/SleepingView.h"
 #include "game/activities/colddrink/ColdDrinksView.h"
 #include "game/activities/dressup/DressupView.h"
@@ -30,8 +43,10 @@
 #include "game/activities/hair/Hair_style_selection.h"
 #include "game/activities/hair/Hair_style_view.h"
 #include "game/activities/makeup/MakeUpView.h"
+#include "game/activities/spa/SpaView.h"
 #include "game/activities/teeth/TeethView.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/globals.h"
 #include "game/app/process_state.h"
 #include "game/scenes/LevelScreen.h"
 #include "game/scenes/LoadingScreen.h"
@@ -53,7 +68,8 @@ struct SceneCase {
 const SceneCase kScenes[] = {
     {"Splash", &SplashScreen::createScene},           {"Main", &MainScreen::createScene},
     {"Loading", &LoadingScreen::createScene},         {"LevelMap", &LevelScreen::createScene},
-    {"Bedtime", &SleepingView::createScene},          {"Teeth", &TeethView::createScene},
+    {"Bedtime", &SleepingView::createScene},          {"Spa", &SpaView::createScene},
+    {"Teeth", &TeethView::createScene},
     {"Gym", &GymGirlRunningView::createScene},        {"HairChoice", &Hair_style_selection::createScene},
     {"HairStyling", &Hair_style_view::createScene},   {"MakeUp", &MakeUpView::createScene},
     {"ColdDrink", &ColdDrinksView::createScene},      {"DressUp", &DressupView::createScene},
@@ -132,15 +148,139 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
     state.SetLabel(gpu.rendererName());
 }
 
+// ---- switch frames ----------------------------------------------------------------------------
+
+// The scenes the game reaches through one that has their pictures decoded ahead: the level map
+// after the loading scene, the main menu after the splash.
+struct WarmWay {
+    const char* name;
+    eng::Scene* (*before)();
+};
+const WarmWay kWarmWays[] = {{"LevelMap", &LoadingScreen::createScene}, {"Main", &SplashScreen::createScene}};
+
+constexpr int kSwitchRuns = 5;
+
+// One frame step, finished on the canvas; its milliseconds.
+double stepMs(Game& game, HeadlessCanvas& canvas) {
+    const auto t0 = Clock::now();
+    game.h().frames(1);
+    (void)canvas.pixel(0, 0);
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The switch frames, and of each the part after the swap: the new scene's first drawing.
+void reportSwitches(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& drawMs,
+                    const HeadlessCanvas& canvas) {
+    state.counters["switch_med_ms"] = percentile(ms, 0.5);
+    state.counters["switch_max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+    state.counters["draw_med_ms"] = percentile(drawMs, 0.5);
+    state.SetLabel(canvas.rendererName());
+}
+
+// Null when the renderer asked for is not here (the benchmark then says so).
+std::unique_ptr<HeadlessCanvas> switchCanvas(benchmark::State& state, eng::Size frame, RendererChoice renderer) {
+    auto canvas = std::make_unique<HeadlessCanvas>(frame, renderer);
+    if (!canvas->ok() || (renderer != RendererChoice::Software && canvas->rendererName() == "software")) {
+        state.SkipWithError(("no such renderer here: " + canvas->fallbackReason()).c_str());
+        return nullptr;
+    }
+    return canvas;
+}
+
+void BM_SwitchCold(benchmark::State& state, SceneCase scene, eng::Size frame, RendererChoice renderer) {
+    Game game(frame);
+    const auto canvas = switchCanvas(state, frame, renderer);
+    if (!canvas) return;
+    eng::Director& d = eng::Director::instance();
+    d.setFrameDrawer(canvas->drawer());
+    Clock::time_point swapped;
+    d.setSceneSwapObserver([&swapped](eng::Scene*) { swapped = Clock::now(); });
+    std::vector<double> ms, drawMs;
+    for (auto _ : state) {
+        for (int run = 0; run < kSwitchRuns; ++run) {
+            d.replaceScene(eng::Scene::create());  // nothing of the scene's on screen or in the cache
+            game.h().frames(1);
+            eng::textureCache().clear();
+            const auto t0 = Clock::now();  // the scene's init, as a swap frame runs it
+            d.replaceScene(scene.make());
+            game.h().frames(1);
+            (void)canvas->pixel(0, 0);
+            const auto t1 = Clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            drawMs.push_back(std::chrono::duration<double, std::milli>(t1 - swapped).count());
+        }
+    }
+    d.setSceneSwapObserver(nullptr);
+    d.setFrameDrawer(nullptr);
+    reportSwitches(state, ms, drawMs, *canvas);
+}
+
+void BM_SwitchWarm(benchmark::State& state, WarmWay way, eng::Size frame, RendererChoice renderer) {
+    Game game(frame);
+    const auto canvas = switchCanvas(state, frame, renderer);
+    if (!canvas) return;
+    eng::Director& d = eng::Director::instance();
+    d.setFrameDrawer(canvas->drawer());
+    int swaps = 0;
+    Clock::time_point swapped;
+    d.setSceneSwapObserver([&](eng::Scene*) {
+        ++swaps;
+        swapped = Clock::now();
+    });
+    std::vector<double> ms, drawMs;
+    for (auto _ : state) {
+        for (int run = 0; run < kSwitchRuns; ++run) {
+            d.replaceScene(eng::Scene::create());
+            game.h().frames(1);
+            eng::textureCache().clear();
+            IsHomeScreen = true;  // the way from the menu: no interstitial on the loading scene
+            d.replaceScene(way.before());
+            game.h().frames(1);
+            swaps = 0;
+            double last = 0.0;
+            for (int f = 0; f < 60 * 10 && swaps == 0; ++f) last = stepMs(game, *canvas);
+            if (swaps == 0) {
+                state.SkipWithError("the scene before never handed over");
+                break;
+            }
+            ms.push_back(last);
+            drawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - swapped).count());
+        }
+    }
+    d.setSceneSwapObserver(nullptr);
+    d.setFrameDrawer(nullptr);
+    reportSwitches(state, ms, drawMs, *canvas);
+}
+
+std::string sizeName(eng::Size frame) {
+    return std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height));
+}
+
 const int kRegistered = [] {
-    for (const eng::Size frame : {eng::Size{768.f, 1024.f}, eng::Size{1080.f, 2340.f}})
+    const eng::Size frames[] = {{768.f, 1024.f}, {1080.f, 2340.f}};
+    for (const eng::Size frame : frames)
         for (const SceneCase& c : kScenes) {
-            const std::string name = std::string("BM_SceneFrame/") + c.name + "/" +
-                                     std::to_string(static_cast<int>(frame.width)) + "x" +
-                                     std::to_string(static_cast<int>(frame.height));
+            const std::string name = std::string("BM_SceneFrame/") + c.name + "/" + sizeName(frame);
             benchmark::RegisterBenchmark(name.c_str(), BM_SceneFrame, c, frame)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
+        }
+    const std::pair<const char*, RendererChoice> renderers[] = {{"software", RendererChoice::Software},
+                                                                {"gpu", RendererChoice::Auto}};
+    for (const eng::Size frame : frames)
+        for (const auto& [rname, renderer] : renderers) {
+            for (const WarmWay& w : kWarmWays) {
+                const std::string name = std::string("BM_SwitchWarm/") + w.name + "/" + rname + "/" + sizeName(frame);
+                benchmark::RegisterBenchmark(name.c_str(), BM_SwitchWarm, w, frame, renderer)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            for (const SceneCase& c : kScenes) {
+                const std::string name = std::string("BM_SwitchCold/") + c.name + "/" + rname + "/" + sizeName(frame);
+                benchmark::RegisterBenchmark(name.c_str(), BM_SwitchCold, c, frame, renderer)
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     return 0;
 }();
