@@ -11,8 +11,9 @@
 // Each case boots the game, swaps the scene in, draws the swap frame once on both canvases (their
 // first uploads), then plays 90 frames (1.5 s: the level map's zoom-in included), drawing every
 // frame on both canvases in turn. A frame's time is drawing and waiting until the picture is
-// finished (a one-pixel read-back on the GPU, whose drawing is asynchronous). Reported: median and
-// p99 in milliseconds for each renderer and the software/GPU ratio of the medians.
+// finished (HeadlessCanvas::waitUntilDrawn; on the GPU, whose drawing is asynchronous, a one-pixel
+// read-back). Reported: median and p99 in milliseconds for each renderer and the software/GPU
+// ratio of the medians.
 // Targets: at 1080 x 2340 the GPU path at least 2x the software one on 2 cores, 4x on 8 or more;
 // at 768 x 1024 the software path within 16.7 ms at p99.
 //
@@ -109,7 +110,7 @@ double drawMs(HeadlessCanvas& canvas) {
     eng::Director& d = eng::Director::instance();
     const auto t0 = Clock::now();
     canvas.drawer()->drawFrame(d.getRunningScene(), d.overlay());
-    (void)canvas.pixel(0, 0);  // the picture finished
+    canvas.waitUntilDrawn();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -164,7 +165,7 @@ constexpr int kSwitchRuns = 5;
 double stepMs(Game& game, HeadlessCanvas& canvas) {
     const auto t0 = Clock::now();
     game.h().frames(1);
-    (void)canvas.pixel(0, 0);
+    canvas.waitUntilDrawn();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
@@ -204,7 +205,7 @@ void BM_SwitchCold(benchmark::State& state, SceneCase scene, eng::Size frame, Re
             const auto t0 = Clock::now();  // the scene's init, as a swap frame runs it
             d.replaceScene(scene.make());
             game.h().frames(1);
-            (void)canvas->pixel(0, 0);
+            canvas->waitUntilDrawn();
             const auto t1 = Clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             drawMs.push_back(std::chrono::duration<double, std::milli>(t1 - swapped).count());

@@ -164,6 +164,14 @@ const std::vector<unsigned char>& GpuCanvas::readBack() {
     return pixels_;
 }
 
+void GpuCanvas::waitUntilDrawn() {
+    if (!renderer_) return;
+    renderer_->finish();
+    const SDL_Rect one{0, 0, 1, 1};
+    unsigned char rgba[4];
+    SDL_RenderReadPixels(renderer_->sdl(), &one, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+}
+
 Color4B GpuCanvas::pixel(int x, int y) {
     if (!renderer_ || x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B{0, 0, 0, 0};
     const unsigned char* p = readBack().data() + (static_cast<size_t>(y) * width_ + x) * 4;

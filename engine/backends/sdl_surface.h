@@ -30,6 +30,8 @@ public:
     virtual void readRgba(std::vector<unsigned char>& out) = 0;
     // One pixel of the same (origin top-left); transparent black outside the frame.
     virtual Color4B pixel(int x, int y) = 0;
+    // Returns once everything queued so far is drawn into the frame (timing; nothing read back).
+    virtual void waitUntilDrawn() = 0;
     // The frame as a PNG file, written whole or not at all; says why on stderr when it cannot.
     virtual bool savePng(const std::string& path);
 };
@@ -47,6 +49,7 @@ public:
     SdlRenderer& renderer() override { return *renderer_; }
     Color4B pixel(int x, int y) override;
     void readRgba(std::vector<unsigned char>& out) override;
+    void waitUntilDrawn() override { if (renderer_) renderer_->finish(); }
     // Straight from the surface, without a conversion first.
     bool savePng(const std::string& path) override;
 
@@ -71,6 +74,8 @@ public:
     SdlRenderer& renderer() override { return *renderer_; }
     Color4B pixel(int x, int y) override;
     void readRgba(std::vector<unsigned char>& out) override;
+    // One pixel read back: the GPU's drawing is asynchronous until something is read.
+    void waitUntilDrawn() override;
 
 private:
     bool fail(const std::string& what);

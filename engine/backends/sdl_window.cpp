@@ -107,6 +107,10 @@ bool HeadlessCanvas::screenshot(const std::string& path) { return ok() && impl_-
 
 Color4B HeadlessCanvas::pixel(int x, int y) { return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0}; }
 
+void HeadlessCanvas::waitUntilDrawn() {
+    if (ok()) impl_->canvas->waitUntilDrawn();
+}
+
 // ---- SdlWindow --------------------------------------------------------------------------------
 
 struct SdlWindow::Impl {

@@ -106,6 +106,9 @@ public:
     bool screenshot(const std::string& path);
     // The colour of a frame pixel (origin top-left); transparent black outside the frame.
     Color4B pixel(int x, int y);
+    // Returns once the frame drawn so far is finished, reading back nothing of it (GPU drawing
+    // runs on after the draw calls return): what a benchmark waits for.
+    void waitUntilDrawn();
 
 private:
     struct Impl;
