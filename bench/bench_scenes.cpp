@@ -161,23 +161,6 @@ const WarmWay kWarmWays[] = {{"LevelMap", &LoadingScreen::createScene}, {"Main",
 
 constexpr int kSwitchRuns = 5;
 
-// One frame step, finished on the canvas; its milliseconds.
-double stepMs(Game& game, HeadlessCanvas& canvas) {
-    const auto t0 = Clock::now();
-    game.h().frames(1);
-    canvas.waitUntilDrawn();
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// The switch frames, and of each the part after the swap: the new scene's first drawing.
-void reportSwitches(benchmark::State& state, const std::vector<double>& ms, const std::vector<double>& drawMs,
-                    const HeadlessCanvas& canvas) {
-    state.counters["switch_med_ms"] = percentile(ms, 0.5);
-    state.counters["switch_max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
-    state.counters["draw_med_ms"] = percentile(drawMs, 0.5);
-    state.SetLabel(canvas.rendererName());
-}
-
 // Null when the renderer asked for is not here (the benchmark then says so).
 std::unique_ptr<HeadlessCanvas> switchCanvas(benchmark::State& state, eng::Size frame, RendererChoice renderer) {
     auto canvas = std::make_unique<HeadlessCanvas>(frame, renderer);
@@ -188,69 +171,94 @@ std::unique_ptr<HeadlessCanvas> switchCanvas(benchmark::State& state, eng::Size 
     return canvas;
 }
 
-void BM_SwitchCold(benchmark::State& state, SceneCase scene, eng::Size frame, RendererChoice renderer) {
-    Game game(frame);
-    const auto canvas = switchCanvas(state, frame, renderer);
-    if (!canvas) return;
+// The game drawing every frame on a canvas, as in a window, with its scene swaps timed.
+struct SwitchRig {
+    SwitchRig(benchmark::State& state, eng::Size frame, RendererChoice renderer)
+        : game(frame), canvas(switchCanvas(state, frame, renderer)) {
+        if (!canvas) return;
+        d.setFrameDrawer(canvas->drawer());
+        d.setSceneSwapObserver([this](eng::Scene*) {
+            ++swaps;
+            swapped = Clock::now();
+        });
+    }
+    ~SwitchRig() {
+        d.setSceneSwapObserver(nullptr);
+        d.setFrameDrawer(nullptr);
+    }
+    SwitchRig(const SwitchRig&) = delete;
+    SwitchRig& operator=(const SwitchRig&) = delete;
+
+    // Nothing of the scene to come on screen or in the cache.
+    void startCold() {
+        d.replaceScene(eng::Scene::create());
+        game.h().frames(1);
+        eng::textureCache().clear();
+        swaps = 0;
+    }
+    // One frame step, finished on the canvas.
+    void step() {
+        game.h().frames(1);
+        canvas->waitUntilDrawn();
+    }
+    // The switch frame from t0 to now, and its part after the swap: the new scene's first drawing.
+    void record(Clock::time_point t0) {
+        const auto t1 = Clock::now();
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        drawMs.push_back(std::chrono::duration<double, std::milli>(t1 - swapped).count());
+    }
+    void report(benchmark::State& state) const {
+        state.counters["switch_med_ms"] = percentile(ms, 0.5);
+        state.counters["switch_max_ms"] = ms.empty() ? 0.0 : *std::max_element(ms.begin(), ms.end());
+        state.counters["draw_med_ms"] = percentile(drawMs, 0.5);
+        state.SetLabel(canvas->rendererName());
+    }
+
+    Game game;
+    std::unique_ptr<HeadlessCanvas> canvas;
     eng::Director& d = eng::Director::instance();
-    d.setFrameDrawer(canvas->drawer());
+    int swaps = 0;
     Clock::time_point swapped;
-    d.setSceneSwapObserver([&swapped](eng::Scene*) { swapped = Clock::now(); });
     std::vector<double> ms, drawMs;
+};
+
+void BM_SwitchCold(benchmark::State& state, SceneCase scene, eng::Size frame, RendererChoice renderer) {
+    SwitchRig rig(state, frame, renderer);
+    if (!rig.canvas) return;
     for (auto _ : state) {
         for (int run = 0; run < kSwitchRuns; ++run) {
-            d.replaceScene(eng::Scene::create());  // nothing of the scene's on screen or in the cache
-            game.h().frames(1);
-            eng::textureCache().clear();
+            rig.startCold();
             const auto t0 = Clock::now();  // the scene's init, as a swap frame runs it
-            d.replaceScene(scene.make());
-            game.h().frames(1);
-            canvas->waitUntilDrawn();
-            const auto t1 = Clock::now();
-            ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            drawMs.push_back(std::chrono::duration<double, std::milli>(t1 - swapped).count());
+            rig.d.replaceScene(scene.make());
+            rig.step();
+            rig.record(t0);
         }
     }
-    d.setSceneSwapObserver(nullptr);
-    d.setFrameDrawer(nullptr);
-    reportSwitches(state, ms, drawMs, *canvas);
+    rig.report(state);
 }
 
 void BM_SwitchWarm(benchmark::State& state, WarmWay way, eng::Size frame, RendererChoice renderer) {
-    Game game(frame);
-    const auto canvas = switchCanvas(state, frame, renderer);
-    if (!canvas) return;
-    eng::Director& d = eng::Director::instance();
-    d.setFrameDrawer(canvas->drawer());
-    int swaps = 0;
-    Clock::time_point swapped;
-    d.setSceneSwapObserver([&](eng::Scene*) {
-        ++swaps;
-        swapped = Clock::now();
-    });
-    std::vector<double> ms, drawMs;
+    SwitchRig rig(state, frame, renderer);
+    if (!rig.canvas) return;
     for (auto _ : state) {
         for (int run = 0; run < kSwitchRuns; ++run) {
-            d.replaceScene(eng::Scene::create());
-            game.h().frames(1);
-            eng::textureCache().clear();
+            rig.startCold();
             IsHomeScreen = true;  // the way from the menu: no interstitial on the loading scene
-            d.replaceScene(way.before());
-            game.h().frames(1);
-            swaps = 0;
-            double last = 0.0;
-            for (int f = 0; f < 60 * 10 && swaps == 0; ++f) last = stepMs(game, *canvas);
-            if (swaps == 0) {
-                state.SkipWithError("the scene before never handed over");
-                break;
+            rig.d.replaceScene(way.before());
+            rig.step();
+            rig.swaps = 0;
+            for (int f = 0; f < 60 * 10 && rig.swaps == 0; ++f) {
+                const auto t0 = Clock::now();
+                rig.step();
+                if (rig.swaps > 0) rig.record(t0);
             }
-            ms.push_back(last);
-            drawMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - swapped).count());
+            if (rig.swaps == 0) {
+                state.SkipWithError("the scene before never handed over");
+                return;
+            }
         }
     }
-    d.setSceneSwapObserver(nullptr);
-    d.setFrameDrawer(nullptr);
-    reportSwitches(state, ms, drawMs, *canvas);
+    rig.report(state);
 }
 
 std::string sizeName(eng::Size frame) {
