@@ -89,6 +89,7 @@ void SdlRenderer::begin(Size design, Color4B clear) {
 
 void SdlRenderer::finish() {
     flush();
+    const DriverCalls calls;
     SDL_RenderFlush(renderer_);
 }
 
@@ -174,6 +175,7 @@ SDL_Vertex* SdlRenderer::reserve(SDL_Texture* tex, BlendMode blend, size_t n) {
 void SdlRenderer::flush() {
     if (batch_.empty()) return;
     const SDL_BlendMode mode = sdlBlend(batchBlend_);
+    const DriverCalls calls;
     if (batchTex_)
         SDL_SetTextureBlendMode(batchTex_, mode);
     else

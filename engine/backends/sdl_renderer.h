@@ -15,7 +15,26 @@
 #include "engine/director.h"
 #include "engine/draw.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace eng::backends {
+
+// Held around calls into SDL's renderer and the GL driver beneath it. In the sanitizer build what
+// the driver allocates meanwhile is left out of the leak check: Mesa keeps, and loses as it is
+// unloaded, memory of its own (option strings, compiler state) that is not ours to free. Our own
+// allocations are made outside these calls and are checked as ever.
+struct DriverCalls {
+#if defined(__SANITIZE_ADDRESS__)
+    DriverCalls() { __lsan_disable(); }
+    ~DriverCalls() { __lsan_enable(); }
+#else
+    DriverCalls() {}  // NOLINT: user-provided, so that a guard never counts as unused
+#endif
+    DriverCalls(const DriverCalls&) = delete;
+    DriverCalls& operator=(const DriverCalls&) = delete;
+};
 
 // Lives as long as its renderer: pictures uploaded into a renderer refer to it weakly, so a
 // picture that outlives the renderer never touches the renderer's freed textures.

@@ -94,6 +94,7 @@ bool GpuCanvas::fail(const std::string& what) {
 }
 
 GpuCanvas::GpuCanvas(int width, int height, const char* driver) : width_(width), height_(height) {
+    const DriverCalls calls;  // the driver loads here
     if (width <= 0 || height <= 0) {
         fail("the frame size must be positive");
         return;
@@ -147,6 +148,7 @@ GpuCanvas::GpuCanvas(int width, int height, const char* driver) : width_(width),
 }
 
 GpuCanvas::~GpuCanvas() {
+    const DriverCalls calls;  // and unloads here
     if (target_ && renderer_) SDL_DestroyTexture(target_);
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -157,8 +159,12 @@ const std::vector<unsigned char>& GpuCanvas::readBack() {
     renderer_->finish();
     if (pixelsValid_ && pixelsStamp_ == renderer_->stamp()) return pixels_;
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
-    if (SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), width_ * 4) != 0)
-        std::fprintf(stderr, "engine: cannot read the frame back: %s\n", SDL_GetError());
+    bool read = false;
+    {
+        const DriverCalls calls;
+        read = SDL_RenderReadPixels(renderer_->sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels_.data(), width_ * 4) == 0;
+    }
+    if (!read) std::fprintf(stderr, "engine: cannot read the frame back: %s\n", SDL_GetError());
     pixelsStamp_ = renderer_->stamp();
     pixelsValid_ = true;
     return pixels_;
@@ -167,6 +173,7 @@ const std::vector<unsigned char>& GpuCanvas::readBack() {
 void GpuCanvas::waitUntilDrawn() {
     if (!renderer_) return;
     renderer_->finish();
+    const DriverCalls calls;
     const SDL_Rect one{0, 0, 1, 1};
     unsigned char rgba[4];
     SDL_RenderReadPixels(renderer_->sdl(), &one, SDL_PIXELFORMAT_RGBA32, rgba, 4);
