@@ -41,12 +41,24 @@ inline eng::backends::RendererChoice testRenderer() {
     return choice;
 }
 
-// In SetUp: skips the test when the renderer asked for cannot be made here.
+// Whether a GPU renderer asked for must be there (VELVETORA_TEST_REQUIRE_GPU=1, as scripts/test.sh
+// sets it): a machine without one then fails the GPU runs instead of skipping them.
+inline bool gpuRequired() {
+    const char* v = std::getenv("VELVETORA_TEST_REQUIRE_GPU");
+    return v && std::string(v) == "1";
+}
+
+// In SetUp: skips the test (or fails it, where the GPU is required) when the renderer asked for
+// cannot be made here.
 #define SKIP_WITHOUT_CANVAS(canvas)                                                                          \
     do {                                                                                                     \
-        if (!(canvas).ok() && drawtest::testRenderer() != eng::backends::RendererChoice::Software)           \
+        if (!(canvas).ok() && drawtest::testRenderer() != eng::backends::RendererChoice::Software) {         \
+            if (drawtest::gpuRequired())                                                                     \
+                FAIL() << "no " << eng::backends::rendererChoiceName(drawtest::testRenderer())              \
+                       << " renderer on this machine: " << (canvas).fallbackReason();                      \
             GTEST_SKIP() << "no " << eng::backends::rendererChoiceName(drawtest::testRenderer())            \
                          << " renderer on this machine: " << (canvas).fallbackReason();                    \
+        }                                                                                                    \
     } while (0)
 
 inline harness::Options frameOptions(float w, float h) {
