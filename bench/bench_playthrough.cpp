@@ -2,7 +2,7 @@
 // their names) run by `velvetora --headless --script`. Without their screenshots nothing is drawn;
 // with them every stop is drawn and written as a PNG file (into the work folder), on the software
 // renderer or the GPU path (--renderer). Each iteration is one run of the executable in a fresh
-// data folder with a fixed clock and seed (in memory: see WorkDir). Reported in multiples of real
+// data folder with a fixed clock and seed (in memory: see scratchRoot). Reported in multiples of real
 // time (x_real_time: game seconds over wall seconds); the launch alone (an empty script) shows what
 // of that is start-up and tear-down. Target with screenshots: 200 x real time.
 //
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "apps/velvetora/script.h"
+#include "bench/scratch_folder.h"
 
 extern char** environ;
 
@@ -40,17 +41,8 @@ fs::path scratchRoot() {
     return fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
 }
 
-struct WorkDir {
-    fs::path path = scratchRoot() / ("velvetora-bench-" + std::to_string(::getpid()));
-    WorkDir() { fs::create_directories(path); }
-    ~WorkDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& workDir() {
-    static const WorkDir dir;
+    static const benchsupport::ScratchFolder dir(scratchRoot());
     return dir.path;
 }
 

@@ -10,12 +10,14 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace eng {
 
@@ -371,13 +373,35 @@ std::int64_t KeyValueStore::getInt64(const std::string& key, std::int64_t def) c
     return def;
 }
 
+namespace {
+
+// Whether the file would hold the same entry for both: the same type and the same value, numbers
+// compared by their bits (0.0 and -0.0 are written differently) except that every NaN is "nan".
+bool sameStoredValue(const StoreValue& a, const StoreValue& b) {
+    if (a.index() != b.index()) return false;
+    const auto sameFloating = [](auto x, auto y) {
+        if (std::isnan(x) && std::isnan(y)) return true;
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    if (const auto* f = std::get_if<float>(&a)) return sameFloating(*f, std::get<float>(b));
+    if (const auto* d = std::get_if<double>(&a)) return sameFloating(*d, std::get<double>(b));
+    return a == b;
+}
+
+}  // namespace
+
 void KeyValueStore::set(const std::string& key, StoreValue value) {
-    StoreValue& slot = values_[key];
-    slot = std::move(value);
+    const auto [slot, added] = values_.try_emplace(key, value);
+    if (added) {
+        changed_ = true;
+    } else if (!sameStoredValue(slot->second, value)) {
+        slot->second = std::move(value);
+        changed_ = true;
+    }
     if (observer_) {
         // A copy, so an observer that replaces itself (or reads the store) stays safe.
         const WriteObserver observer = observer_;
-        const StoreValue copy = slot;
+        const StoreValue copy = slot->second;
         observer(key, copy);
     }
 }
@@ -400,7 +424,7 @@ std::vector<KeyValueStore::Entry> KeyValueStore::entries() const {
 }
 
 bool KeyValueStore::flush() {
-    if (path_.empty()) return true;
+    if (path_.empty() || openBatches_ > 0) return true;
     std::error_code ec;
     if (badFilePending_ && fs::exists(fs::symlink_status(path_, ec)) &&
         !moveAsideBadFile("is still the unreadable old store")) {
@@ -408,6 +432,7 @@ bool KeyValueStore::flush() {
         return false;
     }
     badFilePending_ = false;
+    if (!changed_) return true;
 
     const std::string data = serializeStore(values_);
     const std::string tmp = path_ + ".tmp";
@@ -440,8 +465,22 @@ bool KeyValueStore::flush() {
     const int syncResult = ::fsync(dirFd);
     const int syncErr = errno;
     ::close(dirFd);
+    // Until the folder is synced the rename may not last: a failure leaves the change to write again.
     if (syncResult != 0 && syncErr != EINVAL && syncErr != EROFS) return fail("syncing the folder", syncErr, false);
+    changed_ = false;
+    ++fileWrites_;
     return true;
+}
+
+KeyValueStore::Batch::Batch(KeyValueStore& store) : store_(&store) { ++store_->openBatches_; }
+
+KeyValueStore::Batch::~Batch() { end(); }
+
+bool KeyValueStore::Batch::end() {
+    KeyValueStore* s = std::exchange(store_, nullptr);
+    // The count can only be 0 here if the store was reopened (openStore) inside the batch.
+    if (!s || s->openBatches_ == 0) return true;
+    return --s->openBatches_ > 0 || s->flush();
 }
 
 // ---- The process-wide store ----------------------------------------------------------------------

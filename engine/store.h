@@ -5,6 +5,10 @@
 // Writes stay in memory until flush(), which replaces the file atomically: the new contents go to
 // "<file>.tmp" in the same folder, are synced to disk and renamed over the file, then the folder is
 // synced. A crash at any moment leaves either the old file or the new one, never a torn mix.
+// flush() writes only when a value changed since the file was last written or read: a set of the
+// value a key already holds, with the same type, changes nothing (0.0 and -0.0 differ, as their text
+// in the file does; every NaN is the same "nan"), so flushing after it costs no write and no sync.
+// A batch (KeyValueStore::Batch) gathers several flushed sets into one replacement of the file.
 //
 // Loading never throws and never loses data: a missing file reads as an empty store; a file that
 // cannot be read or parsed (garbage, truncated XML, a value that does not fit its type, a NUL
@@ -89,9 +93,40 @@ public:
 
     bool contains(const std::string& key) const { return values_.count(key) != 0; }
 
-    // Makes every write so far durable (see the top of this file). Returns false, with one line on
-    // stderr, if the file could not be replaced; the old file is then left as it was.
+    // Makes every write so far durable (see the top of this file); with nothing changed it writes
+    // nothing. Inside a batch it only returns true: the batch's end writes. Returns false, with one
+    // line on stderr, if the file could not be replaced; the old file is then left as it was, and
+    // the next flush tries again.
     bool flush();
+
+    // How many times this store has replaced its file (each time one synced file and one synced
+    // folder). Failed flushes and flushes with nothing to write do not count.
+    std::uint64_t fileWrites() const { return fileWrites_; }
+
+    // Several writes that reach the file together, in one replacement: while a batch is open,
+    // flush() writes nothing; ending the outermost batch flushes once. A crash before that end
+    // leaves the file as it was before the batch, one during it the old file or the new one.
+    // Batches nest; the store must outlive its batches.
+    //
+    //   KeyValueStore::Batch seeding(store());
+    //   store().setBool("isSoundOn", true);
+    //   store().flush();        // deferred
+    //   ...
+    //   seeding.end();          // one write of everything above
+    class Batch {
+    public:
+        explicit Batch(KeyValueStore& store);
+        // Ends the batch if end() was not called.
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch; the outermost one flushes and returns what flush() returns. Later calls,
+        // and an inner batch's end, return true.
+        bool end();
+
+    private:
+        KeyValueStore* store_;
+    };
 
     // Every key with its type and value, sorted by key (byte order).
     std::vector<Entry> entries() const;
@@ -115,6 +150,10 @@ private:
     WriteObserver observer_;
     // The file at path_ is bad but could not be renamed aside yet: flushing would destroy it.
     bool badFilePending_ = false;
+    // A value differs from what the file held when it was last written or read.
+    bool changed_ = false;
+    std::uint64_t fileWrites_ = 0;
+    int openBatches_ = 0;
 };
 
 // The process-wide store. Until openStore() is called it is an in-memory store with no file.

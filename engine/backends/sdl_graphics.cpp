@@ -1,6 +1,5 @@
 // The SDL graphics services: SDL2_ttf text, software render targets, PNG files.
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <cmath>
@@ -11,7 +10,6 @@
 #include <tuple>
 
 #include "engine/backends/sdl_surface.h"
-#include "engine/backends/sdl_png_file.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
 

@@ -1,4 +1,4 @@
-// PNG files from SDL surfaces, written whole or not at all (screenshots, saved render textures).
+// PNG files from SDL surfaces, written whole or not at all (screenshots).
 #pragma once
 
 #include <SDL.h>
@@ -7,8 +7,9 @@
 
 namespace eng::backends {
 
-// Encodes the surface as PNG in memory, then writes it with writeFileReplacing: a full disk, a
-// device or a folder in the way fails with the reason in *why, never leaving a truncated picture.
+// Writes the surface's pixels with writePngFile (image_encoder.h): RGBA when its format has an
+// alpha channel, RGB otherwise. A full disk, a device or a folder in the way fails with the reason
+// in *why, never leaving a truncated picture.
 bool savePngFile(SDL_Surface* surface, const std::string& path, std::string* why);
 
 }  // namespace eng::backends

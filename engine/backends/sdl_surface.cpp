@@ -1,29 +1,25 @@
 #include "engine/backends/sdl_surface.h"
 
-#include "engine/backends/sdl_png_file.h"
-
 #include <cstdio>
 #include <cstring>
+
+#include "engine/backends/sdl_png_file.h"
+#include "engine/image_encoder.h"
 
 namespace eng::backends {
 
 namespace {
-bool writePngReporting(SDL_Surface* surface, const std::string& path) {
-    std::string why;
-    if (savePngFile(surface, path, &why)) return true;
-    std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
-    return false;
+// Says why on stderr when the file cannot be written.
+bool reported(bool ok, const std::string& path, const std::string& why) {
+    if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
+    return ok;
 }
 }  // namespace
 
 bool writeRgbaPng(const std::string& path, const unsigned char* rgba, int width, int height) {
     if (!rgba || width <= 0 || height <= 0) return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height, 32, width * 4,
-                                                        SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = writePngReporting(s, path);
-    SDL_FreeSurface(s);
-    return ok;
+    std::string why;
+    return reported(writePngFile(path, rgba, width, height, PngLayout::Rgba, &why), path, why);
 }
 
 bool FrameCanvas::savePng(const std::string& path) {
@@ -75,7 +71,8 @@ void SurfaceCanvas::readRgba(std::vector<unsigned char>& out) {
 bool SurfaceCanvas::savePng(const std::string& path) {
     if (!renderer_) return false;
     renderer_->finish();
-    return writePngReporting(surface_, path);
+    std::string why;
+    return reported(savePngFile(surface_, path, &why), path, why);
 }
 
 // ---- GpuCanvas ----------------------------------------------------------------------------------

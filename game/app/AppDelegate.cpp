@@ -75,8 +75,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     bridge->SetStoredFloat("AdScale", 1.f);
     bridge->SetStoredBool("IsVideoComplated", false);
 
-    // 5. First launch: seed the settings.
+    // 5. First launch: seed the settings, all in one write of the file, so that an app killed
+    // half-way leaves none of them (the next launch seeds again), never the first-launch flag
+    // without the volumes.
     if (!bridge->GetStoredBool("isGameLaunchFirstTime1")) {
+        eng::KeyValueStore::Batch seeding(eng::store());
         bridge->SetStoredBool("isGamePlayFirstTime", true);
         bridge->SetStoredBool("isGamePlayFirstTimeStart", true);
         bridge->SetStoredBool("isGameLaunchFirstTime1", true);
@@ -88,6 +91,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         bridge->SetStoredBool("isMusicOn", true);
         bridge->SetStoredBool("isSoundOn", true);
         bridge->SetStoredBool("isAdmobEnable", true);
+        seeding.end();
         isAdmobEnable = true;
     }
 

@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "engine/backends/sdl_png_file.h"
 #include "engine/draw.h"
+#include "engine/files.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "tests/engine/test_draw_support.h"
@@ -384,7 +389,86 @@ TEST_F(Drawing, ScreenshotWritesTheFrameAsPng) {
     EXPECT_TRUE(near(px(80, 64), kGreen));
     SDL_FreeSurface(rgba);
     SDL_FreeSurface(img);
-    EXPECT_FALSE(canvas.screenshot((h.dataDir() / "no such folder" / "x.png").string()));
+
+    // An unwritable path fails, saying which file and why.
+    const std::string nowhere = (h.dataDir() / "no such folder" / "x.png").string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(canvas.screenshot(nowhere));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "engine: cannot write \"" + nowhere + "\": cannot create a file beside it: No such file or directory\n");
+}
+
+TEST_F(Drawing, ScreenshotHoldsEveryPixelOfTheFrameExactly) {
+    greenBackground();
+    // Many colours: a ramp across the top band, a half-transparent tinted square blended below it.
+    drawtest::writePng(pictures / "ramp.png", 96, 16, [](int x, int y) {
+        return Color4B{static_cast<uint8_t>(x * 2 + y), static_cast<uint8_t>(255 - x), static_cast<uint8_t>(y * 15), 255};
+    });
+    eng::Sprite* ramp = eng::Sprite::create("ramp.png");
+    ramp->setAnchorPoint({0, 1});
+    ramp->setPosition(0, 1024);
+    ramp->setScale(8.f);
+    scene->addChild(ramp);
+    solid("sq.png", 256, 256, kWhite);
+    eng::Sprite* sq = eng::Sprite::create("sq.png");
+    sq->setPosition(300, 500);
+    sq->setRotation(30.f);
+    sq->setColor({200, 40, 90});
+    sq->setOpacity(100);
+    scene->addChild(sq);
+    draw();
+
+    const auto path = h.dataDir() / "frame.png";
+    ASSERT_TRUE(canvas.screenshot(path.string()));
+    const eng::DecodedImage shot = drawtest::decodedPng(path);
+    ASSERT_EQ(shot.width, 96);
+    ASSERT_EQ(shot.height, 128);
+    EXPECT_EQ(drawtest::differingPixels(shot, [&](int x, int y) { return canvas.pixel(x, y); }), 0);
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < shot.rgba.size(); i += 4)
+        colours.insert(uint32_t{shot.rgba[i]} << 16 | uint32_t{shot.rgba[i + 1]} << 8 | shot.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 500u);
+}
+
+TEST(PngFiles, SurfacesKeepTheirPixelsAndTheirAlphaOrItsAbsence) {
+    harness::Harness h;
+    struct Case {
+        Uint32 format;
+        int colourType;  // 6 RGBA, 2 RGB
+    };
+    for (const Case c : {Case{SDL_PIXELFORMAT_ARGB8888, 6}, Case{SDL_PIXELFORMAT_RGBA32, 6},
+                         Case{SDL_PIXELFORMAT_RGB888, 2}, Case{SDL_PIXELFORMAT_RGB24, 2}}) {
+        SCOPED_TRACE(SDL_GetPixelFormatName(c.format));
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 37, 9, 32, c.format);
+        ASSERT_NE(s, nullptr);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const Uint32 v = SDL_MapRGBA(s->format, static_cast<Uint8>(x * 7), static_cast<Uint8>(y * 29),
+                                             static_cast<Uint8>(x * y), static_cast<Uint8>(255 - x * 3));
+                std::memcpy(static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel, &v,
+                            s->format->BytesPerPixel);
+            }
+        const auto path = h.dataDir() / "surface.png";
+        std::string why;
+        ASSERT_TRUE(eng::backends::savePngFile(s, path.string(), &why)) << why;
+        std::string bytes;
+        eng::readRegularFile(path.string(), 1u << 20, bytes);
+        ASSERT_GT(bytes.size(), 25u);
+        EXPECT_EQ(bytes[25], c.colourType);
+        const eng::DecodedImage back = drawtest::decodedPng(path);
+        ASSERT_EQ(back.width, 37);
+        ASSERT_EQ(back.height, 9);
+        EXPECT_EQ(drawtest::differingPixels(back, [s](int x, int y) {
+                      Uint32 v = 0;
+                      std::memcpy(&v, static_cast<unsigned char*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                                  s->format->BytesPerPixel);
+                      Color4B got;
+                      SDL_GetRGBA(v, s->format, &got.r, &got.g, &got.b, &got.a);
+                      return got;
+                  }),
+                  0);
+        SDL_FreeSurface(s);
+    }
 }
 
 class StretchedFrame : public DrawTest {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "engine/backends/sdl_window.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/image_decoder.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
 #include "tests/harness/harness.h"
@@ -111,6 +113,29 @@ inline ::testing::AssertionResult near(eng::Color4B got, eng::Color4B want, int 
 inline ::testing::AssertionResult nearRgb(eng::Color4B got, eng::Color4B want, int tol = 3) {
     want.a = got.a;
     return near(got, want, tol);
+}
+
+// A PNG file's pixels as the engine decodes them (RGBA); empty, with a test failure, when it cannot.
+inline eng::DecodedImage decodedPng(const std::filesystem::path& path) {
+    std::string bytes;
+    eng::readRegularFile(path.string(), std::uint64_t{1} << 26, bytes);
+    eng::DecodedImage image;
+    std::string error;
+    EXPECT_TRUE(eng::decodePng({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, image, error))
+        << path << ": " << error;
+    return image;
+}
+
+// How many pixels of a decoded picture differ, in any channel, from want(x, y).
+inline int differingPixels(const eng::DecodedImage& image, const std::function<eng::Color4B(int, int)>& want) {
+    int wrong = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned char* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+            const eng::Color4B w = want(x, y);
+            wrong += p[0] != w.r || p[1] != w.g || p[2] != w.b || p[3] != w.a;
+        }
+    return wrong;
 }
 
 class DrawTest : public ::testing::Test {

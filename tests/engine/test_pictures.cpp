@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/image_decoder.h"
+#include "engine/image_encoder.h"
 #include "engine/sprite.h"
 #include "tests/engine/test_draw_support.h"
 #include "tests/harness/picture_files.h"
@@ -288,6 +289,96 @@ TEST(PictureWrappings, Base64ReadsAcrossLinesAndRefusesOtherText) {
         EXPECT_TRUE(out.empty());
         EXPECT_NE(error.find("base64"), std::string::npos);
     }
+}
+
+// ---- writing ------------------------------------------------------------------------------------
+
+// The chunk types of a PNG file in order, and its colour type and bit depth from the header.
+struct PngOutline {
+    std::vector<std::string> chunks;
+    int colourType = -1;
+    int bitDepth = -1;
+};
+
+PngOutline outline(const std::string& png) {
+    PngOutline o;
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(png[i]); };
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = size_t{byte(at)} << 24 | size_t{byte(at + 1)} << 16 | size_t{byte(at + 2)} << 8 | byte(at + 3);
+        o.chunks.push_back(png.substr(at + 4, 4));
+        if (o.chunks.back() == "IHDR" && length == 13) o.bitDepth = byte(at + 16), o.colourType = byte(at + 17);
+        at += 12 + length;
+    }
+    return o;
+}
+
+TEST(PngWriting, PicturesReadBackExactlyInTheirOwnLayout) {
+    struct Case {
+        const char* what;
+        int width, height;
+        eng::PngLayout layout;
+        int colourType;
+    };
+    const Case cases[] = {
+        {"one RGBA pixel", 1, 1, eng::PngLayout::Rgba, harness::Rgba},
+        {"RGBA, every byte value, odd width", 333, 7, eng::PngLayout::Rgba, harness::Rgba},
+        {"RGB, odd width", 17, 5, eng::PngLayout::Rgb, harness::Rgb},
+        {"a frame", 768, 1024, eng::PngLayout::Rgba, harness::Rgba},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int channels = static_cast<int>(c.layout);
+        std::vector<unsigned char> pixels(static_cast<size_t>(c.width) * c.height * channels);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 + i / 997);
+        std::string png, error;
+        ASSERT_TRUE(eng::encodePng(pixels.data(), c.width, c.height, c.layout, png, error)) << error;
+        EXPECT_TRUE(error.empty());
+
+        const PngOutline o = outline(png);
+        EXPECT_EQ(o.colourType, c.colourType);
+        EXPECT_EQ(o.bitDepth, 8);
+        ASSERT_GE(o.chunks.size(), 3u);
+        EXPECT_EQ(o.chunks.front(), "IHDR");
+        EXPECT_EQ(o.chunks.back(), "IEND");
+        for (size_t i = 1; i + 1 < o.chunks.size(); ++i) EXPECT_EQ(o.chunks[i], "IDAT");
+
+        eng::DecodedImage back;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(png.data());
+        ASSERT_TRUE(eng::decodePng({bytes, png.size()}, back, error)) << error;
+        ASSERT_EQ(back.width, c.width);
+        ASSERT_EQ(back.height, c.height);
+        size_t wrong = 0;
+        for (size_t p = 0; p < static_cast<size_t>(c.width) * c.height; ++p)
+            for (int k = 0; k < 4; ++k) {
+                const unsigned char want = k < channels ? pixels[p * channels + k] : 255;
+                wrong += back.rgba[p * 4 + k] != want;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+}
+
+TEST(PngWriting, NoPixelsGiveNoFileAndSayWhy) {
+    const unsigned char one[4] = {1, 2, 3, 4};
+    struct Case {
+        const unsigned char* pixels;
+        int width, height;
+    };
+    for (const Case& c : {Case{one, 0, 1}, Case{one, 1, -1}, Case{nullptr, 1, 1}}) {
+        std::string png = "stale", error;
+        EXPECT_FALSE(eng::encodePng(c.pixels, c.width, c.height, eng::PngLayout::Rgba, png, error));
+        EXPECT_TRUE(png.empty());
+        EXPECT_EQ(error, "the picture has no pixels");
+    }
+    // Wider than libpng writes (a million pixels): refused with libpng's reason, nothing half made.
+    const std::vector<unsigned char> wide(size_t{2000000} * 4);
+    std::string png = "stale", error;
+    EXPECT_FALSE(eng::encodePng(wide.data(), 2000000, 1, eng::PngLayout::Rgba, png, error));
+    EXPECT_TRUE(png.empty());
+    EXPECT_NE(error.find("IHDR"), std::string::npos) << error;
+
+    std::string why;
+    EXPECT_FALSE(eng::writePngFile("/tmp/never-written.png", one, 0, 0, eng::PngLayout::Rgba, &why));
+    EXPECT_EQ(why, "cannot encode the picture: the picture has no pixels");
 }
 
 }  // namespace

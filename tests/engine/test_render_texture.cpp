@@ -76,6 +76,7 @@ TEST_F(RenderTextures, DrawASubtreeSkippingHiddenNodesAndSaveItAsPng) {
     EXPECT_EQ(w, 192);
     EXPECT_EQ(hgt, 256);
     EXPECT_TRUE(near(png(file, 180, 128), kClear));
+    EXPECT_EQ(drawtest::differingPixels(drawtest::decodedPng(file), [rt](int x, int y) { return rt->pixel(x, y); }), 0);
 
     // Back in as a picture: a sprite of the saved file shows it.
     eng::files().addSearchPath(eng::files().writablePath());

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +51,13 @@ protected:
     static void writeBytes(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << bytes;
+    }
+    // The file an earlier run left ("AdCounter" = 1); its bytes.
+    std::string earlierFile() const {
+        KeyValueStore s(path_);
+        s.setInt("AdCounter", 1);
+        EXPECT_TRUE(s.flush());
+        return readBytes(path_);
     }
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names;
@@ -272,9 +282,12 @@ TEST_F(StoreTest, FailingFlushReturnsFalseAndKeepsTheOldFile) {
     EXPECT_EQ(readBytes(path_), before);
     EXPECT_EQ(KeyValueStore(path_).getFloat("SFXSound"), 0.7f);
 
-    // Once the way is clear the same store saves.
+    EXPECT_EQ(s.fileWrites(), 0u);
+
+    // Once the way is clear the same store saves: the change was not lost with the failure.
     fs::remove_all(path_ + ".tmp");
     EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.fileWrites(), 1u);
     EXPECT_EQ(KeyValueStore(path_).getFloat("SFXSound"), 0.1f);
 }
 
@@ -504,6 +517,181 @@ TEST_F(StoreTest, ProcessStoreIsInMemoryUntilOpenedAndKeepsItsIdentity) {
 
     eng::openStore(path_);  // reopening reads what was flushed
     EXPECT_EQ(eng::store().getInt("SECOND_AFTER_AD"), 60);
+}
+
+// ---- writing only changes, and batches -----------------------------------------------------------
+
+TEST_F(StoreTest, AFlushWritesOnlyWhenAValueOrItsTypeChanged) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::function<void(KeyValueStore&)> first, then;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"the same bool", [](auto& s) { s.setBool("k", true); }, [](auto& s) { s.setBool("k", true); }, false},
+        {"the same int", [](auto& s) { s.setInt("k", 60); }, [](auto& s) { s.setInt("k", 60); }, false},
+        {"an int again as a narrow int64", [](auto& s) { s.setInt("k", 60); }, [](auto& s) { s.setInt64("k", 60); },
+         false},
+        {"the same wide int64", [](auto& s) { s.setInt64("k", std::int64_t{1} << 40); },
+         [](auto& s) { s.setInt64("k", std::int64_t{1} << 40); }, false},
+        {"the same text", [](auto& s) { s.setString("k", "0"); }, [](auto& s) { s.setString("k", "0"); }, false},
+        {"NaN again", [&](auto& s) { s.setFloat("k", nan); }, [&](auto& s) { s.setFloat("k", -nan); }, false},
+        {"another int", [](auto& s) { s.setInt("k", 60); }, [](auto& s) { s.setInt("k", 61); }, true},
+        {"a new key", [](auto& s) { s.setInt("k", 60); }, [](auto& s) { s.setInt("other", 60); }, true},
+        {"int 1 then bool true", [](auto& s) { s.setInt("k", 1); }, [](auto& s) { s.setBool("k", true); }, true},
+        {"int 0 then float 0", [](auto& s) { s.setInt("k", 0); }, [](auto& s) { s.setFloat("k", 0.f); }, true},
+        {"float then the same double", [](auto& s) { s.setFloat("k", 0.5f); }, [](auto& s) { s.setDouble("k", 0.5); },
+         true},
+        {"text \"1\" then int 1", [](auto& s) { s.setString("k", "1"); }, [](auto& s) { s.setInt("k", 1); }, true},
+        {"0 then -0", [](auto& s) { s.setDouble("k", 0.0); }, [](auto& s) { s.setDouble("k", -0.0); }, true},
+        {"a narrow int64 then a wide one", [](auto& s) { s.setInt64("k", 5); },
+         [](auto& s) { s.setInt64("k", std::int64_t{5} << 33); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path_);
+        KeyValueStore s(path_);
+        c.first(s);
+        ASSERT_TRUE(s.flush());
+        ASSERT_EQ(s.fileWrites(), 1u);
+        // A file the store did not write itself tells whether flush touched it.
+        writeBytes(path_, readBytes(path_) + "<!-- as it was -->");
+        c.then(s);
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(s.fileWrites(), c.changes ? 2u : 1u);
+        EXPECT_EQ(readBytes(path_).find("as it was") == std::string::npos, c.changes);
+        // Either way the file reads back as the store holds it, types included.
+        const auto onDisk = KeyValueStore(path_).entries();
+        const auto inMemory = s.entries();
+        ASSERT_EQ(onDisk.size(), inMemory.size());
+        for (size_t i = 0; i < onDisk.size(); ++i) {
+            EXPECT_EQ(onDisk[i].key, inMemory[i].key);
+            EXPECT_TRUE(sameValue(onDisk[i].value, inMemory[i].value)) << onDisk[i].key;
+        }
+    }
+}
+
+TEST_F(StoreTest, NothingIsWrittenForAStoreReadBackUnchanged) {
+    {
+        KeyValueStore s(path_);
+        s.setFloat("SFXSound", 0.7f);
+        ASSERT_TRUE(s.flush());
+        ASSERT_TRUE(s.flush());  // nothing new
+        EXPECT_EQ(s.fileWrites(), 1u);
+    }
+    KeyValueStore again(path_);
+    again.setFloat("SFXSound", 0.7f);
+    EXPECT_TRUE(again.flush());
+    EXPECT_EQ(again.fileWrites(), 0u);
+    // No file and nothing set: no empty file either.
+    KeyValueStore empty((dir_ / "other.xml").string());
+    EXPECT_TRUE(empty.flush());
+    EXPECT_EQ(empty.fileWrites(), 0u);
+    EXPECT_EQ(folderNames(), std::vector<std::string>{eng::kStoreFileName});
+}
+
+TEST_F(StoreTest, ABatchWritesEverythingItFlushedInOneWriteWhenItEnds) {
+    const std::string before = earlierFile();
+    KeyValueStore s(path_);
+    {
+        KeyValueStore::Batch outer(s);
+        s.setBool("isSoundOn", true);
+        EXPECT_TRUE(s.flush());
+        {
+            KeyValueStore::Batch inner(s);
+            s.setFloat("SFXSound", 0.7f);
+            EXPECT_TRUE(s.flush());
+            EXPECT_TRUE(inner.end());  // an inner batch writes nothing
+            EXPECT_TRUE(inner.end());
+        }
+        s.setInt("AdCounter", 2);
+        EXPECT_TRUE(s.flush());
+        EXPECT_EQ(s.fileWrites(), 0u);
+        EXPECT_EQ(readBytes(path_), before);
+        EXPECT_TRUE(outer.end());
+        EXPECT_EQ(s.fileWrites(), 1u);
+        const KeyValueStore back(path_);
+        EXPECT_TRUE(back.getBool("isSoundOn"));
+        EXPECT_EQ(back.getFloat("SFXSound"), 0.7f);
+        EXPECT_EQ(back.getInt("AdCounter"), 2);
+    }
+    EXPECT_EQ(s.fileWrites(), 1u);  // the batch ended once
+
+    // A batch left without end() still writes; one that changed nothing writes nothing.
+    {
+        KeyValueStore::Batch unended(s);
+        s.setInt("AdCounter", 3);
+    }
+    EXPECT_EQ(s.fileWrites(), 2u);
+    EXPECT_EQ(KeyValueStore(path_).getInt("AdCounter"), 3);
+    {
+        KeyValueStore::Batch same(s);
+        s.setInt("AdCounter", 3);
+        EXPECT_TRUE(s.flush());
+    }
+    EXPECT_EQ(s.fileWrites(), 2u);
+    // After the batch, flushes write at once again.
+    s.setInt("AdCounter", 4);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(s.fileWrites(), 3u);
+}
+
+TEST_F(StoreTest, ABatchThatCannotBeWrittenSaysSoAndKeepsTheOldFile) {
+    const std::string before = earlierFile();
+    KeyValueStore s(path_);
+    KeyValueStore::Batch batch(s);
+    s.setInt("AdCounter", 2);
+    s.setBool("isSoundOn", true);
+    fs::create_directories(path_ + ".tmp/blocker");
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(batch.end());
+    EXPECT_FALSE(::testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(readBytes(path_), before);
+    fs::remove_all(path_ + ".tmp");
+    EXPECT_TRUE(s.flush());  // the batch's changes are still there to write
+    EXPECT_TRUE(KeyValueStore(path_).getBool("isSoundOn"));
+}
+
+// A process killed at any point of a batch leaves the file as it was before the batch; killed
+// after the batch's end, the file holds all of the batch.
+TEST_F(StoreTest, AKillDuringABatchLeavesTheOldFileAndAfterItTheNew) {
+    const std::string before = earlierFile();
+    const std::vector<std::string> keys = {"isGamePlayFirstTime", "isGameLaunchFirstTime1", "SFXSound", "isSoundOn"};
+    // The kill comes as set number `killAt` is made (keys.size() + 1: after the batch's end).
+    for (size_t killAt = 1; killAt <= keys.size() + 1; ++killAt) {
+        SCOPED_TRACE("killed at set " + std::to_string(killAt));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KeyValueStore s(path_);
+            size_t sets = 0;
+            s.setWriteObserver([&](const std::string&, const StoreValue&) {
+                if (++sets == killAt) ::raise(SIGKILL);
+            });
+            {
+                KeyValueStore::Batch batch(s);
+                for (const std::string& k : keys) {
+                    s.setBool(k, true);
+                    s.flush();
+                }
+            }
+            s.setInt("after", 1);  // set number keys.size() + 1
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const KeyValueStore back(path_);
+        if (killAt <= keys.size()) {
+            EXPECT_EQ(readBytes(path_), before);
+        } else {
+            for (const std::string& k : keys) EXPECT_TRUE(back.getBool(k)) << k;
+            EXPECT_EQ(back.getInt("AdCounter"), 1);
+        }
+        EXPECT_EQ(folderNames(), std::vector<std::string>{eng::kStoreFileName});
+        writeBytes(path_, before);  // each case starts from the old file
+    }
 }
 
 }  // namespace

@@ -150,6 +150,21 @@ TEST_F(AppTest, StoreWrappersFlushEveryWrite) {
     EXPECT_FALSE(b->GetStoredBool("AdCounter"));
     EXPECT_FLOAT_EQ(b->GetStoredFloat("IsRivewDone"), 0.f);
     EXPECT_EQ(b->GetStoredInt("AdScale"), 0);
+
+    // One write per change, before the call returns; the value a key holds already writes nothing,
+    // and the same key with another type is a change.
+    const uint64_t writes = eng::store().fileWrites();
+    EXPECT_EQ(writes, 3u);
+    b->SetStoredInt("AdCounter", -42);
+    b->SetStoredBool("IsRivewDone", true);
+    b->SetStoredFloat("AdScale", 0.5f);
+    EXPECT_EQ(eng::store().fileWrites(), writes);
+    b->SetStoredInt("AdScale", 0);
+    EXPECT_EQ(eng::store().fileWrites(), writes + 1);
+    EXPECT_EQ(storeFile().getInt("AdScale", -1), 0);
+    b->SetStoredFloat("AdScale", 0.f);
+    EXPECT_EQ(eng::store().fileWrites(), writes + 2);
+    EXPECT_FLOAT_EQ(storeFile().getFloat("AdScale", -1.f), 0.f);
 }
 
 TEST_F(AppTest, InternetQueryIsTrueOnlyWhenTheHostSaysTrue) {

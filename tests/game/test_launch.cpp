@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "game/app/globals.h"
 #include "game/app/layout.h"
@@ -43,6 +45,58 @@ TEST_F(AppTest, FirstLaunchSeedsTheStoreAndLoadsTheSeededSettings) {
     EXPECT_FALSE(isAdmobTimerStart);
     EXPECT_EQ(SECOND_AFTER_AD, 60);
 }
+
+TEST_F(AppTest, FirstLaunchWritesItsSeededSettingsInOneWrite) {
+    boot();
+    // How many writes the store had made when each key was set.
+    std::map<std::string, uint64_t> writesBefore;
+    eng::store().setWriteObserver(
+        [&](const std::string& key, const eng::StoreValue&) { writesBefore[key] = eng::store().fileWrites(); });
+    launch();
+    const char* seeded[] = {"isGamePlayFirstTime", "isGamePlayFirstTimeStart", "isGameLaunchFirstTime1",
+                            "isSpinEnable",        "IsRivewDone",              "PrvDate",
+                            "SFXSound",            "MusicSound",               "isMusicOn",
+                            "isSoundOn",           "isAdmobEnable"};
+    const uint64_t atSeeding = writesBefore.at("isGamePlayFirstTime");
+    for (const char* key : seeded) EXPECT_EQ(writesBefore.at(key), atSeeding) << key;
+    EXPECT_EQ(writesBefore.at("GameStartNewDay"), atSeeding + 1);
+    // "AdScale", "IsVideoComplated", the seeding, "GameStartNewDay", "AdCounter", "OpenAdCounter"
+    // and "SECOND_AFTER_AD": each once.
+    EXPECT_EQ(eng::store().fileWrites(), 7u);
+}
+
+struct LaterLaunchCase {
+    const char* what;
+    int32_t lastLaunchSecondsAgo;  // when "AdCounter" and "OpenAdCounter" were last set
+    uint64_t writes;
+};
+
+class LaterLaunchWrites : public AppTest, public ::testing::WithParamInterface<LaterLaunchCase> {};
+
+// A later launch rewrites the same launch values: only the ad counters, which follow the clock,
+// change.
+TEST_P(LaterLaunchWrites, OnlyValuesThatChangeAreWritten) {
+    const LaterLaunchCase c = GetParam();
+    boot();
+    seedStore([&](eng::KeyValueStore& s) {
+        s.setBool("isGameLaunchFirstTime1", true);
+        s.setFloat("AdScale", 1.f);
+        s.setBool("IsVideoComplated", false);
+        s.setInt("GameStartNewDay", 0);
+        s.setInt("SECOND_AFTER_AD", 60);
+        s.setInt("AdCounter", nowSecs() - c.lastLaunchSecondsAgo - 60);
+        s.setInt("OpenAdCounter", nowSecs() - c.lastLaunchSecondsAgo - 60);
+    });
+    launch();
+    EXPECT_EQ(eng::store().fileWrites(), c.writes);
+    EXPECT_EQ(storeFile().getInt("AdCounter"), nowSecs() - 60);
+    EXPECT_EQ(storeFile().getInt("OpenAdCounter"), nowSecs() - 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launch, LaterLaunchWrites,
+                         ::testing::Values(LaterLaunchCase{"an_hour_later", 3600, 2},
+                                           LaterLaunchCase{"within_the_same_second", 0, 0}),
+                         apptest::NameOfCase());
 
 TEST_F(AppTest, LaterLaunchKeepsThePlayersSettings) {
     boot();
