@@ -1,7 +1,6 @@
 #include "game/scenes/LevelScreen.h"
 
 #include <cstdio>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
