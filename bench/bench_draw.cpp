@@ -5,7 +5,11 @@
 //   build/dev/bench/bench_draw
 //
 // BM_EngineVsRaw runs both in turn in every iteration and reports each one's milliseconds per
-// frame and their ratio; BM_Engine and BM_Raw time each alone.
+// frame and their ratio; BM_Engine and BM_Raw time each alone. Arguments: the pictures' side in
+// pixels and how many pictures the sprites take in turn. One picture is one batch; two in turn
+// make every sprite a batch of its own (the raw loop then hands SDL one call per sprite too). At a
+// side of 1 pixel the filling costs next to nothing, so what is left is the engine's own work per
+// sprite and per batch.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -36,10 +40,10 @@ struct SpriteData {
     SDL_Color tint;
 };
 
-// A picture with a soft round edge, so blending does real work.
-std::string writePicture(const std::filesystem::path& dir, int side) {
+// A picture with a soft round edge, so blending does real work; `variant` tells same-sized ones apart.
+std::string writePicture(const std::filesystem::path& dir, int side, int variant) {
     std::filesystem::create_directories(dir);
-    const std::string name = "ball" + std::to_string(side) + ".png";
+    const std::string name = "ball" + std::to_string(side) + "_" + std::to_string(variant) + ".png";
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
@@ -48,7 +52,7 @@ std::string writePicture(const std::filesystem::path& dir, int side) {
             const float r = std::sqrt(dx * dx + dy * dy) * 2.f;
             p[0] = static_cast<unsigned char>(255 * x / side);
             p[1] = static_cast<unsigned char>(255 * y / side);
-            p[2] = 200;
+            p[2] = static_cast<unsigned char>(200 - 50 * variant);
             p[3] = static_cast<unsigned char>(r >= 1.f ? 0 : 255 * std::min(1.f, (1.f - r) * 4.f));
         }
     IMG_SavePNG(s, (dir / name).string().c_str());
@@ -68,18 +72,20 @@ std::vector<SpriteData> makeSprites() {
     return out;
 }
 
-// The engine side: the director, a scene of sprites and the headless canvas.
+// The engine side: the director, a scene of sprites and the headless canvas. Sprite i shows
+// picture i % pictures.
 struct EngineSide {
-    explicit EngineSide(int side) : canvas({float(kWidth), float(kHeight)}) {
+    EngineSide(int side, int pictureCount) : canvas({float(kWidth), float(kHeight)}) {
         auto& d = eng::Director::instance();
         d.createView("bench", {float(kWidth), float(kHeight)});
         d.setDesignResolutionSize(kWidth, kHeight, eng::ResolutionPolicy::ExactFit);
         dir = std::filesystem::temp_directory_path() / ("velvetora-bench-draw-" + std::to_string(::getpid()));
-        picture = writePicture(dir, side);
+        for (int k = 0; k < pictureCount; ++k) pictures.push_back(writePicture(dir, side, k));
         eng::files().addSearchPath(dir.string());
         scene = eng::Scene::create();
+        size_t i = 0;
         for (const SpriteData& s : makeSprites()) {
-            eng::Sprite* sp = eng::Sprite::create(picture);
+            eng::Sprite* sp = eng::Sprite::create(pictures[i++ % pictures.size()]);
             sp->setPosition(s.x, s.y);
             sp->setRotation(s.degrees);
             sp->setColor({s.tint.r, s.tint.g, s.tint.b});
@@ -97,25 +103,29 @@ struct EngineSide {
 
     eng::backends::HeadlessCanvas canvas;
     std::filesystem::path dir;
-    std::string picture;
+    std::vector<std::string> pictures;
     eng::Scene* scene = nullptr;
 };
 
-// The raw side: an SDL software renderer on its own surface, the same picture, and the same
-// sprites turned into triangles by hand, all in one geometry call.
+// The raw side: an SDL software renderer on its own surface, the same pictures, and the same
+// sprites turned into triangles by hand, one geometry call for each run of sprites that share a
+// picture (all of them, with one picture).
 struct RawSide {
-    RawSide(const std::filesystem::path& file, int side) : sprites(makeSprites()), half(side * 0.5f) {
+    RawSide(const EngineSide& engine, int side) : sprites(makeSprites()), half(side * 0.5f) {
         surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer = SDL_CreateSoftwareRenderer(surface);
-        SDL_Surface* img = IMG_Load(file.string().c_str());
-        texture = SDL_CreateTextureFromSurface(renderer, img);
-        SDL_FreeSurface(img);
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        for (const std::string& name : engine.pictures) {
+            SDL_Surface* img = IMG_Load((engine.dir / name).string().c_str());
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, img);
+            SDL_FreeSurface(img);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            textures.push_back(texture);
+        }
         verts.resize(sprites.size() * 6);
     }
     ~RawSide() {
-        SDL_DestroyTexture(texture);
+        for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
         SDL_DestroyRenderer(renderer);
         SDL_FreeSurface(surface);
     }
@@ -140,7 +150,13 @@ struct RawSide {
             v[5] = {tr, s.tint, {1, 0}};
             v += 6;
         }
-        SDL_RenderGeometry(renderer, texture, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+        const size_t n = textures.size();
+        if (n == 1) {
+            SDL_RenderGeometry(renderer, textures[0], verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+        } else {
+            for (size_t i = 0; i < sprites.size(); ++i)
+                SDL_RenderGeometry(renderer, textures[i % n], verts.data() + i * 6, 6, nullptr, 0);
+        }
         SDL_RenderFlush(renderer);
     }
 
@@ -148,12 +164,12 @@ struct RawSide {
     float half;
     SDL_Surface* surface = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    std::vector<SDL_Texture*> textures;
     std::vector<SDL_Vertex> verts;
 };
 
 void BM_Engine(benchmark::State& state) {
-    EngineSide engine(static_cast<int>(state.range(0)));
+    EngineSide engine(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     engine.frame();  // uploads the picture
     for (auto _ : state) engine.frame();
     state.counters["sprites"] = kSprites;
@@ -161,8 +177,8 @@ void BM_Engine(benchmark::State& state) {
 
 void BM_Raw(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
-    EngineSide engine(side);  // only for the picture file
-    RawSide raw(engine.dir / engine.picture, side);
+    EngineSide engine(side, static_cast<int>(state.range(1)));  // only for the picture files
+    RawSide raw(engine, side);
     raw.frame();
     for (auto _ : state) raw.frame();
     state.counters["sprites"] = kSprites;
@@ -171,8 +187,8 @@ void BM_Raw(benchmark::State& state) {
 void BM_EngineVsRaw(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     const int side = static_cast<int>(state.range(0));
-    EngineSide engine(side);
-    RawSide raw(engine.dir / engine.picture, side);
+    EngineSide engine(side, static_cast<int>(state.range(1)));
+    RawSide raw(engine, side);
     engine.frame();
     raw.frame();
     double engineSeconds = 0.0, rawSeconds = 0.0;
@@ -193,7 +209,14 @@ void BM_EngineVsRaw(benchmark::State& state) {
 
 }  // namespace
 
-// Argument: the pictures' side in pixels.
-BENCHMARK(BM_Engine)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineVsRaw)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+namespace {
+// Arguments: the pictures' side in pixels, the pictures in turn (1: one batch; 2: a batch a sprite).
+void drawCases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"side", "pictures"})->Args({32, 1})->Args({64, 1})->Args({1, 1})->Args({1, 2})->Args({32, 2});
+    b->Unit(benchmark::kMillisecond);
+}
+}  // namespace
+
+BENCHMARK(BM_Engine)->Apply(drawCases);
+BENCHMARK(BM_Raw)->Apply(drawCases);
+BENCHMARK(BM_EngineVsRaw)->Apply(drawCases)->MinTime(2.0);

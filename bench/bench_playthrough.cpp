@@ -1,8 +1,10 @@
 // The whole game as the tour plays it: the tour's scripts (apps/tours/*.script, in the order of
-// their names) run by `velvetora --headless --script`, without their screenshots, so nothing is
-// drawn. Each iteration is one run of the executable in a fresh data folder with a fixed clock and
-// seed (in memory: see scratchRoot). Reported in multiples of real time (x_real_time: game seconds over
-// wall seconds); the launch alone (an empty script) shows what of that is start-up and tear-down.
+// their names) run by `velvetora --headless --script`. Without their screenshots nothing is drawn;
+// with them every stop is drawn and written as a PNG file (into the work folder), on the software
+// renderer or the GPU path (--renderer). Each iteration is one run of the executable in a fresh
+// data folder with a fixed clock and seed (in memory: see scratchRoot). Reported in multiples of real
+// time (x_real_time: game seconds over wall seconds); the launch alone (an empty script) shows what
+// of that is start-up and tear-down. Target with screenshots: 200 x real time.
 //
 // VELVETORA_BENCH_EXE names another executable to time (an older build, for a before-and-after).
 #include <benchmark/benchmark.h>
@@ -44,8 +46,9 @@ const fs::path& workDir() {
     return dir.path;
 }
 
-// The tour's scripts joined in name order, without the screenshot lines.
-std::string tourWithoutScreenshots() {
+// The tour's scripts joined in name order: without the screenshot lines, or with them writing
+// into `shots`.
+std::string tour(const fs::path& shots = {}) {
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(VELVETORA_TOUR_DIR))
         if (e.path().extension() == ".script") files.push_back(e.path());
@@ -57,7 +60,9 @@ std::string tourWithoutScreenshots() {
             std::istringstream words(line);
             std::string first;
             words >> first;
+            std::string file;
             if (first != "screenshot") out += line + "\n";
+            else if (!shots.empty() && words >> file) out += "screenshot " + (shots / fs::path(file).filename()).string() + "\n";
         }
     }
     return out;
@@ -85,13 +90,13 @@ std::string executable() {
 }
 
 // One run of the executable; its exit code, or -1 when it could not run.
-int runVelvetora(const std::string& script, const fs::path& dataDir) {
+int runVelvetora(const std::string& script, const fs::path& dataDir, const std::string& renderer) {
     const std::string exe = executable();
     std::error_code ec;
     fs::remove_all(dataDir, ec);
     fs::create_directories(dataDir);
     std::vector<std::string> args{exe, "--headless", "--script", script, "--data-dir",
-                                  dataDir.string(), "--clock", "1766400000000", "--seed", "1"};
+                                  dataDir.string(), "--clock", "1766400000000", "--seed", "1", "--renderer", renderer};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -109,14 +114,14 @@ int runVelvetora(const std::string& script, const fs::path& dataDir) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void playScript(benchmark::State& state, const std::string& text) {
+void playScript(benchmark::State& state, const std::string& text, const std::string& renderer = "auto") {
     const fs::path file = workDir() / "play.script";
     std::ofstream(file) << text;
     const double game = gameSeconds(text);
     double wall = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int code = runVelvetora(file.string(), workDir() / "data");
+        const int code = runVelvetora(file.string(), workDir() / "data", renderer);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         wall += seconds;
@@ -130,8 +135,23 @@ void playScript(benchmark::State& state, const std::string& text) {
     if (game > 0.0) state.counters["x_real_time"] = game * static_cast<double>(state.iterations()) / wall;
 }
 
-void BM_TourHeadlessWithoutDrawing(benchmark::State& state) { playScript(state, tourWithoutScreenshots()); }
+void BM_TourHeadlessWithoutDrawing(benchmark::State& state) { playScript(state, tour()); }
 BENCHMARK(BM_TourHeadlessWithoutDrawing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Every screenshot of the tour drawn and written; the argument names the renderer.
+void BM_TourHeadlessWithScreenshots(benchmark::State& state, const std::string& renderer) {
+    const fs::path shots = workDir() / "shots";
+    fs::create_directories(shots);
+    playScript(state, tour(shots), renderer);
+}
+BENCHMARK_CAPTURE(BM_TourHeadlessWithScreenshots, software, std::string("software"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TourHeadlessWithScreenshots, gles2, std::string("gles2"))
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up and tear-down: the launch hook, the store, the host, and nothing played.
 void BM_LaunchOnly(benchmark::State& state) { playScript(state, "# nothing\n"); }

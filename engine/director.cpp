@@ -9,6 +9,7 @@
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
+#include "engine/texture.h"
 
 namespace eng {
 
@@ -189,6 +190,7 @@ void Director::stepFrame() {
     ++frames_;
     gameTime_ += dt;
     setCurrentFrameStamp(frames_);
+    preparePreloadedPictures();
     deliverInput();
     actionManager().update(dt);
     scheduler().update(dt);
@@ -196,6 +198,23 @@ void Director::stepFrame() {
     if (drawer_ && running_) drawer_->drawFrame(running_, overlay_);
     setCurrentFrameStamp(0);
     pool().drain();
+}
+
+void Director::preparePreloadedPictures() {
+    for (TexturePtr& t : textureCache().adoptPreloaded()) uploads_.push_back(t);
+    if (!drawer_) {
+        uploads_.clear();  // drawing uploads them when it comes to them
+        return;
+    }
+    constexpr size_t kBytesPerFrame = size_t{12} << 20;
+    size_t sent = 0;
+    while (!uploads_.empty() && sent < kBytesPerFrame) {
+        const TexturePtr t = uploads_.front().lock();
+        uploads_.pop_front();
+        if (!t || !t->valid()) continue;
+        drawer_->prepareTexture(*t);
+        sent += static_cast<size_t>(t->width) * static_cast<size_t>(t->height) * 4;
+    }
 }
 
 int64_t Director::wallClockMillis() const {

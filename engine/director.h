@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/events.h"
@@ -14,6 +15,7 @@ namespace eng {
 class Node;
 class Scene;
 class DrawContext;
+struct Texture;
 
 struct SurfaceAttributes {
     int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8, multisamples = 0;
@@ -26,6 +28,9 @@ class FrameDrawer {
 public:
     virtual ~FrameDrawer() = default;
     virtual void drawFrame(Scene* scene, Node* overlay) = 0;
+    // Readies a picture for drawing (its upload to the GPU) ahead of its first draw; drawing does
+    // it anyway for pictures never prepared.
+    virtual void prepareTexture(const Texture&) {}
 };
 
 class Director {
@@ -107,6 +112,10 @@ private:
     void deliverInput();
     void swapScenes();
     void enter(Scene* s);
+    // Pictures a worker decoded ahead of need (TextureCache::preload) enter the cache and go to the
+    // frame drawer for upload, a few megabytes a frame, before the frame's actions (and so before
+    // any swap they ask for).
+    void preparePreloadedPictures();
 
     bool hasView_ = false;
     std::string viewName_;
@@ -139,6 +148,7 @@ private:
     };
     std::deque<InputEvent> input_;
     std::function<int64_t()> wallClock_;
+    std::deque<std::weak_ptr<Texture>> uploads_;
 };
 
 }  // namespace eng

@@ -94,6 +94,10 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::vector<std::uint8_t> FileUtils::readFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
+    return readPath(path);
+}
+
+std::vector<std::uint8_t> FileUtils::readPath(const std::string& path) {
     std::string text;
     const FileRead r = readRegularFile(path, kLargestAsset, text);
     if (r.result != ReadResult::Ok) {

@@ -37,6 +37,8 @@ public:
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // The whole file named by an asset name; empty when it is not found or cannot be read.
     std::vector<std::uint8_t> readFile(const std::string& name) const;
+    // The whole file at a full path (any thread: touches no search path); empty when unreadable.
+    static std::vector<std::uint8_t> readPath(const std::string& path);
 
     // Absolute and always ending with '/'.
     const std::string& writablePath() const { return writablePath_; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test (clang and its runtime for the
-# fuzz targets' libFuzzer) and generate its assets.
+# fuzz targets' libFuzzer; Mesa's EGL and GLES2 for the GPU renderer headless: SDL's offscreen
+# driver on llvmpipe) and generate its assets.
 # Idempotent: quiet when everything is already there.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
   clang libclang-rt-14-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2

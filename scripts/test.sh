@@ -22,6 +22,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # Tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# The drawing tests run a second time on GLES2 (the "gles2:" tests, SDL's offscreen driver with
+# Mesa's EGL); here that renderer must be there, so that a missing one fails rather than skips.
+export VELVETORA_TEST_REQUIRE_GPU="${VELVETORA_TEST_REQUIRE_GPU:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 

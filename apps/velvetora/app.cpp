@@ -283,25 +283,46 @@ bool Session::openView() {
             if (fit.width > 0.f && fit.height > 0.f) frame = fit;
         }
         window_ = std::make_unique<eng::backends::SdlWindow>();
-        if (!window_->open(AppDelegate::kViewName, frame, true))
+        if (!window_->open(AppDelegate::kViewName, frame, true, rendererChoice()))
             return fail(kExitFailure, "cannot open a window (" + window_->lastError() + "); try --headless");
+        sayRenderer(window_->rendererName(), window_->fallbackReason());
         frame = window_->frameSize();
         // What the window reports about its own creation (shown, and with some drivers hidden and
         // shown again while its renderer is made) is not the player's doing: let it pass unheard.
         eng::backends::WindowEvents none;
         window_->pumpEvents(none);
     } else {
-        canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame);
+        canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame, rendererChoice());
+        if (!canvas_->ok() && opts_.renderer != "auto")
+            return fail(kExitFailure, "cannot draw with " + opts_.renderer + ": " + canvas_->fallbackReason());
         if (!canvas_->ok()) say("no off-screen canvas could be made; screenshots will fail");
+        sayRenderer(canvas_->ok() ? canvas_->rendererName() : "none", canvas_->fallbackReason());
     }
     d.createView(AppDelegate::kViewName, frame, delegate_->surfaceAttributes());
     if (window_) d.setFrameDrawer(window_->drawer());
 #else
     if (!opts_.headless) return fail(kExitFailure, "this build has no window backend; try --headless");
+    if (opts_.renderer != "auto") return fail(kExitFailure, "this build has no renderer; --renderer needs one");
+    trace_.renderer("none", "");
     d.createView(AppDelegate::kViewName, frame, delegate_->surfaceAttributes());
 #endif
     return true;
 }
+
+#if VELVETORA_HAVE_SDL
+eng::backends::RendererChoice Session::rendererChoice() const {
+    eng::backends::RendererChoice c = eng::backends::RendererChoice::Auto;
+    eng::backends::parseRendererChoice(opts_.renderer, &c);
+    return c;
+}
+
+// The trace's first line names what draws; auto settling for less says so once.
+void Session::sayRenderer(const std::string& name, const std::string& fallback) {
+    trace_.renderer(name, fallback);
+    if (!fallback.empty() && opts_.renderer == "auto")
+        say("no GLES2 renderer (" + fallback + "); drawing with the " + name + " renderer");
+}
+#endif
 
 void Session::installSound() {
     std::unique_ptr<eng::AudioBackend> sound;
@@ -371,7 +392,8 @@ bool Session::screenshot(const std::string& file, std::string* error) {
 #else
     eng::Director& d = eng::Director::instance();
     const eng::Size frame = d.getFrameSize();
-    if (!canvas_ || !(canvas_->frameSize() == frame)) canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame);
+    if (!canvas_ || !(canvas_->frameSize() == frame))
+        canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame, rendererChoice());
     if (!canvas_->ok()) {
         *error = "no off-screen canvas of " + std::to_string(static_cast<int>(frame.width)) + "x" +
                  std::to_string(static_cast<int>(frame.height)) + " pixels could be made";
@@ -416,6 +438,14 @@ int runMain(const std::vector<std::string>& args) {
     }
     if (options.help) {
         std::fputs(usage().c_str(), stdout);
+#if VELVETORA_HAVE_SDL
+        const eng::backends::HeadlessCanvas probe({8.f, 8.f}, eng::backends::RendererChoice::Auto);
+        std::printf("\nOn this machine --renderer auto draws with %s%s.\n",
+                    probe.ok() ? probe.rendererName().c_str() : "nothing",
+                    probe.fallbackReason().empty() ? "" : (" (no GPU renderer: " + probe.fallbackReason() + ")").c_str());
+#else
+        std::printf("\nThis build draws nothing (no renderer).\n");
+#endif
         return kExitOk;
     }
     return run(options);

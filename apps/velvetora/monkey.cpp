@@ -34,8 +34,8 @@ constexpr double kStuckSlack = 10.0;
 constexpr double kLongestInputOff = 20.0;
 
 const std::set<std::string>& knownEvents() {
-    static const std::set<std::string> names = {"scene", "host",  "callback", "sound", "sound_stop", "sound_stop_all",
-                                                "music", "volume", "store",   "link",  "log"};
+    static const std::set<std::string> names = {"renderer", "scene",  "host",  "callback", "sound", "sound_stop",
+                                                "sound_stop_all", "music", "volume", "store", "link",  "log"};
     return names;
 }
 

@@ -36,6 +36,9 @@ std::string usage() {
            "  --events N            how many events the monkey plays (default 2000)\n"
            "  --ignore-quit         the game goes on when it asks the host to quit (always so for the\n"
            "                        monkey; replays of its runs need it too)\n"
+           "  --renderer NAME       what draws: gles2 or gl (the GPU; headless through SDL's offscreen\n"
+           "                        driver and EGL), software, or auto: GLES2, else GL, else software\n"
+           "                        (default: auto; the trace's first line names the one that runs)\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -104,7 +107,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             o.help = true;
         } else if (name == "--frame-size" || name == "--data-dir" || name == "--assets" || name == "--seed" || name == "--clock" ||
                    name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
-                   name == "--trace" || name == "--record" || name == "--monkey" || name == "--events") {
+                   name == "--trace" || name == "--record" || name == "--monkey" || name == "--events" ||
+                   name == "--renderer") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
             if (name == "--frame-size") {
                 const size_t x = v.find('x');
@@ -140,6 +144,10 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 o.traceFile = v;
             } else if (name == "--record") {
                 o.recordFile = v;
+            } else if (name == "--renderer") {
+                if (v != "auto" && v != "gles2" && v != "gl" && v != "software")
+                    return fail("--renderer takes auto, gles2, gl or software, got '" + v + "'");
+                o.renderer = v;
             } else if (name == "--monkey") {
                 const auto n = parseInteger(v, 0, 0xFFFFFFFFll);
                 if (!n) return fail("--monkey takes a seed from 0 to 4294967295, got '" + v + "'");

@@ -29,6 +29,7 @@ struct Options {
     std::string scriptFile;
     std::string traceFile;
     std::string recordFile;
+    std::string renderer = "auto";       // auto, gles2, gl or software
     std::optional<uint32_t> monkeySeed;  // --monkey: random play instead of a script
     int64_t monkeyEvents = 2000;
     bool ignoreQuit = false;             // the host's QuitGame is traced but the game goes on (the monkey's way)

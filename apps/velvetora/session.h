@@ -19,6 +19,7 @@
 namespace eng::backends {
 class HeadlessCanvas;
 class SdlWindow;
+enum class RendererChoice;
 }  // namespace eng::backends
 #endif
 
@@ -78,6 +79,10 @@ private:
     void installHost();
     void tearDown();
     std::string outputPath(const std::string& path) const;
+#if VELVETORA_HAVE_SDL
+    eng::backends::RendererChoice rendererChoice() const;
+    void sayRenderer(const std::string& name, const std::string& fallback);
+#endif
 
     // ---- running (frame_loop.cpp) ---------------------------------------------------------------
     // The app is in the background while the player has put it away (a window minimised or hidden,

@@ -33,6 +33,13 @@ std::string scene(const std::string& name) {
     return members([&](JsonWriter& w) { w.key("name").value(name); });
 }
 
+std::string renderer(const std::string& name, const std::string& fallback) {
+    return members([&](JsonWriter& w) {
+        w.key("name").value(name);
+        if (!fallback.empty()) w.key("fallback").value(fallback);
+    });
+}
+
 std::string hostCall(const std::string& method, const std::string& signature, const std::vector<host::Value>& args,
                      const host::CallResult& outcome) {
     return members([&](JsonWriter& w) {

@@ -2,6 +2,9 @@
 // line by line. Every line has "t" (game seconds since the launch hook, 3 decimals), "frame"
 // (frames run so far) and "ev":
 //
+//   {"ev":"renderer","name":"gles2"}     the first line: what draws (gles2, gl, software; "none" in a
+//                                        build without drawing), with "fallback" when auto settled
+//                                        for less than GLES2 and why
 //   {"ev":"scene","name":"MainScreen"}                       a scene swap (name: its layer class)
 //   {"ev":"host","method":"NetworkisConnected","sig":"()Z","args":[],"found":true,"result":true}
 //                                                  (every call, found or not; "result" when one came back)
@@ -35,6 +38,7 @@ namespace app {
 // The fields of each event after "ev" (without braces), for the trace and for tests.
 namespace trace_fields {
 std::string scene(const std::string& name);
+std::string renderer(const std::string& name, const std::string& fallback);
 std::string hostCall(const std::string& method, const std::string& signature, const std::vector<host::Value>& args,
                      const host::CallResult& outcome);
 std::string callback(const std::string& name, const std::vector<host::Value>& args, const host::Value& result);
@@ -72,6 +76,9 @@ public:
     void write(std::string_view ev, const std::string& fields);
 
     void scene(const std::string& name) { write("scene", trace_fields::scene(name)); }
+    void renderer(const std::string& name, const std::string& fallback) {
+        write("renderer", trace_fields::renderer(name, fallback));
+    }
     void hostCall(const std::string& method, const std::string& signature, const std::vector<host::Value>& args,
                   const host::CallResult& outcome) {
         write("host", trace_fields::hostCall(method, signature, args, outcome));

@@ -12,7 +12,6 @@
 #include "engine/backends/sdl_surface.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
-#include "engine/image_encoder.h"
 
 namespace eng::backends {
 
@@ -117,11 +116,7 @@ public:
     }
 
     bool writePng(const std::string& path, const unsigned char* rgba, int width, int height) override {
-        if (!rgba || width <= 0 || height <= 0) return false;
-        std::string why;
-        const bool ok = writePngFile(path, rgba, width, height, PngLayout::Rgba, &why);
-        if (!ok) std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
-        return ok;
+        return writeRgbaPng(path, rgba, width, height);
     }
 
 private:

@@ -54,6 +54,15 @@ int roundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), token_(std::make_shared<RendererToken>()) {
     batch_.reserve(6 * 1024);
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info_) != 0) info_ = SDL_RendererInfo{};
+    // SDL's software rasteriser snaps texture coordinates to whole texels, so a corner cut at the
+    // frame's edge would shift the picture by up to a texel there; it bounds its own work to the
+    // clip anyway. The GPU ones interpolate in floating point: cutting changes nothing they show.
+    cutsExactly_ = (info_.flags & SDL_RENDERER_SOFTWARE) == 0 && renderer_ != nullptr;
+    // GPU renderers take our RGBA bytes as they are (GL_RGBA); the software one draws from ARGB.
+    for (Uint32 i = 0; i < info_.num_texture_formats; ++i)
+        if (info_.texture_formats[i] == SDL_PIXELFORMAT_RGBA32 && (info_.flags & SDL_RENDERER_SOFTWARE) == 0)
+            uploadFormat_ = SDL_PIXELFORMAT_RGBA32;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -63,6 +72,8 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::begin(Size design, Color4B clear) {
+    ++stamp_;
+    submitted_ = 0;
     batch_.clear();
     batchTex_ = nullptr;
     clips_.clear();
@@ -78,6 +89,7 @@ void SdlRenderer::begin(Size design, Color4B clear) {
 
 void SdlRenderer::finish() {
     flush();
+    const DriverCalls calls;
     SDL_RenderFlush(renderer_);
 }
 
@@ -92,6 +104,10 @@ void SdlRenderer::drawFrame(Scene* scene, Node* overlay) {
 }
 
 // ---- pictures -------------------------------------------------------------------------------
+
+void SdlRenderer::prepareTexture(const Texture& tex) {
+    if (tex.valid()) textureFor(tex);
+}
 
 SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     // backendData is the backend's own (mutable) slot on the shared picture.
@@ -125,8 +141,7 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     if (up->tex) SDL_QueryTexture(up->tex, nullptr, nullptr, &w, &h);
     if (!up->tex || w != tex.width || h != tex.height) {
         if (up->tex) SDL_DestroyTexture(up->tex);
-        up->tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tex.width,
-                                    tex.height);
+        up->tex = SDL_CreateTexture(renderer_, uploadFormat_, SDL_TEXTUREACCESS_STATIC, tex.width, tex.height);
         if (!up->tex) {
             std::fprintf(stderr, "engine: cannot make picture \"%s\": %s\n", tex.name.c_str(), SDL_GetError());
             up->failed = true;
@@ -134,10 +149,14 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
         }
         SDL_SetTextureScaleMode(up->tex, SDL_ScaleModeLinear);
     }
-    std::vector<unsigned char> argb(need);
-    SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
-                      SDL_PIXELFORMAT_ARGB8888, argb.data(), tex.width * 4);
-    SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+    if (uploadFormat_ == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(up->tex, nullptr, tex.pixels->data(), tex.width * 4);
+    } else {
+        std::vector<unsigned char> argb(need);
+        SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
+                          uploadFormat_, argb.data(), tex.width * 4);
+        SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+    }
     up->revision = tex.revision;
     return up->tex;
 }
@@ -156,29 +175,105 @@ SDL_Vertex* SdlRenderer::reserve(SDL_Texture* tex, BlendMode blend, size_t n) {
 void SdlRenderer::flush() {
     if (batch_.empty()) return;
     const SDL_BlendMode mode = sdlBlend(batchBlend_);
+    const DriverCalls calls;
     if (batchTex_)
         SDL_SetTextureBlendMode(batchTex_, mode);
     else
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, batchTex_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    submitted_ += batch_.size();
+    ++stamp_;
     batch_.clear();
 }
 
 void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float w, float h, SDL_Color color,
                        float u0, float v0, float u1, float v1) {
-    // Corners of (0, 0, w, h): bottom-left, bottom-right, top-left, top-right. The picture's top
-    // row (v0) belongs to the top edge y = h.
-    const float blx = m.tx, bly = m.ty;
-    const float brx = m.a * w + m.tx, bry = m.b * w + m.ty;
-    const float tlx = m.c * h + m.tx, tly = m.d * h + m.ty;
-    const float trx = m.a * w + m.c * h + m.tx, try_ = m.b * w + m.d * h + m.ty;
+    // Corners of (0, 0, w, h): bottom-left, bottom-right, top-right, top-left (in turn round the
+    // edge). The picture's top row (v0) belongs to the top edge y = h.
+    const Corner c[4] = {{m.tx, m.ty, u0, v1},
+                         {m.a * w + m.tx, m.b * w + m.ty, u1, v1},
+                         {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v0},
+                         {m.c * h + m.tx, m.d * h + m.ty, u0, v0}};
+    if (clipGeometry_) {
+        float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+        for (const Corner& k : c) {
+            minX = std::min(minX, k.x);
+            maxX = std::max(maxX, k.x);
+            minY = std::min(minY, k.y);
+            maxY = std::max(maxY, k.y);
+        }
+        // What can be seen: the output, or the clip inside it.
+        float x0 = 0.f, y0 = 0.f, x1 = static_cast<float>(outW_), y1 = outH_;
+        if (!clips_.empty()) {
+            const SDL_Rect& r = clips_.back().rect;
+            x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+            x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
+        }
+        if (!(maxX > x0 && minX < x1 && maxY > y0 && minY < y1)) return;
+        const float W = static_cast<float>(outW_);
+        if (cutsExactly_ && (minX < 0.f || maxX > W || minY < 0.f || maxY > outH_)) {
+            clippedQuad(tex, blend, c, color);
+            return;
+        }
+    }
     SDL_Vertex* v = reserve(tex, blend, 6);
-    v[0] = {{blx, bly}, color, {u0, v1}};
-    v[1] = {{brx, bry}, color, {u1, v1}};
-    v[2] = {{tlx, tly}, color, {u0, v0}};
+    v[0] = {{c[0].x, c[0].y}, color, {c[0].u, c[0].v}};
+    v[1] = {{c[1].x, c[1].y}, color, {c[1].u, c[1].v}};
+    v[2] = {{c[3].x, c[3].y}, color, {c[3].u, c[3].v}};
     v[3] = v[2];
     v[4] = v[1];
-    v[5] = {{trx, try_}, color, {u1, v0}};
+    v[5] = {{c[2].x, c[2].y}, color, {c[2].u, c[2].v}};
+}
+
+void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color) {
+    // The quad cut to the output, one edge at a time (a convex polygon stays convex: at most 8
+    // corners). Positions and texture coordinates are affine along every edge, so the cut points
+    // take their coordinates by linear interpolation, exactly.
+    Corner a[8], b[8];
+    int n = 4;
+    std::copy(corners, corners + 4, a);
+    const float W = static_cast<float>(outW_);
+    auto cut = [&](auto inside, auto at) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const Corner& p = a[i];
+            const Corner& q = a[(i + 1) % n];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin) b[m++] = p;
+            if (pin != qin) b[m++] = at(p, q);
+        }
+        n = m;
+        std::copy(b, b + m, a);
+    };
+    auto lerp = [](const Corner& p, const Corner& q, float t) {
+        return Corner{p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t, p.u + (q.u - p.u) * t, p.v + (q.v - p.v) * t};
+    };
+    auto atX = [&](float edge) {
+        return [&lerp, edge](const Corner& p, const Corner& q) {
+            Corner r = lerp(p, q, (edge - p.x) / (q.x - p.x));
+            r.x = edge;
+            return r;
+        };
+    };
+    auto atY = [&](float edge) {
+        return [&lerp, edge](const Corner& p, const Corner& q) {
+            Corner r = lerp(p, q, (edge - p.y) / (q.y - p.y));
+            r.y = edge;
+            return r;
+        };
+    };
+    cut([](const Corner& p) { return p.x >= 0.f; }, atX(0.f));
+    if (n >= 3) cut([W](const Corner& p) { return p.x <= W; }, atX(W));
+    if (n >= 3) cut([](const Corner& p) { return p.y >= 0.f; }, atY(0.f));
+    if (n >= 3) cut([this](const Corner& p) { return p.y <= outH_; }, atY(outH_));
+    if (n < 3) return;
+    SDL_Vertex* v = reserve(tex, blend, static_cast<size_t>(n - 2) * 3);
+    auto vertex = [&](const Corner& k) { return SDL_Vertex{{k.x, k.y}, color, {k.u, k.v}}; };
+    for (int i = 1; i + 1 < n; ++i) {
+        *v++ = vertex(a[0]);
+        *v++ = vertex(a[i]);
+        *v++ = vertex(a[i + 1]);
+    }
 }
 
 // ---- DrawContext ----------------------------------------------------------------------------
@@ -216,11 +311,28 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
     }
     count -= count % 3;
     SDL_Vertex* out = reserve(t, blend, count);
-    for (size_t i = 0; i < count; ++i) {
-        out[i].position = {v[i].pos.x * sx_, outH_ - v[i].pos.y * sy_};
-        out[i].color = {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
-        out[i].tex_coord = {v[i].uv.x, v[i].uv.y};
+    const float W = static_cast<float>(outW_);
+    size_t kept = 0;
+    for (size_t i = 0; i < count; i += 3) {
+        SDL_Vertex* tri = out + kept;
+        for (size_t k = 0; k < 3; ++k) {
+            const DrawVertex& in = v[i + k];
+            tri[k].position = {in.pos.x * sx_, outH_ - in.pos.y * sy_};
+            tri[k].color = {in.color.r, in.color.g, in.color.b, in.color.a};
+            tri[k].tex_coord = {in.uv.x, in.uv.y};
+        }
+        // A triangle wholly beyond one edge of the output shows nothing.
+        if (clipGeometry_) {
+            const SDL_FPoint& p = tri[0].position;
+            const SDL_FPoint& q = tri[1].position;
+            const SDL_FPoint& r = tri[2].position;
+            if ((p.x <= 0.f && q.x <= 0.f && r.x <= 0.f) || (p.x >= W && q.x >= W && r.x >= W) ||
+                (p.y <= 0.f && q.y <= 0.f && r.y <= 0.f) || (p.y >= outH_ && q.y >= outH_ && r.y >= outH_))
+                continue;
+        }
+        kept += 3;
     }
+    batch_.resize(static_cast<size_t>(out - batch_.data()) + kept);
 }
 
 void SdlRenderer::pushClip(const Rect& r) {

@@ -1,18 +1,40 @@
 // The one renderer behind the window, the headless canvas and render targets: the engine's
 // DrawContext on top of an SDL_Renderer. Every picture goes to SDL as textured triangles
 // (SDL_RenderGeometry); consecutive triangles with the same picture and blend mode travel in
-// one call. Internal to the SDL backend.
+// one call. Quads wholly outside the output (or the clip) are not handed over; on the GPU
+// renderers quads crossing the output's edge are cut to it, their texture coordinates following
+// exactly (the mapping is affine). Internal to the SDL backend.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/draw.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace eng::backends {
+
+// Held around calls into SDL's renderer and the GL driver beneath it. In the sanitizer build what
+// the driver allocates meanwhile is left out of the leak check: Mesa keeps, and loses as it is
+// unloaded, memory of its own (option strings, compiler state) that is not ours to free. Our own
+// allocations are made outside these calls and are checked as ever.
+struct DriverCalls {
+#if defined(__SANITIZE_ADDRESS__)
+    DriverCalls() { __lsan_disable(); }
+    ~DriverCalls() { __lsan_enable(); }
+#else
+    DriverCalls() {}  // NOLINT: user-provided, so that a guard never counts as unused
+#endif
+    DriverCalls(const DriverCalls&) = delete;
+    DriverCalls& operator=(const DriverCalls&) = delete;
+};
 
 // Lives as long as its renderer: pictures uploaded into a renderer refer to it weakly, so a
 // picture that outlives the renderer never touches the renderer's freed textures.
@@ -27,6 +49,14 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
     SDL_Renderer* sdl() const { return renderer_; }
+    // SDL's name of the renderer: "software", "opengles2", "opengl", ...
+    const char* name() const { return info_.name ? info_.name : ""; }
+    // Changes whenever something may have been drawn (a begin, a hand-over to SDL).
+    uint64_t stamp() const { return stamp_; }
+    // Off: every quad goes to SDL whole, as SDL would draw it without our cutting (comparisons).
+    void setGeometryClipping(bool on) { clipGeometry_ = on; }
+    // Vertices handed to SDL since the last begin.
+    size_t verticesSubmitted() const { return submitted_; }
 
     // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
     // world space mapped onto the whole output (each axis on its own).
@@ -36,6 +66,7 @@ public:
 
     // FrameDrawer: the running scene, then the overlay outside the scene's transform.
     void drawFrame(Scene* scene, Node* overlay) override;
+    void prepareTexture(const Texture& tex) override;
 
     void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) override;
     void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) override;
@@ -53,6 +84,10 @@ private:
     void applyClip();
     void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, float w, float h, SDL_Color color,
               float u0, float v0, float u1, float v1);
+    struct Corner {
+        float x, y, u, v;  // output pixels; texture coordinates
+    };
+    void clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color);
     Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outH_}; }
 
     SDL_Renderer* renderer_;
@@ -69,6 +104,13 @@ private:
         bool empty;
     };
     std::vector<Clip> clips_;
+
+    SDL_RendererInfo info_{};
+    Uint32 uploadFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    uint64_t stamp_ = 0;
+    size_t submitted_ = 0;
+    bool clipGeometry_ = true;
+    bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
 };
 
 }  // namespace eng::backends

@@ -4,47 +4,119 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/backends/sdl_renderer.h"
 #include "engine/backends/sdl_surface.h"
 
 namespace eng::backends {
 
+// ---- renderer choice ------------------------------------------------------------------------
+
+const char* rendererChoiceName(RendererChoice choice) {
+    switch (choice) {
+        case RendererChoice::Auto: return "auto";
+        case RendererChoice::Gles2: return "gles2";
+        case RendererChoice::Gl: return "gl";
+        case RendererChoice::Software: return "software";
+    }
+    return "auto";
+}
+
+bool parseRendererChoice(const std::string& text, RendererChoice* out) {
+    for (RendererChoice c : {RendererChoice::Auto, RendererChoice::Gles2, RendererChoice::Gl, RendererChoice::Software})
+        if (text == rendererChoiceName(c)) {
+            if (out) *out = c;
+            return true;
+        }
+    return false;
+}
+
+namespace {
+
+int frameDimension(float v) { return std::isfinite(v) && v >= 1.f && v <= 16384.f ? static_cast<int>(v) : 0; }
+
+// Our name for one of SDL's renderers.
+std::string shortRendererName(const std::string& sdlName) {
+    if (sdlName == "opengles2") return "gles2";
+    if (sdlName == "opengl") return "gl";
+    return sdlName;
+}
+
+// The GPU renderers a choice may use, in the order tried.
+std::vector<const char*> gpuDrivers(RendererChoice choice) {
+    switch (choice) {
+        case RendererChoice::Auto: return {"opengles2", "opengl"};
+        case RendererChoice::Gles2: return {"opengles2"};
+        case RendererChoice::Gl: return {"opengl"};
+        case RendererChoice::Software: return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 // ---- HeadlessCanvas ---------------------------------------------------------------------------
 
 struct HeadlessCanvas::Impl {
-    Impl(int w, int h) : canvas(w, h) {}
-    SurfaceCanvas canvas;
+    std::unique_ptr<FrameCanvas> canvas;
+    std::string fallback;
 };
 
-namespace {
-int frameDimension(float v) { return std::isfinite(v) && v >= 1.f && v <= 16384.f ? static_cast<int>(v) : 0; }
-}  // namespace
-
-HeadlessCanvas::HeadlessCanvas(Size frame)
-    : impl_(std::make_unique<Impl>(frameDimension(frame.width), frameDimension(frame.height))) {
+HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std::make_unique<Impl>()) {
+    const int w = frameDimension(frame.width), h = frameDimension(frame.height);
+    for (const char* driver : gpuDrivers(renderer)) {
+        auto gpu = std::make_unique<GpuCanvas>(w, h, driver);
+        if (gpu->ok()) {
+            impl_->canvas = std::move(gpu);
+            break;
+        }
+        if (impl_->fallback.empty()) impl_->fallback = gpu->why();
+    }
+    if (!impl_->canvas && (renderer == RendererChoice::Auto || renderer == RendererChoice::Software))
+        impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
+    if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
+        impl_->fallback = "no off-screen frame of that size can be made";
     installSdlGraphicsServices();
 }
 
 HeadlessCanvas::~HeadlessCanvas() = default;
 
-bool HeadlessCanvas::ok() const { return impl_->canvas.ok(); }
+bool HeadlessCanvas::ok() const { return impl_->canvas && impl_->canvas->ok(); }
 
-FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas.renderer() : nullptr; }
-
-Size HeadlessCanvas::frameSize() const {
-    return {static_cast<float>(impl_->canvas.width()), static_cast<float>(impl_->canvas.height())};
+std::string HeadlessCanvas::rendererName() const {
+    return ok() ? shortRendererName(impl_->canvas->renderer().name()) : std::string();
 }
 
-bool HeadlessCanvas::screenshot(const std::string& path) { return impl_->canvas.savePng(path); }
+const std::string& HeadlessCanvas::fallbackReason() const { return impl_->fallback; }
 
-Color4B HeadlessCanvas::pixel(int x, int y) { return impl_->canvas.pixel(x, y); }
+void HeadlessCanvas::setGeometryClipping(bool on) {
+    if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
+}
+
+size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
+
+FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
+
+Size HeadlessCanvas::frameSize() const {
+    if (!ok()) return {0.f, 0.f};
+    return {static_cast<float>(impl_->canvas->width()), static_cast<float>(impl_->canvas->height())};
+}
+
+bool HeadlessCanvas::screenshot(const std::string& path) { return ok() && impl_->canvas->savePng(path); }
+
+Color4B HeadlessCanvas::pixel(int x, int y) { return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0}; }
+
+void HeadlessCanvas::waitUntilDrawn() {
+    if (ok()) impl_->canvas->waitUntilDrawn();
+}
 
 // ---- SdlWindow --------------------------------------------------------------------------------
 
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    std::string fallback;
     bool videoInit = false;
     bool quit = false;
     bool background = false;
@@ -83,7 +155,7 @@ struct SdlWindow::Impl {
 SdlWindow::SdlWindow() : impl_(std::make_unique<Impl>()) {}
 SdlWindow::~SdlWindow() = default;
 
-bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable) {
+bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, RendererChoice renderer) {
     if (impl_->window) {
         impl_->error = "the window is already open";
         return false;
@@ -107,10 +179,21 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable) {
         impl_->error = SDL_GetError();
         return false;
     }
-    SDL_Renderer* r = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(impl_->window, -1, 0);
+    SDL_Renderer* r = nullptr;
+    for (const char* driver : gpuDrivers(renderer)) {
+        const int index = renderDriverIndex(driver);
+        if (index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!r && index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED);
+        if (r) break;
+        if (impl_->fallback.empty())
+            impl_->fallback = index < 0 ? std::string("SDL has no ") + driver + " renderer" : std::string(SDL_GetError());
+    }
+    if (!r && (renderer == RendererChoice::Auto || renderer == RendererChoice::Software)) {
+        const int index = renderDriverIndex("software");
+        r = SDL_CreateRenderer(impl_->window, index, 0);
+    }
     if (!r) {
-        impl_->error = SDL_GetError();
+        impl_->error = impl_->fallback.empty() ? std::string(SDL_GetError()) : impl_->fallback;
         SDL_DestroyWindow(impl_->window);
         impl_->window = nullptr;
         return false;
@@ -125,6 +208,12 @@ bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
 const std::string& SdlWindow::lastError() const { return impl_->error; }
 
 FrameDrawer* SdlWindow::drawer() { return impl_->renderer.get(); }
+
+std::string SdlWindow::rendererName() const {
+    return impl_->renderer ? shortRendererName(impl_->renderer->name()) : std::string();
+}
+
+const std::string& SdlWindow::fallbackReason() const { return impl_->fallback; }
 
 Size SdlWindow::frameSize() const {
     const Vec2 s = impl_->windowSize();

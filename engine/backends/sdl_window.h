@@ -1,7 +1,8 @@
 // The SDL2 backends as the app sees them: a desktop window, an off-screen canvas, and sound.
 //
-// Both the window and the canvas draw with the same renderer (SDL2's renderer, every picture as
-// textured triangles): the design rectangle is stretched onto the frame pixels, each axis on its
+// Both the window and the canvas draw with the same renderer code on top of one of SDL2's
+// renderers (every picture as textured triangles): GLES2 or desktop GL on the GPU, or SDL's software
+// rasteriser (see RendererChoice). The design rectangle is stretched onto the frame pixels, each axis on its
 // own; the running scene is drawn first, then the director's overlay outside the scene's
 // transform. Creating either one also installs the SDL text and off-screen services the engine's
 // labels and render textures use (see installSdlGraphicsServices). No SDL type shows here.
@@ -17,6 +18,16 @@
 #include "engine/geometry.h"
 
 namespace eng::backends {
+
+// Which of SDL's renderers draws. Auto takes GLES2 where one can be made, else GL, else the
+// software renderer; a named one is that one or nothing. The headless canvas makes its GPU
+// renderers through SDL's offscreen video driver (EGL, e.g. Mesa's llvmpipe) unless a window
+// system is already up.
+enum class RendererChoice { Auto, Gles2, Gl, Software };
+// "auto", "gles2", "gl", "software".
+const char* rendererChoiceName(RendererChoice choice);
+// False when the text is none of those names.
+bool parseRendererChoice(const std::string& text, RendererChoice* out);
 
 // What a window reports while its events are pumped. Unset callbacks are skipped.
 struct WindowEvents {
@@ -43,7 +54,12 @@ public:
 
     // Opens a window of frameSize pixels titled `title`. False (with lastError()) when no video
     // device is there or the size is not positive.
-    bool open(const std::string& title, Size frameSize, bool resizable = true);
+    bool open(const std::string& title, Size frameSize, bool resizable = true,
+              RendererChoice renderer = RendererChoice::Auto);
+    // The renderer that draws ("gles2", "gl", "software"; SDL's own name for any other), "" before
+    // open; and, when auto had to settle for less than GLES2, why.
+    std::string rendererName() const;
+    const std::string& fallbackReason() const;
     bool isOpen() const;
     // Handles every pending event; returns false once the window was asked to close.
     bool pumpEvents(WindowEvents& events);
@@ -64,22 +80,35 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// An off-screen frame of a given pixel size; needs no window and no video driver.
+// An off-screen frame of a given pixel size. The software renderer needs no window and no video
+// driver; the GPU ones read their pixels back from the GPU when asked for them.
 class HeadlessCanvas {
 public:
-    explicit HeadlessCanvas(Size frame);
+    explicit HeadlessCanvas(Size frame, RendererChoice renderer = RendererChoice::Software);
     ~HeadlessCanvas();
     HeadlessCanvas(const HeadlessCanvas&) = delete;
     HeadlessCanvas& operator=(const HeadlessCanvas&) = delete;
 
-    // False when the frame could not be made (size not positive, out of memory).
+    // False when the frame could not be made (size not positive, out of memory, the renderer asked
+    // for is not there: fallbackReason() says why).
     bool ok() const;
+    // "gles2", "gl" or "software"; "" when not ok.
+    std::string rendererName() const;
+    // Why auto settled for less than GLES2, or why a named one could not be made; "" otherwise.
+    const std::string& fallbackReason() const;
+    // On by default: quads wholly outside the frame are left out, those crossing its edge cut to it.
+    void setGeometryClipping(bool on);
+    // Vertices handed to SDL for the last frame drawn.
+    size_t lastFrameVertices() const;
     FrameDrawer* drawer();
     Size frameSize() const;
     // Writes the last drawn frame as a PNG; false when it cannot be written.
     bool screenshot(const std::string& path);
     // The colour of a frame pixel (origin top-left); transparent black outside the frame.
     Color4B pixel(int x, int y);
+    // Returns once the frame drawn so far is finished, reading back nothing of it (GPU drawing
+    // runs on after the draw calls return): what a benchmark waits for.
+    void waitUntilDrawn();
 
 private:
     struct Impl;

@@ -24,6 +24,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "engine/geometry.h"
 #include "engine/label.h"
@@ -33,6 +34,7 @@
 #include "engine/sprite.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
+#include "game/app/scene_helpers.h"
 
 // ---- where a node goes ---------------------------------------------------------------------------
 
@@ -259,6 +261,19 @@ void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::spa
                       std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
 void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, const char* picture,
                       std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
+
+// The pictures a table's rows show (sprites' and bars'; emitters, labels and layers have none), each
+// once, in row order: what a scene that follows has decoded ahead of it.
+template <class Owner>
+std::vector<std::string> LayoutPictures(std::span<const NodeRow<Owner>> rows) {
+    std::vector<std::string> pictures;
+    for (const NodeRow<Owner>& row : rows) {
+        const bool shown = std::holds_alternative<eng::Sprite* Owner::*>(row.slot) ||
+                           std::holds_alternative<eng::ProgressTimer* Owner::*>(row.slot);
+        if (shown && row.picture && *row.picture) AddPictures(pictures, {row.picture});
+    }
+    return pictures;
+}
 
 // ---- shared animations ---------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "engine/links.h"
 #include "engine/random.h"
 #include "engine/store.h"
+#include "engine/texture.h"
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
@@ -19,6 +20,7 @@ void ResetToProcessStart() {
     setGameLogSink(nullptr);
     host::setActivity(nullptr);
 
+    eng::textureCache().adoptPreloaded(true);  // no picture decode outlives the run that asked for it
     eng::Director::shutdown();
     eng::audio().resetForTests();
     eng::openStore("");

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/director.h"
 #include "engine/events.h"
@@ -43,6 +44,8 @@ struct PanelPlacement {
     static constexpr PanelPlacement hairStyling() { return {1, Scale::Zero, 2.2f, true}; }
 };
 
+inline constexpr const char* kBlackStripPicture = "DDBlack_Part.png";
+
 // Which of the common members a scene has.
 struct SceneFrame {
     bool customScale = false;          // sets CustomScaleX/Y before any node is made
@@ -53,6 +56,11 @@ struct SceneFrame {
     bool adCheck = true;               // ChackAd every frame
     bool touchListener = true;
     bool keyListener = true;
+
+    // The pictures the frame itself shows (the setting panel's are the panel's own).
+    std::vector<std::string> pictures() const {
+        return blackStrip ? std::vector<std::string>{kBlackStripPicture} : std::vector<std::string>{};
+    }
 
     // Main screen, level screen, hair-style chooser: strip, ad check, touches and keys.
     static SceneFrame menu(bool customScale = false) {
@@ -76,8 +84,6 @@ struct SceneFrame {
         return f;
     }
 };
-
-inline constexpr const char* kBlackStripPicture = "DDBlack_Part.png";
 
 class GameLayer : public eng::Layer {
 public:

@@ -1,5 +1,6 @@
 #include "game/app/scene_helpers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/action.h"
@@ -33,6 +34,11 @@ std::vector<std::string> PicturesByPattern(const char* pattern, int first, int l
     return pictures;
 }
 
+void AddPictures(std::vector<std::string>& list, const std::vector<std::string>& more) {
+    for (const std::string& m : more)
+        if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
+}
+
 std::string PictureByPattern(const char* pattern, int n) { return PicturesByPattern(pattern, n, n).front(); }
 
 eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture) {
@@ -41,18 +47,32 @@ eng::Animate* FrameAnimation(const char* pattern, int first, int last, float per
 
 bool HitTest(const eng::Node* node, eng::Vec2 point) { return node && node->getBoundingBox().containsPoint(point); }
 
+namespace {
+// The glow behind the more-games button: its first picture, then the loop over the others.
+constexpr const char* kMoreGamesGlowPattern = "Hs_moreimg%d.png";
+constexpr int kMoreGamesGlowPictures = 6;
+}  // namespace
+
+std::vector<std::string> MoreGamesButtonPictures() {
+    std::vector<std::string> pictures{std::string(kMoreGamesPicture)};
+    for (const std::string& glow : PicturesByPattern(kMoreGamesGlowPattern, 1, kMoreGamesGlowPictures))
+        pictures.push_back(glow);
+    return pictures;
+}
+
 eng::Sprite* CreateMoreGamesButton(eng::Vec2 position, eng::Sprite** animation) {
     const float u = UniformDesignScale();
     eng::Sprite* button = eng::Sprite::create(kMoreGamesPicture);
     button->setPosition(position);
     button->setScale(1.f);
 
-    eng::Sprite* behind = eng::Sprite::create("Hs_moreimg1.png");
+    eng::Sprite* behind = eng::Sprite::create(PictureByPattern(kMoreGamesGlowPattern, 1));
     const eng::Size size = button->getContentSize();
     behind->setPosition(size.width / 2.f, size.height / 2.f);
     behind->setScale(1.02f);
     button->addChild(behind, -1);
-    behind->runAction(eng::RepeatForever::create(FrameAnimation("Hs_moreimg%d.png", 2, 6, 1.2f)));
+    behind->runAction(
+        eng::RepeatForever::create(FrameAnimation(kMoreGamesGlowPattern, 2, kMoreGamesGlowPictures, 1.2f)));
     if (animation) *animation = behind;
 
     const float pause = 1.5f + eng::random01();

@@ -33,6 +33,8 @@ eng::FiniteTimeAction* Then(std::function<void()> fn);
 
 // The pictures printf(pattern, n) for n = first .. last, e.g. ("loading_img%d.png", 1, 4).
 std::vector<std::string> PicturesByPattern(const char* pattern, int first, int last);
+// Adds to `list` the pictures of `more` that it does not hold yet, in their order.
+void AddPictures(std::vector<std::string>& list, const std::vector<std::string>& more);
 // The one picture printf(pattern, n), e.g. ("makeup_applyhair_%d.png", 3).
 std::string PictureByPattern(const char* pattern, int n);
 // A frame animation of those pictures, `perPicture` seconds each.
@@ -49,6 +51,8 @@ bool HitTest(const eng::Node* node, eng::Vec2 point);
 // engine, two hops of 7 in 0.5 s, a squeeze to u x 0.85 in 0.5 s and back to u in 0.5 s.
 inline constexpr const char* kMoreGamesPicture = "mainscreen_moreapp.png";
 eng::Sprite* CreateMoreGamesButton(eng::Vec2 position, eng::Sprite** animation = nullptr);
+// Every picture that button shows, its animation's included.
+std::vector<std::string> MoreGamesButtonPictures();
 
 // The dim layer under a popup: a full-window colour layer of (10, 10, 10) at alpha 210, scaled to
 // 1.5 x u so that it still covers the window under the squeezed scene layer.

@@ -1,6 +1,9 @@
 #include "game/scenes/LevelScreen.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -76,6 +79,22 @@ constexpr TreeRow kTrees[LevelScreen::kTreeCount] = {
     {{74, 676}, 10}, {{714, 730}, 0}, {{423, 675}, 0}, {{277, 931}, 0},  {{722, 932}, 0},
 };
 
+// ---- pictures the rows above name by number ----------------------------------------------------
+constexpr const char* kMarkerPattern = "levelnum_%d.png";
+constexpr const char* kLevelPicturePattern = "levelselect_%d.png";
+constexpr const char* kTreePicture = "level_Tree.png";
+constexpr int kWingPictures = 2;
+// The fountain's row shows the first; its animation runs through all three.
+constexpr const char* kFountainPattern = "Levelscreen_Water_Fountain_%d.png";
+constexpr int kFountainPictures = 3;
+
+// A butterfly's wing pictures, "level_butterflyN_%d.png".
+std::string ButterflyPattern(const ButterflyRow& row) {
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "level_butterfly%d_%%d.png", row.pictures);
+    return pattern;
+}
+
 constexpr const char* kButtonSound = "bubble pop.mp3";
 constexpr const char* kPopupButtonSound = "Tap Button.mp3";
 constexpr const char* kPopupOpenSound = "pop up Window open.mp3";
@@ -85,7 +104,35 @@ constexpr const char* kFlowerSound = "Object sparkle 2.mp3";
 bool validLevel(int level) { return level >= 1 && level <= LevelScreen::kLevelCount; }
 size_t index(int level) { return static_cast<size_t>(level - 1); }
 
+SceneFrame Frame() { return SceneFrame::menu(true); }  // custom scale
+
 }  // namespace
+
+// ---- the nodes that stand alone ------------------------------------------------------------------
+const LevelScreen::Row LevelScreen::kButtonRows[] = {
+    // slot                     picture        parent  z  where                     scale       start
+    {&LevelScreen::homeButton, "ls_home.png",  {},     5, At(70, 950).LiftI5(2.6f), Plain(1.f), {}},
+};
+// The map zooms in from 3 x; the bands its squeeze opens show above and below it.
+const LevelScreen::Row LevelScreen::kMapRows[] = {
+    // slot                      picture                parent                  z  where            scale       start
+    {&LevelScreen::mapLayer,    nullptr,               {},                     0, Units(0, 0),     Plain(3.f), {}},
+    {&LevelScreen::background,  "levelscreen_BG.png",  &LevelScreen::mapLayer, 0, At(384, 512),    Uniform(),  Start().Busy(2.f)},
+    {&LevelScreen::stripDown,   "level_i5bg_Down.png", &LevelScreen::mapLayer, 0, At(384, -86),    Uniform(),  {}},
+    {&LevelScreen::stripUp,     "level_i5bg_Up.png",   &LevelScreen::mapLayer, 0, At(384, 1110),   Uniform(),  {}},
+    {&LevelScreen::starEmitter, "star_shine.plist",    &LevelScreen::mapLayer, 0, At(384, 512),    Uniform(),  Start().Stopped()},
+};
+const LevelScreen::Row LevelScreen::kFountainRows[] = {
+    {&LevelScreen::fountain, "Levelscreen_Water_Fountain_1.png", &LevelScreen::mapLayer, 5, At(404, 531), Plain(1.f), {}},
+};
+// Grows in from nothing over the dim layer.
+const LevelScreen::Row LevelScreen::kRatePopupRows[] = {
+    // slot                       picture              parent                    z   where          scale       start
+    {&LevelScreen::popupLayer,   nullptr,             {},                       90, Units(0, 0),   Plain(0.f), {}},
+    {&LevelScreen::popupPicture, "RatePopup.png",     &LevelScreen::popupLayer, 0,  At(375, 477),  Uniform(),  {}},
+    {&LevelScreen::rateButton,   "RatePopupBtn.png",  &LevelScreen::popupLayer, 0,  At(245, 270),  Uniform(),  {}},
+    {&LevelScreen::laterButton,  "RatePopupBtn1.png", &LevelScreen::popupLayer, 0,  At(485, 270),  Uniform(),  {}},
+};
 
 SceneFactory LevelScreen::levelScene(int level) {
     if (!validLevel(level)) return nullptr;
@@ -102,7 +149,7 @@ void LevelScreen::setLevelSceneOverride(int level, SceneFactory factory) {
 // ---- init -------------------------------------------------------------------------------------
 
 bool LevelScreen::init() {
-    const SceneFrame frame = SceneFrame::menu(true);
+    const SceneFrame frame = Frame();
     CookingMode = 0;
     Gym_Char = 0;
     beginFrame(frame);  // CustomScaleX and CustomScaleY
@@ -123,45 +170,30 @@ bool LevelScreen::init() {
     return true;
 }
 
+std::vector<std::string> LevelScreen::Pictures() {
+    std::vector<std::string> pictures = Frame().pictures();
+    for (std::span<const Row> rows : {std::span<const Row>(kButtonRows), std::span<const Row>(kMapRows),
+                                      std::span<const Row>(kFountainRows), std::span<const Row>(kRatePopupRows)})
+        AddPictures(pictures, LayoutPictures(rows));
+    AddPictures(pictures, MoreGamesButtonPictures());
+    AddPictures(pictures, PicturesByPattern(kMarkerPattern, 1, kLevelCount));
+    AddPictures(pictures, PicturesByPattern(kLevelPicturePattern, 1, kLevelCount));
+    for (const ButterflyRow& row : kButterflies)
+        AddPictures(pictures, PicturesByPattern(ButterflyPattern(row).c_str(), 1, kWingPictures));
+    AddPictures(pictures, {kTreePicture});
+    AddPictures(pictures, PicturesByPattern(kFountainPattern, 1, kFountainPictures));
+    return pictures;
+}
+
 void LevelScreen::BuildButtons() {
     const float i5 = static_cast<float>(I5_Height);
-    homeButton = eng::Sprite::create("ls_home.png");
-    homeButton->setPosition(DesignScaleX(70.f), DesignScaleY(950.f) + 2.6f * i5);
-    homeButton->setScale(1.f);
-    addChild(homeButton, 5);
-
+    BuildLayout<LevelScreen>(*this, kButtonRows);
     moreGamesButton = CreateMoreGamesButton({DesignScaleX(700.f) - 30.f, DesignScaleY(930.f) - 5.f + 2.6f * i5},
                                             &moreGamesAnimation);
     addChild(moreGamesButton, 5);
 }
 
-void LevelScreen::BuildMap() {
-    const float u = UniformDesignScale();
-    mapLayer = eng::Layer::create();
-    mapLayer->setScale(3.f);
-    addChild(mapLayer, 0);
-
-    background = eng::Sprite::create("levelscreen_BG.png");
-    background->setPosition(DesignPoint(384.f, 512.f));
-    background->setScale(u);
-    mapLayer->addChild(background);
-    LockInput(2.f);
-
-    // The bands the layer's squeeze opens above and below the map.
-    stripDown = eng::Sprite::create("level_i5bg_Down.png");
-    stripDown->setPosition(DesignPoint(384.f, -86.f));
-    stripDown->setScale(u);
-    mapLayer->addChild(stripDown);
-    stripUp = eng::Sprite::create("level_i5bg_Up.png");
-    stripUp->setPosition(DesignPoint(384.f, 1110.f));
-    stripUp->setScale(u);
-    mapLayer->addChild(stripUp);
-
-    starEmitter = eng::ParticleSystem::createStopped("star_shine.plist");
-    starEmitter->setPosition(DesignPoint(384.f, 512.f));
-    starEmitter->setScale(u);
-    mapLayer->addChild(starEmitter);
-}
+void LevelScreen::BuildMap() { BuildLayout<LevelScreen>(*this, kMapRows); }  // the background's delay locks input
 
 void LevelScreen::ZoomMapIn() {
     mapLayer->runAction(eng::Sequence::create(eng::ScaleTo::create(1.f, 1.f, CustomScaleY),
@@ -170,8 +202,8 @@ void LevelScreen::ZoomMapIn() {
 
 void LevelScreen::BuildLevels() {
     nextFlower = 1;
-    const std::vector<std::string> markerPictures = PicturesByPattern("levelnum_%d.png", 1, kLevelCount);
-    const std::vector<std::string> levelPicturesNames = PicturesByPattern("levelselect_%d.png", 1, kLevelCount);
+    const std::vector<std::string> markerPictures = PicturesByPattern(kMarkerPattern, 1, kLevelCount);
+    const std::vector<std::string> levelPicturesNames = PicturesByPattern(kLevelPicturePattern, 1, kLevelCount);
     for (int l = 1; l <= kLevelCount; ++l) {
         const LevelRow& row = kLevels[index(l)];
         const float delay = static_cast<float>(l) * 0.1f;
@@ -212,14 +244,13 @@ void LevelScreen::BuildButterflies() {
     const float u = UniformDesignScale();
     for (size_t n = 0; n < butterflies.size(); ++n) {
         const ButterflyRow& row = kButterflies[n];
-        char first[64];
-        std::snprintf(first, sizeof first, "level_butterfly%d_%%d.png", row.pictures);
-        eng::Sprite* butterfly = eng::Sprite::create(PicturesByPattern(first, 1, 1).front());
+        const std::string wings = ButterflyPattern(row);
+        eng::Sprite* butterfly = eng::Sprite::create(PictureByPattern(wings.c_str(), 1));
         butterfly->setPosition(DesignPoint(row.start.x, row.start.y));
         butterfly->setScale(0.4f * u);
         mapLayer->addChild(butterfly, 10);
 
-        butterfly->runAction(eng::RepeatForever::create(FrameAnimation(first, 1, 2, kWingFlap)));
+        butterfly->runAction(eng::RepeatForever::create(FrameAnimation(wings.c_str(), 1, kWingPictures, kWingFlap)));
         std::vector<eng::FiniteTimeAction*> flight;
         if (row.pause > 0.f) flight.push_back(eng::DelayTime::create(row.pause));
         for (const eng::Vec2& p : row.flight) flight.push_back(eng::MoveTo::create(row.moveTime, DesignPoint(p.x, p.y)));
@@ -233,7 +264,7 @@ void LevelScreen::BuildTrees() {
     const float u = UniformDesignScale();
     for (int k = 1; k <= kTreeCount; ++k) {
         const TreeRow& row = kTrees[static_cast<size_t>(k - 1)];
-        eng::Sprite* tree = eng::Sprite::create("level_Tree.png");
+        eng::Sprite* tree = eng::Sprite::create(kTreePicture);
         tree->setAnchorPoint({0.5f, 0.f});
         tree->setPosition(DesignPoint(row.at.x, row.at.y));
         tree->setScale(u);
@@ -257,10 +288,8 @@ void LevelScreen::BuildToolCompleteEmitter() {
 }
 
 void LevelScreen::BuildFountain() {
-    fountain = eng::Sprite::create("Levelscreen_Water_Fountain_1.png");
-    fountain->setPosition(DesignPoint(404.f, 531.f));
-    mapLayer->addChild(fountain, 5);
-    fountain->runAction(eng::RepeatForever::create(FrameAnimation("Levelscreen_Water_Fountain_%d.png", 1, 3, 0.1f)));
+    BuildLayout<LevelScreen>(*this, kFountainRows);
+    fountain->runAction(eng::RepeatForever::create(FrameAnimation(kFountainPattern, 1, kFountainPictures, 0.1f)));
 }
 
 void LevelScreen::SqueezeForTallScreen() { setScaleY(0.8f); }
@@ -363,7 +392,6 @@ void LevelScreen::ReplaceScene(float) {
 // ---- the rate popup ---------------------------------------------------------------------------
 
 void LevelScreen::RatePopupOpen() {
-    const float u = UniformDesignScale();
     isPlayAreaPopupOpen = true;
     isRatePopupOpen = true;
     if (popupLayer) popupLayer->removeFromParent();
@@ -372,20 +400,7 @@ void LevelScreen::RatePopupOpen() {
 
     dimLayer = CreatePopupDim();
     addChild(dimLayer, 90);
-    popupLayer = eng::Layer::create();
-    popupLayer->setScale(0.f);
-    addChild(popupLayer, 90);
-
-    popupPicture = eng::Sprite::create("RatePopup.png");
-    popupPicture->setPosition(DesignPoint(375.f, 477.f));
-    rateButton = eng::Sprite::create("RatePopupBtn.png");
-    rateButton->setPosition(DesignPoint(245.f, 270.f));
-    laterButton = eng::Sprite::create("RatePopupBtn1.png");
-    laterButton->setPosition(DesignPoint(485.f, 270.f));
-    for (eng::Sprite* s : {popupPicture, rateButton, laterButton}) {
-        s->setScale(u);
-        popupLayer->addChild(s);
-    }
+    BuildLayout<LevelScreen>(*this, kRatePopupRows);
     popupLayer->runAction(
         eng::EaseElasticInOut::create(eng::ScaleTo::create(0.5f, DesignScaleX(1.f), DesignScaleY(1.f) * 0.8f), 0.3f));
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 
+#include "game/app/activity_helpers.h"
 #include "game/app/scene_frame.h"
 #include "game/app/scene_helpers.h"
 
@@ -17,6 +18,9 @@ class ParticleSystem;
 class LevelScreen : public GameLayer {
 public:
     static eng::Scene* createScene() { return makeScene<LevelScreen>(); }
+    // Every picture the map shows (its rate popup's too), from the tables it is built from; the
+    // loading scene decodes them ahead of it.
+    static std::vector<std::string> Pictures();
 
     static constexpr int kLevelCount = 7;
     static constexpr int kButterflyCount = 6;
@@ -86,7 +90,14 @@ private:
     void PressLater();
     void CloseRatePopup();
 
-    eng::Node* mapLayer = nullptr;
+    // The nodes that stand alone, as rows (the level, butterfly and tree tables are in the source).
+    using Row = NodeRow<LevelScreen>;
+    static const Row kButtonRows[];
+    static const Row kMapRows[];
+    static const Row kFountainRows[];
+    static const Row kRatePopupRows[];
+
+    eng::Layer* mapLayer = nullptr;
     eng::Sprite* background = nullptr;
     eng::Sprite* stripDown = nullptr;
     eng::Sprite* stripUp = nullptr;
@@ -105,7 +116,7 @@ private:
 
     bool isRatePopupOpen = false;
     eng::Node* dimLayer = nullptr;
-    eng::Node* popupLayer = nullptr;
+    eng::Layer* popupLayer = nullptr;
     eng::Sprite* popupPicture = nullptr;
     eng::Sprite* rateButton = nullptr;
     eng::Sprite* laterButton = nullptr;

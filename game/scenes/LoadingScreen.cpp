@@ -4,6 +4,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/texture.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/app/scene_helpers.h"
@@ -39,6 +40,8 @@ bool LoadingScreen::init() {
     beginFrame(frame);
 
     isLoading = true;
+    // The map's pictures are decoded on a worker while this scene plays, and uploaded before the swap.
+    eng::textureCache().preload(LevelScreen::Pictures());
     BuildBackground();
 
     AdDisplayTime = nowSeconds();

@@ -111,6 +111,16 @@ bool MainScreen::init() {
     return true;
 }
 
+std::vector<std::string> MainScreen::Pictures() {
+    using T = MainScreenTables;
+    std::vector<std::string> pictures = SceneFrame::menu().pictures();
+    for (const T::Row& row : T::kRows) {
+        if (row.kind == T::Kind::Picture) AddPictures(pictures, {row.file});
+        if (row.kind == T::Kind::MoreGames) AddPictures(pictures, MoreGamesButtonPictures());
+    }
+    return pictures;
+}
+
 eng::ParticleSystem* MainScreen::emitter(Part p) const { return static_cast<eng::ParticleSystem*>(part(p)); }
 
 void MainScreen::BuildParts() {

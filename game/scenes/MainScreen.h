@@ -14,6 +14,8 @@ class ParticleSystem;
 class MainScreen : public GameLayer {
 public:
     static eng::Scene* createScene() { return makeScene<MainScreen>(); }
+    // The pictures of the menu's table; the splash decodes them ahead of the menu.
+    static std::vector<std::string> Pictures();
 
     bool init() override;
     std::string className() const override { return "MainScreen"; }

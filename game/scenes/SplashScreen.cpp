@@ -2,6 +2,7 @@
 
 #include "engine/action.h"
 #include "engine/director.h"
+#include "engine/texture.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/bridge/AdNetwork.h"
@@ -22,6 +23,8 @@ bool SplashScreen::init() {
     if (isIphone5) frontPicture->setScaleY(DesignScaleY(1.f) * 0.8f);
     addChild(frontPicture, 0);
 
+    // The menu's pictures are decoded on a worker while the splash shows, and uploaded before the swap.
+    eng::textureCache().preload(MainScreen::Pictures());
     scheduleOnce([this](float dt) { setPackageName(dt); }, 2.0f, "setPackageName");
     return true;
 }

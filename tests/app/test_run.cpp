@@ -9,6 +9,7 @@
 
 #include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/script.h"
+#include "engine/backends/sdl_window.h"
 #include "game/app/config.h"
 #include "game/app/globals_dump.h"
 #include "tests/app/app_runner.h"
@@ -547,6 +548,8 @@ TEST_F(AppRunTest, BadArgumentsExitTwo) {
         {"--headless", "--script"},
         {"--headless", "--record", "r.txt"},
         {"--headless", "--bogus"},
+        {"--headless", "--renderer", "vulkan"},
+        {"--headless", "--renderer"},
         {"--headless=yes"},
     };
     for (const auto& args : cases) {
@@ -558,13 +561,50 @@ TEST_F(AppRunTest, BadArgumentsExitTwo) {
     }
 }
 
-TEST_F(AppRunTest, HelpNamesEveryOption) {
+TEST_F(AppRunTest, HelpNamesEveryOptionAndTheRendererThatRunsHere) {
     const auto r = run({"--help"});
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--frame-size", "--data-dir", "--seed", "--clock", "--host", "--offline",
                                "--no-fill", "--omit-method", "--open-links", "--config", "--script", "--trace",
-                               "--record", "--help"})
+                               "--record", "--renderer", "--help"})
         EXPECT_TRUE(hasLine(r.out, option)) << option;
+    const bool gpu = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+    EXPECT_TRUE(hasLine(r.out, gpu ? "--renderer auto draws with gles2." : "--renderer auto draws with software"))
+        << r.out;
+}
+
+// The trace's first line names what draws: what was asked for, or what auto found.
+TEST_F(AppRunTest, TheTracesFirstLineNamesTheRenderer) {
+    const bool gpu = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+    struct Case {
+        std::string option, want;
+    };
+    const Case cases[] = {{"software", "software"}, {"auto", gpu ? "gles2" : "software"}, {"gles2", "gles2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        if (c.option == "gles2" && !gpu) continue;  // refused where there is none: below
+        const auto r = runScript("wait 0.1\nscreenshot s.png\n", {"--renderer", c.option});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto t = trace();
+        ASSERT_FALSE(t.empty());
+        EXPECT_EQ(t[0]["ev"].text, "renderer");
+        EXPECT_EQ(t[0]["name"].text, c.want);
+        EXPECT_EQ(t[0].has("fallback"), !gpu && c.option == "auto");
+        EXPECT_EQ(hasLine(r.err, "velvetora: no GLES2 renderer"), !gpu && c.option == "auto") << r.err;
+        EXPECT_TRUE(std::filesystem::exists(path("s.png")));
+    }
+    // A GPU renderer asked for by name where none can be made is a failure, not a fall-back.
+    std::ofstream(path("short.script")) << "wait 0.1\n";
+    const auto r = run({"--headless", "--renderer", "gles2", "--script", path("short.script")},
+                       {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(hasLine(r.err, "velvetora: cannot draw with gles2: ")) << r.err;
+    // Auto there settles for software and says so in one line.
+    const auto fallback = run({"--headless", "--script", path("short.script"), "--trace", path("fallback.jsonl")},
+                              {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so", "SDL_VIDEO_GL_DRIVER=/no/such/libGL.so"});
+    EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
+    EXPECT_TRUE(hasLine(fallback.err, "velvetora: no GLES2 renderer (")) << fallback.err;
+    EXPECT_TRUE(hasLine(read(path("fallback.jsonl")), R"("ev":"renderer","name":"software","fallback":)"));
 }
 
 TEST_F(AppRunTest, UnwritableTraceIsAFailure) {

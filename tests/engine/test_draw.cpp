@@ -1,10 +1,13 @@
 // Drawing through the SDL renderer, checked by pixel probes on a small off-screen frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/backends/sdl_png_file.h"
 #include "engine/draw.h"
@@ -497,6 +500,117 @@ TEST(HeadlessCanvasSetup, BadFrameSizesGiveNoCanvasAndNoCrash) {
     EXPECT_TRUE(good.ok());
     EXPECT_EQ(good.pixel(4, 0), (Color4B{0, 0, 0, 0}));
     EXPECT_EQ(good.pixel(-1, 0), (Color4B{0, 0, 0, 0}));
+}
+
+// Sprites that cross the frame's edge are cut to it before a GPU renderer sees them (the software
+// one gets them whole); what shows must not change: every pixel within one level of the same quads
+// handed over whole.
+TEST_F(Drawing, QuadsCrossingTheFrameEdgeLookAsTheyDidWhole) {
+    greenBackground();
+    drawtest::writePng(pictures / "ramp.png", 64, 64, [](int x, int y) {
+        return Color4B{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 128, static_cast<uint8_t>(120 + x * 2)};
+    });
+    struct Case {
+        Vec2 at;
+        float scale, degrees;
+        bool flip;
+    };
+    const Case cases[] = {
+        {{0, 500}, 3.f, 30.f, false},      // over the left edge, turned
+        {{768, 900}, 2.5f, -75.f, true},   // over the right and top edges, mirrored
+        {{400, 0}, 4.f, 0.f, false},       // over the bottom edge, upright
+        {{384, 512}, 30.f, 12.f, false},   // far larger than the frame, as on a zoomed map
+    };
+    for (const Case& c : cases) {
+        eng::Sprite* s = eng::Sprite::create("ramp.png");
+        s->setPosition(c.at);
+        s->setScale(c.scale);
+        s->setRotation(c.degrees);
+        s->setFlippedX(c.flip);
+        s->setOpacity(200);
+        scene->addChild(s);
+    }
+    auto frame = [&] {
+        draw();
+        std::vector<Color4B> px;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 96; ++x) px.push_back(canvas.pixel(x, y));
+        return px;
+    };
+    const std::vector<Color4B> cut = frame();
+    canvas.setGeometryClipping(false);
+    const std::vector<Color4B> whole = frame();
+    int worst = 0;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        EXPECT_TRUE(near(cut[i], whole[i], 1)) << "pixel " << i % 96 << ", " << i / 96;
+        worst = std::max({worst, std::abs(cut[i].r - whole[i].r), std::abs(cut[i].g - whole[i].g)});
+    }
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(Drawing, QuadsWhollyOutsideTheFrameAreNotHandedOver) {
+    solid("dot.png", 16, 16, kRed);
+    const Vec2 outside[] = {{-40, 500}, {820, 500}, {384, 1100}, {384, -60}, {-300, -300}, {2000, 3000}};
+    for (Vec2 p : outside) {
+        eng::Sprite* s = eng::Sprite::create("dot.png");
+        s->setPosition(p);
+        s->setRotation(45.f);
+        scene->addChild(s);
+    }
+    eng::Sprite* shown = eng::Sprite::create("dot.png");
+    shown->setPosition(384, 512);
+    scene->addChild(shown);
+    draw();
+    EXPECT_EQ(canvas.lastFrameVertices(), 6u);  // the one quad in the frame
+    EXPECT_TRUE(near(at({384, 512}), kRed));
+    canvas.setGeometryClipping(false);
+    draw();
+    EXPECT_EQ(canvas.lastFrameVertices(), 6u * 7u);
+}
+
+// The renderer the canvas runs, and the fall-back when no GPU renderer can be made.
+TEST(GpuPath, AutoTakesGles2WhereOneCanBeMadeAndSaysWhyNotOtherwise) {
+    const bool gles2 = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+    eng::backends::HeadlessCanvas c({8, 8}, eng::backends::RendererChoice::Auto);
+    ASSERT_TRUE(c.ok());
+    if (gles2) {
+        EXPECT_EQ(c.rendererName(), "gles2");
+        EXPECT_EQ(c.fallbackReason(), "");
+    } else {
+        EXPECT_NE(c.rendererName(), "gles2");
+        EXPECT_NE(c.fallbackReason(), "");
+    }
+    eng::backends::HeadlessCanvas soft({8, 8}, eng::backends::RendererChoice::Software);
+    EXPECT_EQ(soft.rendererName(), "software");
+}
+
+TEST(GpuPath, WithoutEglAutoFallsBackToSoftwareAndANamedRendererIsRefused) {
+    setenv("SDL_VIDEO_EGL_DRIVER", "/no/such/libEGL.so", 1);
+    setenv("SDL_VIDEO_GL_DRIVER", "/no/such/libGL.so", 1);
+    eng::backends::HeadlessCanvas autoCanvas({8, 8}, eng::backends::RendererChoice::Auto);
+    eng::backends::HeadlessCanvas named({8, 8}, eng::backends::RendererChoice::Gles2);
+    unsetenv("SDL_VIDEO_EGL_DRIVER");
+    unsetenv("SDL_VIDEO_GL_DRIVER");
+    ASSERT_TRUE(autoCanvas.ok());
+    EXPECT_EQ(autoCanvas.rendererName(), "software");
+    EXPECT_NE(autoCanvas.fallbackReason(), "");
+    EXPECT_FALSE(named.ok());
+    EXPECT_EQ(named.drawer(), nullptr);
+    EXPECT_NE(named.fallbackReason(), "");
+}
+
+// Pixels read back from the GPU are those of the latest frame, not of the one read first.
+TEST_F(Drawing, EveryFrameReadsBackAfresh) {
+    eng::LayerColor* layer = eng::LayerColor::create(kRed);
+    scene->addChild(layer);
+    draw();
+    EXPECT_TRUE(near(at({100, 100}), kRed));
+    layer->setColor({0, 0, 255});
+    draw();
+    EXPECT_TRUE(near(at({100, 100}), kBlue));
+    const std::filesystem::path shot = h.dataDir() / "shot.png";
+    ASSERT_TRUE(canvas.screenshot(shot.string()));
+    EXPECT_TRUE(near(at({700, 1000}), kBlue));  // a screenshot leaves the frame readable
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Shared set-up for the drawing tests: a small off-screen frame (96 x 128 pixels showing the
 // 768 x 1024 design, so one frame pixel is 8 design units), a temporary picture folder on the
 // search path, and helpers that write test pictures and probe the frame at design points.
+//
+// The frame is drawn by the software renderer unless VELVETORA_TEST_RENDERER names another
+// ("gles2", "gl", "auto"): CI runs the drawing tests once more on the GPU path that way. Where the
+// GPU renderer asked for cannot be made, each test reports a skip with the reason.
 #pragma once
 
 #include <SDL.h>
@@ -30,6 +34,34 @@ constexpr eng::Color4B kBlue{0, 0, 255, 255};
 constexpr eng::Color4B kWhite{255, 255, 255, 255};
 constexpr eng::Color4B kBlack{0, 0, 0, 255};
 constexpr eng::Color4B kClear{0, 0, 0, 0};
+
+inline eng::backends::RendererChoice testRenderer() {
+    eng::backends::RendererChoice choice = eng::backends::RendererChoice::Software;
+    const char* named = std::getenv("VELVETORA_TEST_RENDERER");
+    if (named && *named && !eng::backends::parseRendererChoice(named, &choice))
+        ADD_FAILURE() << "VELVETORA_TEST_RENDERER names no renderer: " << named;
+    return choice;
+}
+
+// Whether a GPU renderer asked for must be there (VELVETORA_TEST_REQUIRE_GPU=1, as scripts/test.sh
+// sets it): a machine without one then fails the GPU runs instead of skipping them.
+inline bool gpuRequired() {
+    const char* v = std::getenv("VELVETORA_TEST_REQUIRE_GPU");
+    return v && std::string(v) == "1";
+}
+
+// In SetUp: skips the test (or fails it, where the GPU is required) when the renderer asked for
+// cannot be made here.
+#define SKIP_WITHOUT_CANVAS(canvas)                                                                          \
+    do {                                                                                                     \
+        if (!(canvas).ok() && drawtest::testRenderer() != eng::backends::RendererChoice::Software) {         \
+            if (drawtest::gpuRequired())                                                                     \
+                FAIL() << "no " << eng::backends::rendererChoiceName(drawtest::testRenderer())              \
+                       << " renderer on this machine: " << (canvas).fallbackReason();                      \
+            GTEST_SKIP() << "no " << eng::backends::rendererChoiceName(drawtest::testRenderer())            \
+                         << " renderer on this machine: " << (canvas).fallbackReason();                    \
+        }                                                                                                    \
+    } while (0)
 
 inline harness::Options frameOptions(float w, float h) {
     harness::Options o;
@@ -109,7 +141,7 @@ inline int differingPixels(const eng::DecodedImage& image, const std::function<e
 class DrawTest : public ::testing::Test {
 protected:
     explicit DrawTest(float frameW = 96.f, float frameH = 128.f)
-        : h(frameOptions(frameW, frameH)), canvas({frameW, frameH}) {
+        : h(frameOptions(frameW, frameH)), canvas({frameW, frameH}, testRenderer()) {
         eng::textureCache().clear();  // pictures are made afresh by each test
         pictures = h.dataDir() / "pictures";
         std::filesystem::create_directories(pictures);
@@ -119,6 +151,7 @@ protected:
         h.director().runWithScene(scene);
     }
     ~DrawTest() override { h.director().setFrameDrawer(nullptr); }
+    void SetUp() override { SKIP_WITHOUT_CANVAS(canvas); }
 
     // A picture of one colour.
     std::string solid(const std::string& name, int w, int hgt, eng::Color4B c) {

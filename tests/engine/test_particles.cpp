@@ -22,6 +22,7 @@
 #include "engine/backends/sdl_window.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/picture_files.h"
+#include "tests/engine/test_draw_support.h"
 
 namespace fs = std::filesystem;
 using eng::ParticleDefinition;
@@ -401,7 +402,8 @@ class EmbeddedPicture : public ParticleTest, public ::testing::WithParamInterfac
 
 TEST_P(EmbeddedPicture, IsDecodedAndDrawnWhenTheNamedPictureIsNotThere) {
     const EmbeddedCase c = GetParam();
-    eng::backends::HeadlessCanvas canvas({96.f, 128.f});
+    eng::backends::HeadlessCanvas canvas({96.f, 128.f}, drawtest::testRenderer());
+    SKIP_WITHOUT_CANVAS(canvas);
     h_->director().setFrameDrawer(canvas.drawer());
 
     std::vector<uint8_t> file = c.tiff ? harness::encodeRgbaTiff(4, 2, embeddedColour)

@@ -1,8 +1,11 @@
 // The loading scene: the way from the main menu never shows an interstitial; the way home from an
 // activity shows one when it is due, from the provider whose turn it is, and hands over later.
+#include <algorithm>
 #include <ostream>
 
 #include "engine/action.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 #include "game/app/globals.h"
 #include "game/bridge/native_callbacks.h"
 #include "game/scenes/LevelScreen.h"
@@ -31,6 +34,22 @@ std::vector<std::string> picturesShown(harness::Harness& h, const eng::Sprite* s
         h.frames(1);
     }
     return seen;
+}
+
+// Every picture a sprite of the running scene shows is in `list`.
+void expectListed(harness::Harness& h, const std::vector<std::string>& list) {
+    for (const eng::Node* n : h.findByKind(eng::NodeKind::Sprite)) {
+        const std::string& shown = static_cast<const eng::Sprite*>(n)->getTextureName();
+        EXPECT_NE(std::find(list.begin(), list.end(), shown), list.end()) << shown;
+    }
+}
+
+// Whether each picture sits decoded in the cache, as the worker left it.
+void expectCached(const std::vector<std::string>& list) {
+    for (const std::string& name : list) {
+        const eng::TexturePtr t = eng::textureCache().find(name);
+        EXPECT_TRUE(t && t->valid()) << name;
+    }
 }
 
 class LoadingTest : public FrontEndTest {
@@ -208,6 +227,42 @@ TEST_F(LoadingTest, BackgroundFillsTheWindowAndTheBarSitsLowOnIt) {
     h().tap({384.f, 512.f});
     h().releaseKey(eng::KeyCode::Back);
     EXPECT_EQ(running<LoadingScreen>(), loading);
+}
+
+// The scene a loading scene or the splash leads to finds its pictures decoded by then: the
+// earlier scene asked a worker for them, from the tables of the scene that follows.
+TEST_F(LoadingTest, TheMapsPicturesAreDecodedWhileTheLoadingScenePlays) {
+    launchApp();
+    h().advance(6.05);
+    MainScreen* menu = running<MainScreen>();
+    ASSERT_NE(menu, nullptr);
+    h().advance(2.1);
+    eng::textureCache().clear();  // as cold as a first visit
+    LevelRateCount = 3;           // the map opens with its rate popup, whose pictures count too
+    h().tapNode(menu->part(MainScreen::Part::Play));
+    h().advance(1.72);
+    ASSERT_NE(running<LoadingScreen>(), nullptr);
+    EXPECT_GE(eng::textureCache().preloadsPending() + eng::textureCache().size(), LevelScreen::Pictures().size());
+    eng::textureCache().adoptPreloaded(true);  // whatever the worker has yet to finish
+    expectCached(LevelScreen::Pictures());
+    const eng::TexturePtr background = eng::textureCache().find("levelscreen_BG.png");
+    h().advance(LoadingScreen::kPlainPathSeconds + 0.05);
+    ASSERT_NE(running<LevelScreen>(), nullptr);
+    EXPECT_TRUE(running<LevelScreen>()->isRatePopupShown());
+    expectListed(h(), LevelScreen::Pictures());  // the list misses nothing the map shows
+    EXPECT_FALSE(h().findByPicture("levelscreen_BG.png").empty());
+    EXPECT_EQ(static_cast<eng::Sprite*>(h().findByPicture("levelscreen_BG.png").front())->getTexture(), background);
+}
+
+TEST_F(LoadingTest, TheMenusPicturesAreDecodedWhileTheSplashShows) {
+    eng::textureCache().clear();
+    launchApp();
+    h().frames(1);
+    eng::textureCache().adoptPreloaded(true);
+    expectCached(MainScreen::Pictures());
+    h().advance(6.05);
+    ASSERT_NE(running<MainScreen>(), nullptr);
+    expectListed(h(), MainScreen::Pictures());
 }
 
 }  // namespace
