@@ -1,7 +1,9 @@
 // Plain value types of the engine: points, sizes, rectangles, colours, affine transforms.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace eng {
@@ -66,6 +68,19 @@ struct Rect {
     }
     constexpr bool operator==(const Rect&) const = default;
 };
+
+// The smallest rectangle holding every point (anything with x and y: a Vec2, a drawn corner).
+template <class Point, size_t N>
+Rect boundsOf(const Point (&points)[N]) {
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (const Point& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
 
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;

@@ -195,13 +195,8 @@ void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float
                          {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v0},
                          {m.c * h + m.tx, m.d * h + m.ty, u0, v0}};
     if (clipGeometry_) {
-        float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-        for (const Corner& k : c) {
-            minX = std::min(minX, k.x);
-            maxX = std::max(maxX, k.x);
-            minY = std::min(minY, k.y);
-            maxY = std::max(maxY, k.y);
-        }
+        const Rect bounds = boundsOf(c);
+        const float minX = bounds.minX(), maxX = bounds.maxX(), minY = bounds.minY(), maxY = bounds.maxY();
         // What can be seen: the output, or the clip inside it.
         float x0 = 0.f, y0 = 0.f, x1 = static_cast<float>(outW_), y1 = outH_;
         if (!clips_.empty()) {
