@@ -17,7 +17,7 @@ namespace {
 
 using drawtest::near;
 using eng::Color4B;
-using harness::PngSpec;
+using harness::PngLayout;
 
 // A stored sample (one value per channel, at the file's bit depth) and what it must become.
 struct Entry {
@@ -27,7 +27,7 @@ struct Entry {
 
 struct PictureCase {
     std::string what;
-    PngSpec spec;
+    PngLayout layout;
     std::vector<Entry> entries;  // the 8 x 8 picture cycles through them
 };
 
@@ -35,9 +35,9 @@ constexpr Color4B kGreenBackground{0, 255, 0, 255};
 
 std::vector<uint8_t> rgb(std::initializer_list<uint8_t> v) { return v; }
 
-PngSpec spec(int colourType, int depth, std::vector<uint8_t> trns = {}, std::vector<uint8_t> palette = {},
-             bool interlaced = false) {
-    PngSpec s;
+PngLayout layout(int colourType, int depth, std::vector<uint8_t> trns = {}, std::vector<uint8_t> palette = {},
+               bool interlaced = false) {
+    PngLayout s;
     s.width = s.height = 8;
     s.colourType = colourType;
     s.bitDepth = depth;
@@ -47,7 +47,7 @@ PngSpec spec(int colourType, int depth, std::vector<uint8_t> trns = {}, std::vec
     return s;
 }
 
-PngSpec interlacedSpec(PngSpec s) {
+PngLayout interlacedSpec(PngLayout s) {
     s.interlaced = true;
     return s;
 }
@@ -68,46 +68,46 @@ std::vector<PictureCase> pictureCases() {
     using harness::Grey, harness::GreyAlpha, harness::Palette, harness::Rgb, harness::Rgba;
     const Color4B white{255, 255, 255, 255}, black{0, 0, 0, 255};
     std::vector<PictureCase> cases = {
-        {"grey1", spec(Grey, 1), {{{0}, black}, {{1}, white}}},
-        {"grey1_trns", spec(Grey, 1, trns16({1})), {{{0}, black}, {{1}, {255, 255, 255, 0}}}},
-        {"grey2", spec(Grey, 2), {{{0}, black}, {{1}, {85, 85, 85, 255}}, {{2}, {170, 170, 170, 255}}, {{3}, white}}},
-        {"grey4", spec(Grey, 4), {{{0}, black}, {{5}, {85, 85, 85, 255}}, {{10}, {170, 170, 170, 255}}, {{15}, white}}},
-        {"grey4_trns", spec(Grey, 4, trns16({10})),
+        {"grey1", layout(Grey, 1), {{{0}, black}, {{1}, white}}},
+        {"grey1_trns", layout(Grey, 1, trns16({1})), {{{0}, black}, {{1}, {255, 255, 255, 0}}}},
+        {"grey2", layout(Grey, 2), {{{0}, black}, {{1}, {85, 85, 85, 255}}, {{2}, {170, 170, 170, 255}}, {{3}, white}}},
+        {"grey4", layout(Grey, 4), {{{0}, black}, {{5}, {85, 85, 85, 255}}, {{10}, {170, 170, 170, 255}}, {{15}, white}}},
+        {"grey4_trns", layout(Grey, 4, trns16({10})),
          {{{0}, black}, {{5}, {85, 85, 85, 255}}, {{10}, {170, 170, 170, 0}}, {{15}, white}}},
-        {"grey8", spec(Grey, 8), {{{0}, black}, {{77}, {77, 77, 77, 255}}, {{200}, {200, 200, 200, 255}}}},
-        {"grey8_trns", spec(Grey, 8, trns16({77})), {{{77}, {77, 77, 77, 0}}, {{200}, {200, 200, 200, 255}}}},
-        {"grey16", spec(Grey, 16),
+        {"grey8", layout(Grey, 8), {{{0}, black}, {{77}, {77, 77, 77, 255}}, {{200}, {200, 200, 200, 255}}}},
+        {"grey8_trns", layout(Grey, 8, trns16({77})), {{{77}, {77, 77, 77, 0}}, {{200}, {200, 200, 200, 255}}}},
+        {"grey16", layout(Grey, 16),
          {{{0}, black}, {{0x4040}, {64, 64, 64, 255}}, {{0x8080}, {128, 128, 128, 255}}, {{0xFFFF}, white}}},
         // The transparent sample is compared at full depth: its neighbour 0x8081 stays opaque.
-        {"grey16_trns", spec(Grey, 16, trns16({0x8080})),
+        {"grey16_trns", layout(Grey, 16, trns16({0x8080})),
          {{{0x8080}, {128, 128, 128, 0}}, {{0x8081}, {128, 128, 128, 255}}, {{0xFFFF}, white}}},
-        {"grey_alpha8", spec(GreyAlpha, 8),
+        {"grey_alpha8", layout(GreyAlpha, 8),
          {{{200, 128}, {200, 200, 200, 128}}, {{50, 255}, {50, 50, 50, 255}}, {{9, 0}, {9, 9, 9, 0}}}},
-        {"grey_alpha16", spec(GreyAlpha, 16),
+        {"grey_alpha16", layout(GreyAlpha, 16),
          {{{0xFFFF, 0x8080}, {255, 255, 255, 128}}, {{0x4040, 0xFFFF}, {64, 64, 64, 255}}}},
-        {"palette1", spec(Palette, 1, {}, kPalette), {{{0}, {255, 0, 0, 255}}, {{1}, {0, 0, 255, 255}}}},
-        {"palette2", spec(Palette, 2, {}, kPalette),
+        {"palette1", layout(Palette, 1, {}, kPalette), {{{0}, {255, 0, 0, 255}}, {{1}, {0, 0, 255, 255}}}},
+        {"palette2", layout(Palette, 2, {}, kPalette),
          {{{0}, {255, 0, 0, 255}}, {{1}, {0, 0, 255, 255}}, {{2}, {255, 255, 0, 255}}, {{3}, {10, 20, 30, 255}}}},
         // Alpha for the first two entries only: the others stay opaque.
-        {"palette4_trns", spec(Palette, 4, {0, 128}, kPalette),
+        {"palette4_trns", layout(Palette, 4, {0, 128}, kPalette),
          {{{0}, {255, 0, 0, 0}}, {{1}, {0, 0, 255, 128}}, {{2}, {255, 255, 0, 255}}, {{3}, {10, 20, 30, 255}}}},
-        {"palette8", spec(Palette, 8, {}, kPalette), {{{3}, {10, 20, 30, 255}}, {{2}, {255, 255, 0, 255}}}},
-        {"rgb8", spec(Rgb, 8), {{{255, 0, 0}, {255, 0, 0, 255}}, {{0, 128, 255}, {0, 128, 255, 255}}}},
-        {"rgb8_trns", spec(Rgb, 8, trns16({0, 128, 255})),
+        {"palette8", layout(Palette, 8, {}, kPalette), {{{3}, {10, 20, 30, 255}}, {{2}, {255, 255, 0, 255}}}},
+        {"rgb8", layout(Rgb, 8), {{{255, 0, 0}, {255, 0, 0, 255}}, {{0, 128, 255}, {0, 128, 255, 255}}}},
+        {"rgb8_trns", layout(Rgb, 8, trns16({0, 128, 255})),
          {{{255, 0, 0}, {255, 0, 0, 255}}, {{0, 128, 255}, {0, 128, 255, 0}}, {{0, 128, 254}, {0, 128, 254, 255}}}},
-        {"rgb16", spec(Rgb, 16),
+        {"rgb16", layout(Rgb, 16),
          {{{0xFFFF, 0, 0x8080}, {255, 0, 128, 255}}, {{0x4040, 0xFFFF, 0}, {64, 255, 0, 255}}}},
-        {"rgb16_trns", spec(Rgb, 16, trns16({0x4040, 0xFFFF, 0})),
+        {"rgb16_trns", layout(Rgb, 16, trns16({0x4040, 0xFFFF, 0})),
          {{{0xFFFF, 0, 0x8080}, {255, 0, 128, 255}}, {{0x4040, 0xFFFF, 0}, {64, 255, 0, 0}}}},
-        {"rgba8", spec(Rgba, 8),
+        {"rgba8", layout(Rgba, 8),
          {{{255, 0, 0, 255}, {255, 0, 0, 255}}, {{0, 0, 255, 128}, {0, 0, 255, 128}}, {{1, 2, 3, 0}, {1, 2, 3, 0}}}},
-        {"rgba16", spec(Rgba, 16),
+        {"rgba16", layout(Rgba, 16),
          {{{0xFFFF, 0x8080, 0, 0xFFFF}, {255, 128, 0, 255}}, {{0, 0, 0xFFFF, 0x4040}, {0, 0, 255, 64}}}},
     };
     // Interlaced versions of one case of each colour type.
     for (const char* name : {"grey1_trns", "grey16", "grey_alpha8", "palette4_trns", "rgb8_trns", "rgba16"}) {
         const auto it = std::find_if(cases.begin(), cases.end(), [name](const PictureCase& c) { return c.what == name; });
-        if (it != cases.end()) cases.push_back({it->what + "_interlaced", interlacedSpec(it->spec), it->entries});
+        if (it != cases.end()) cases.push_back({it->what + "_interlaced", interlacedSpec(it->layout), it->entries});
     }
     return cases;
 }
@@ -122,7 +122,7 @@ std::vector<uint8_t> encode(const PictureCase& c) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             for (uint16_t v : entryAt(c, x, y).sample) samples.push_back(v);
-    return harness::encodePng(c.spec, samples);
+    return harness::encodePng(c.layout, samples);
 }
 
 class PictureFormats : public drawtest::DrawTest {

@@ -20,7 +20,7 @@ constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 
                             {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
 
 // Appends the filtered (filter 0) rows of the pixels (x0 + i dx, y0 + j dy).
-void appendRows(const PngSpec& s, const std::vector<uint16_t>& samples, Pass p, std::vector<uint8_t>& raw) {
+void appendRows(const PngLayout& s, const std::vector<uint16_t>& samples, Pass p, std::vector<uint8_t>& raw) {
     const int ch = pngChannels(s.colourType);
     for (int y = p.y0; y < s.height; y += p.dy) {
         if (p.x0 >= s.width) return;
@@ -70,7 +70,7 @@ std::vector<uint8_t> pngChunk(const std::string& type, const std::vector<uint8_t
     return b;
 }
 
-std::vector<uint8_t> encodePng(const PngSpec& s, const std::vector<uint16_t>& samples) {
+std::vector<uint8_t> encodePng(const PngLayout& s, const std::vector<uint16_t>& samples) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     auto add = [&out](const std::vector<uint8_t>& chunk) { out.insert(out.end(), chunk.begin(), chunk.end()); };
     std::vector<uint8_t> ihdr;
@@ -101,9 +101,9 @@ std::vector<uint8_t> encodePng(const PngSpec& s, const std::vector<uint16_t>& sa
 }
 
 std::vector<uint8_t> encodeRgbaPng(int width, int height, const std::function<uint32_t(int, int)>& colour) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
+    PngLayout layout;
+    layout.width = width;
+    layout.height = height;
     std::vector<uint16_t> samples;
     samples.reserve(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y)
@@ -111,7 +111,7 @@ std::vector<uint8_t> encodeRgbaPng(int width, int height, const std::function<ui
             const uint32_t c = colour(x, y);
             for (int shift = 24; shift >= 0; shift -= 8) samples.push_back(static_cast<uint16_t>((c >> shift) & 0xFF));
         }
-    return encodePng(spec, samples);
+    return encodePng(layout, samples);
 }
 
 std::vector<uint8_t> encodeRgbaTiff(int width, int height, const std::function<uint32_t(int, int)>& colour) {

@@ -13,7 +13,7 @@ namespace harness {
 
 enum PngColourType : int { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
 
-struct PngSpec {
+struct PngLayout {
     int width = 1;
     int height = 1;
     int colourType = Rgba;
@@ -27,8 +27,8 @@ struct PngSpec {
 int pngChannels(int colourType);
 
 // A PNG file: `samples` holds, row by row from the top, pngChannels() values per pixel at the
-// spec's bit depth (palette indices for palette pictures).
-std::vector<uint8_t> encodePng(const PngSpec& spec, const std::vector<uint16_t>& samples);
+// layout's bit depth (palette indices for palette pictures).
+std::vector<uint8_t> encodePng(const PngLayout& layout, const std::vector<uint16_t>& samples);
 // An 8-bit RGBA picture from a colour per pixel (x, y from the top left), as 0xRRGGBBAA.
 std::vector<uint8_t> encodeRgbaPng(int width, int height, const std::function<uint32_t(int x, int y)>& colour);
 
