@@ -45,6 +45,11 @@ std::vector<std::string> names(const std::vector<std::pair<std::string, double>>
     return out;
 }
 
+// The last n names (all of them when there are fewer).
+std::vector<std::string> lastOf(const std::vector<std::string>& names, size_t n) {
+    return {names.end() - static_cast<long>(std::min(n, names.size())), names.end()};
+}
+
 size_t countHostCalls(const std::vector<testjson::Value>& trace, const std::string& method) {
     size_t n = 0;
     for (const auto& e : eventsOf(trace, "host"))
@@ -98,8 +103,7 @@ TEST_F(AppRunTest, LevelOneFromLaunchThroughBedtimeAndTeethToTheMap) {
     const auto t = trace();
     const auto s = names(scenes(t));
     const std::vector<std::string> tail{"LevelScreen", "SleepingView", "TeethView", "LoadingScreen", "LevelScreen"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
 
     // The way home from an activity asks for an interstitial, since one is due: the first
     // provider of the rotation, once, after teeth brushing.
@@ -124,8 +128,7 @@ TEST_F(AppRunTest, LevelFourTourRunsTheGymToTheMap) {
     const std::vector<std::string> tail{"LevelScreen",        "GymGirlRunningView", "GymGirlRunningView",
                                         "GymGirlRunningView", "GymGirlRunningView", "LoadingScreen",
                                         "LevelScreen"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
     // Three wins, one loss; the rate button opened the store page once.
     EXPECT_EQ(countSounds(t, "particle 2.mp3"), 3u + 1u);  // the teeth's reward, then the gym's wins
     EXPECT_EQ(eventsOf(t, "link").size(), 1u);
@@ -141,8 +144,7 @@ TEST_F(AppRunTest, LevelFiveThroughTwoHairStylesToTheMap) {
     const std::vector<std::string> tail{"LevelScreen",          "Hair_style_selection", "Hair_style_view",
                                         "Hair_style_selection", "Hair_style_view",      "Hair_style_selection",
                                         "LoadingScreen",        "LevelScreen"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
     // Both styles were finished: the completion burst's sound once each.
     const long chooser = find(t, "scene", "name", "Hair_style_selection");
     ASSERT_GE(chooser, 0);
@@ -163,8 +165,7 @@ TEST_F(AppRunTest, LevelThreeTourFromTheMapThroughMakeUpBackToTheMap) {
     const auto s = names(scenes(t));
     const std::vector<std::string> tail{"TeethView", "LoadingScreen", "LevelScreen", "MakeUpView",
                                         "LoadingScreen", "LevelScreen", "MakeUpView"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
     // Both spots sprayed away in eight bursts each, and the reward once, for the eighth category.
     EXPECT_EQ(countSounds(t, "spray single.mp3"), 16u);
     EXPECT_GE(countSounds(t, "towel rub.mp3"), 1u);
@@ -180,8 +181,7 @@ TEST_F(AppRunTest, LevelSixFromTheMapThroughTheWholeColdDrinkBackToTheMap) {
     const auto t = trace();
     const auto s = names(scenes(t));
     const std::vector<std::string> tail{"LevelScreen", "ColdDrinksView", "LoadingScreen", "LevelScreen"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
     // Every station by its sound: the cap, the gas, the freezer, the decoration, the drink taken
     // in two presses, and one cheer at the end.
     EXPECT_EQ(countSounds(t, "SodaBottol.mp3"), 1u);
@@ -201,8 +201,7 @@ TEST_F(AppRunTest, LevelTwoFromLaunchThroughTheWholeSpaToTheMap) {
     const auto t = trace();
     const auto s = names(scenes(t));
     const std::vector<std::string> tail{"LevelScreen", "SpaView", "LoadingScreen", "LevelScreen"};
-    ASSERT_GE(s.size(), tail.size());
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<long>(tail.size()), s.end()), tail);
+    EXPECT_EQ(lastOf(s, tail.size()), tail);
 
     // Everything from the spa's start to its end, in order: each page's tools, the 24 plucks in
     // the popup (and the touch that opened it), the juice, the drink and the one reward.
