@@ -169,15 +169,21 @@ bool FileUtils::setWritablePath(const std::string& dir) {
 namespace eng {
 
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why) {
+    const fs::path target(path);
+    const std::string tmp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    return writeFileReplacing(path, bytes, Replacing{tmp, false}, why);
+}
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, const Replacing& how, std::string* why) {
     const auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
         return false;
     };
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return fail("not a regular file");
-    const fs::path target(path);
-    const std::string tmp =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    const std::string& tmp = how.tmpPath;
+    // A temporary file left by a crash is stale: remove it, then create ours afresh (never through a link).
     ::unlink(tmp.c_str());
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return fail(std::string("cannot create a file beside it: ") + std::strerror(errno));
@@ -204,6 +210,14 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, std::st
         ::unlink(tmp.c_str());
         return fail(std::string("renaming: ") + std::strerror(err));
     }
+    if (!how.syncFolder) return true;
+    const std::string folder = fs::path(path).parent_path().string();
+    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return fail(std::string("opening the folder: ") + std::strerror(errno));
+    const int synced = ::fsync(dirFd);
+    const int err = errno;
+    ::close(dirFd);
+    if (synced != 0 && err != EINVAL && err != EROFS) return fail(std::string("syncing the folder: ") + std::strerror(err));
     return true;
 }
 

@@ -76,4 +76,13 @@ FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes, std::s
 // was, and false comes back with the reason in *why.
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why);
 
+// The same, for a file that must outlive a power cut the moment the call returns (the store): the
+// temporary file is tmpPath (in the same folder), and with syncFolder the folder is synced after
+// the rename so that the rename lasts too (a file system that cannot sync a folder counts as done).
+struct Replacing {
+    std::string tmpPath;
+    bool syncFolder = false;
+};
+bool writeFileReplacing(const std::string& path, std::string_view bytes, const Replacing& how, std::string* why);
+
 }  // namespace eng

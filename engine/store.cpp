@@ -2,10 +2,6 @@
 
 #include "engine/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <pugixml.hpp>
 
 #include <cerrno>
@@ -213,24 +209,6 @@ ReadStatus readWholeFile(const std::string& path, std::string& out, std::string&
     return ReadStatus::Unreadable;
 }
 
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-std::string parentFolder(const std::string& path) {
-    const std::string parent = fs::path(path).parent_path().string();
-    return parent.empty() ? std::string(".") : parent;
-}
-
 // Parses the file's text into values; returns the reason on failure.
 // The first NUL the text holds, as a byte or as an XML character reference (&#0;, &#x00;), which the
 // XML reader would turn into the end of the key or value it sits in.
@@ -434,39 +412,12 @@ bool KeyValueStore::flush() {
     badFilePending_ = false;
     if (!changed_) return true;
 
-    const std::string data = serializeStore(values_);
-    const std::string tmp = path_ + ".tmp";
-    const auto fail = [&](const char* step, int err, bool removeTmp) {
-        if (removeTmp) ::unlink(tmp.c_str());
-        std::fprintf(stderr, "store: could not save %s: %s failed (%s)\n", path_.c_str(), step, std::strerror(err));
+    // The file and the folder are synced before this returns; a failure leaves the change to write again.
+    std::string why;
+    if (!writeFileReplacing(path_, serializeStore(values_), Replacing{path_ + ".tmp", true}, &why)) {
+        std::fprintf(stderr, "store: could not save %s: %s\n", path_.c_str(), why.c_str());
         return false;
-    };
-
-    // A temp file left by a crash is stale: remove it, then create ours afresh (never through a link).
-    ::unlink(tmp.c_str());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("creating the temp file", errno, false);
-    if (!writeAll(fd, data)) {
-        const int err = errno;
-        ::close(fd);
-        return fail("writing", err, true);
     }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return fail("syncing", err, true);
-    }
-    if (::close(fd) != 0) return fail("closing", errno, true);
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail("renaming", errno, true);
-
-    // Make the rename itself durable. Some file systems cannot sync a folder; the data is in place.
-    const int dirFd = ::open(parentFolder(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return fail("opening the folder", errno, false);
-    const int syncResult = ::fsync(dirFd);
-    const int syncErr = errno;
-    ::close(dirFd);
-    // Until the folder is synced the rename may not last: a failure leaves the change to write again.
-    if (syncResult != 0 && syncErr != EINVAL && syncErr != EROFS) return fail("syncing the folder", syncErr, false);
     changed_ = false;
     ++fileWrites_;
     return true;
