@@ -26,11 +26,7 @@ eng::FiniteTimeAction* Then(std::function<void()> fn) { return eng::CallFunc::cr
 
 std::vector<std::string> PicturesByPattern(const char* pattern, int first, int last) {
     std::vector<std::string> pictures;
-    for (int n = first; n <= last; ++n) {
-        char name[128];
-        std::snprintf(name, sizeof name, pattern, n);
-        pictures.emplace_back(name);
-    }
+    for (int n = first; n <= last; ++n) pictures.push_back(PictureByPattern(pattern, n));
     return pictures;
 }
 
@@ -39,7 +35,17 @@ void AddPictures(std::vector<std::string>& list, const std::vector<std::string>&
         if (std::find(list.begin(), list.end(), m) == list.end()) list.push_back(m);
 }
 
-std::string PictureByPattern(const char* pattern, int n) { return PicturesByPattern(pattern, n, n).front(); }
+std::string PictureByPattern(const char* pattern, int n) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
+
+std::string PictureByPattern(const char* pattern, int a, int b) {
+    char name[128];
+    std::snprintf(name, sizeof name, pattern, a, b);
+    return name;
+}
 
 eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture) {
     return eng::Animate::create(PicturesByPattern(pattern, first, last), perPicture);

@@ -35,8 +35,10 @@ eng::FiniteTimeAction* Then(std::function<void()> fn);
 std::vector<std::string> PicturesByPattern(const char* pattern, int first, int last);
 // Adds to `list` the pictures of `more` that it does not hold yet, in their order.
 void AddPictures(std::vector<std::string>& list, const std::vector<std::string>& more);
-// The one picture printf(pattern, n), e.g. ("makeup_applyhair_%d.png", 3).
+// The one picture printf(pattern, n), e.g. ("makeup_applyhair_%d.png", 3), or printf(pattern, a, b),
+// e.g. ("Soda_Use_Plat_%d_Ice_%d.png", 1, 4).
 std::string PictureByPattern(const char* pattern, int n);
+std::string PictureByPattern(const char* pattern, int a, int b);
 // A frame animation of those pictures, `perPicture` seconds each.
 eng::Animate* FrameAnimation(const char* pattern, int first, int last, float perPicture);
 

@@ -73,7 +73,7 @@ void ColdDrinksView::ChooseDecorationItem(const eng::Touch& touch) {
     }
     const int k = decorationStep;
     eng::Sprite* decoration = glassDecorations[k - 1];
-    decoration->setTexture(Numbered("Soda_Deco_UseTool_%d_%d.png", k, i));
+    decoration->setTexture(PictureByPattern("Soda_Deco_UseTool_%d_%d.png", k, i));
     if (k == 4) {
         // The topping drops in from above the glass.
         decoration->setPosition(124.f, 1000.f);
@@ -94,7 +94,7 @@ void ColdDrinksView::PlaceSticker(const eng::Touch& touch) {
     HideIndication();
     stickerCount += 1;
     const eng::Vec2 glassPoint = glass->convertToNodeSpace(touch.getLocation());
-    eng::Sprite* sticker = MakeSpriteNode(Numbered("Soda_Deco_UseTool_%d_%d.png", decorationStep, chosenDecoItem).c_str());
+    eng::Sprite* sticker = MakeSpriteNode(PictureByPattern("Soda_Deco_UseTool_%d_%d.png", decorationStep, chosenDecoItem).c_str());
     sticker->setPosition(glassPoint + eng::Vec2{0.f, 30.f});
     glass->addChild(sticker);
     sticker->setTag(kStickerTagBase + stickerCount);

@@ -102,8 +102,8 @@ void ColdDrinksView::ChooseFlavour(const eng::Touch& touch) {
     tick->setVisible(true);
     nextButton->setVisible(true);
     chosenFlavour = i;
-    glassFill->setTexture(Numbered("Soda_Glass_Flavour_%d.png", i));
-    flavourBottle->setTexture(Numbered("Soda_FlavourBottl_%d.png", i));
+    glassFill->setTexture(PictureByPattern("Soda_Glass_Flavour_%d.png", i));
+    flavourBottle->setTexture(PictureByPattern("Soda_FlavourBottl_%d.png", i));
     chosen->runAction(eng::Sequence::create(eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 0.75f)),
                                             eng::ScaleTo::create(0.3f, 0.7f)));
 }
@@ -225,8 +225,8 @@ void ColdDrinksView::PourFlavour() {
     flavourBottle->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveTo::create(0.5f, Lowered(613, 879)), eng::RotateBy::create(0.5f, -90.f)), Then([this] {
             eng::audio().playEffect(kPourSound, true);
-            bottleFill->setTexture(Numbered("Soda_Blank_Bottol_Soda_%d.png", chosenFlavour));
-            eng::ParticleSystem* stream = MakeEmitterNode(Numbered("SodaParticle_%d.plist", chosenFlavour).c_str(), false);
+            bottleFill->setTexture(PictureByPattern("Soda_Blank_Bottol_Soda_%d.png", chosenFlavour));
+            eng::ParticleSystem* stream = MakeEmitterNode(PictureByPattern("SodaParticle_%d.plist", chosenFlavour).c_str(), false);
             stream->setPosition(69.f, 398.f);
             sodaBottleFront->addChild(stream, -2);
             bottleFill->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kPourFill, 0.f, 100.f), Then([this, stream] {
@@ -312,7 +312,7 @@ void ColdDrinksView::ReleaseSodaBottle() {
 // ice trays come in.
 void ColdDrinksView::PourIntoGlass() {
     glass->setLocalZOrder(2);
-    eng::ParticleSystem* stream = MakeEmitterNode(Numbered("SodaParticle_%d.plist", chosenFlavour).c_str(), true);
+    eng::ParticleSystem* stream = MakeEmitterNode(PictureByPattern("SodaParticle_%d.plist", chosenFlavour).c_str(), true);
     stream->setPosition(103.f, 352.f);
     glassFront->addChild(stream, -2);
     sodaBottle->runAction(eng::Sequence::create(
@@ -441,7 +441,7 @@ void ColdDrinksView::PressFreezerButton() {
         eng::DelayTime::create(0.5f), Then([] { eng::audio().playEffect("machine.mp3", true); }),
         eng::FadeTo::create(kFreezeTime, 255), Then([this] {
             for (int j = 1; j <= 6; ++j)
-                trayCubes[chosenPlate - 1][j - 1]->setTexture(Numbered("Soda_Use_Plat_%d_FreezIce_%d.png", chosenPlate, j));
+                trayCubes[chosenPlate - 1][j - 1]->setTexture(PictureByPattern("Soda_Use_Plat_%d_FreezIce_%d.png", chosenPlate, j));
             frost->setOpacity(0);
             eng::audio().stopAllEffects();
             freezerMist->stopSystem();
@@ -461,7 +461,7 @@ void ColdDrinksView::IceIntoGlass() {
     tray->setRotation(35.f);
     tray->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::RotateBy::create(0.5f, 35.f), eng::MoveTo::create(0.5f, DesignPoint(359, 823))), Then([this] {
-            const std::string piece = Numbered("Soda_Glass_Ice_Peace_%d.png", chosenPlate);
+            const std::string piece = PictureByPattern("Soda_Glass_Ice_Peace_%d.png", chosenPlate);
             for (int j = 1; j <= 6; ++j) {
                 eng::Sprite* cube = MakeSpriteNode(piece.c_str());
                 cube->setPosition(DesignPoint(387, 827));

@@ -151,13 +151,13 @@ bool ColdDrinksView::init() {
         ring = AddSprite(kRingPicture, mainLayer, 10, Units(0, 0), Uniform(), Start().Hidden());
     BuildLayout<ColdDrinksView>(*this, kHintAndGardenRows);
     for (int k = 0; k < 3; ++k)
-        leaves[k] = AddSprite(Numbered("Soda_Leaf_%d.png", k + 1), mainLayer, 0, At(kLeaves[k].at.x, kLeaves[k].at.y),
+        leaves[k] = AddSprite(PictureByPattern("Soda_Leaf_%d.png", k + 1), mainLayer, 0, At(kLeaves[k].at.x, kLeaves[k].at.y),
                               Plain(1.f), Start().Anchor(kLeaves[k].anchor.x, kLeaves[k].anchor.y));
     BuildLayout<ColdDrinksView>(*this, kFlavourPanelRows);
     eng::Node* flavourContent = flavourScroller->getContainer();
     const float contentHeight = flavourScroller->getContentSize().height;
     for (int i = 1; i <= 10; ++i) {
-        eng::Sprite* choice = AddSprite(Numbered("Soda_FlavourBottl_%d.png", i), flavourContent, 0,
+        eng::Sprite* choice = AddSprite(PictureByPattern("Soda_FlavourBottl_%d.png", i), flavourContent, 0,
                                         Units(190.f + 140.f * static_cast<float>(i - 1), contentHeight / 2.f + 85.f),
                                         Plain(0.7f), Start().Anchor(0.5f, 0.f));
         choice->setTag(2000 + i);
@@ -171,25 +171,25 @@ bool ColdDrinksView::init() {
                                 Plain(1.f), Start().Hidden().Opacity(150));
     BuildLayout<ColdDrinksView>(*this, kBubbleRows);
     for (int k = 0; k < 4; ++k)
-        glassDecorations[k] = AddSprite(Numbered("Soda_Deco_UseTool_%d_1.png", k + 1), glass, kGlassDecorations[k].z,
+        glassDecorations[k] = AddSprite(PictureByPattern("Soda_Deco_UseTool_%d_1.png", k + 1), glass, kGlassDecorations[k].z,
                                         Units(kGlassDecorations[k].at.x, kGlassDecorations[k].at.y), Plain(1.f),
                                         Start().Hidden());
     BuildLayout<ColdDrinksView>(*this, kGlassFrontAndFreezerRows);
     for (int i = 0; i < 3; ++i)
-        trayChoices[i] = AddSprite(Numbered("Soda_IcePlat_%d.png", i + 1), mainLayer, 0,
+        trayChoices[i] = AddSprite(PictureByPattern("Soda_IcePlat_%d.png", i + 1), mainLayer, 0,
                                    At(kTrayChoicePoints[i].x, kTrayChoicePoints[i].y), Plain(0.f), Start().Opacity(254));
     for (int k = 0; k < 3; ++k) {
-        trays[k] = AddSprite(Numbered("Soda_Use_Plat_%d.png", k + 1), mainLayer, 0, At(kTrayPoint.x, kTrayPoint.y),
+        trays[k] = AddSprite(PictureByPattern("Soda_Use_Plat_%d.png", k + 1), mainLayer, 0, At(kTrayPoint.x, kTrayPoint.y),
                              Plain(0.f), Start().Opacity(254));
         for (int j = 0; j < 6; ++j)
-            trayCubes[k][j] = AddSprite(Numbered("Soda_Use_Plat_%d_Ice_%d.png", k + 1, j + 1), trays[k], 0,
+            trayCubes[k][j] = AddSprite(PictureByPattern("Soda_Use_Plat_%d_Ice_%d.png", k + 1, j + 1), trays[k], 0,
                                         At(kTrayIcePoints[k][j].x, kTrayIcePoints[k][j].y), Plain(0.f));
     }
     BuildLayout<ColdDrinksView>(*this, kJugAndDecorationPanelRows);
     eng::Node* decorationContent = decorationScroller->getContainer();
     const float decorationHeight = decorationScroller->getContentSize().height;
     for (int i = 1; i <= 10; ++i) {
-        decorationItems[i - 1] = AddSprite(Numbered("Soda_Deco_PanelTool_1_%d.png", i), decorationContent, 0,
+        decorationItems[i - 1] = AddSprite(PictureByPattern("Soda_Deco_PanelTool_1_%d.png", i), decorationContent, 0,
                                            Units(70.f + 115.f * static_cast<float>(i - 1), decorationHeight / 2.f - 20.f),
                                            Plain(1.f));
         decorationItems[i - 1]->setTag(2000 + i);
@@ -386,7 +386,7 @@ void ColdDrinksView::changeDecorationPnlItem(int category) {
     const float width = decorationScroller->getContentSize().width - decorationScroller->getViewSize().width;
     decorationScroller->setContentOffset({-width, 0.f});
     decorationScroller->setTouchEnabled(false);
-    for (int i = 1; i <= 10; ++i) decorationItems[i - 1]->setTexture(Numbered("Soda_Deco_PanelTool_%d_%d.png", category, i));
+    for (int i = 1; i <= 10; ++i) decorationItems[i - 1]->setTexture(PictureByPattern("Soda_Deco_PanelTool_%d_%d.png", category, i));
 }
 
 // ---- touches: the order of the checks ------------------------------------------------------------

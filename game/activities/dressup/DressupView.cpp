@@ -43,8 +43,6 @@ constexpr float kListGlide = 2.f;  // the list's offset gliding to (0, 0)
 constexpr float kTapSlop = 10.f;   // a touch that moved this far is a scroll, not a tap
 constexpr float kTiaraStep = 0.1f;
 
-std::string Numbered(const char* pattern, int n) { return PicturesByPattern(pattern, n, n).front(); }
-
 // The offset that shows the top of a list's content.
 eng::Vec2 TopOf(const eng::ScrollView* list) {
     return {0.f, -(list->getContentSize().height - list->getViewSize().height)};
@@ -224,7 +222,7 @@ void DressupView::ShowStoredLook() {
         const int chosen = (*p.look)[static_cast<size_t>(p.entry)];
         if (chosen < 1) continue;
         eng::Sprite* part = this->*p.part;
-        part->setTexture(Numbered(p.pattern, chosen));
+        part->setTexture(PictureByPattern(p.pattern, chosen));
         if (p.hiddenUntilChosen) part->setVisible(true);
     }
 }
@@ -236,7 +234,7 @@ void DressupView::BuildCategoryList() {
 
     const float x = categoryList->getContentSize().width / 2.f;
     for (int n = 1; n <= kCategoryCount; ++n) {
-        eng::Sprite* button = eng::Sprite::create(Numbered("dressup_maintools_%d.png", n));
+        eng::Sprite* button = eng::Sprite::create(PictureByPattern("dressup_maintools_%d.png", n));
         button->setPosition(x, 75.f + 155.f * static_cast<float>(n - 1));
         button->setScale(0.f);
         categoryList->getContainer()->addChild(button, 0, 1000 + n);
@@ -256,7 +254,7 @@ void DressupView::BuildItemList() {
         const float g = 65.f + 165.f * static_cast<float>(n - 1);
         for (int k = 1; k <= kCategoryCount; ++k) {
             const CategoryRow& c = kCategories[k - 1];
-            eng::Sprite* item = eng::Sprite::create(Numbered(c.itemPattern, n));
+            eng::Sprite* item = eng::Sprite::create(PictureByPattern(c.itemPattern, n));
             item->setPosition(x, g + c.itemShift);
             item->setScale(0.f);
             itemList->getContainer()->addChild(item, 0, 1000 * (k + 1) + n);
@@ -390,7 +388,7 @@ void DressupView::ApplyItem(int category, int n) {
     const CategoryRow& c = kCategories[category - 1];
     (*c.look)[static_cast<size_t>(c.entry)] = n;
     eng::Sprite* part = this->*c.part;
-    part->setTexture(Numbered(c.partPattern, n));
+    part->setTexture(PictureByPattern(c.partPattern, n));
     if (c.showsPart) part->setVisible(true);
     eng::audio().playEffect(kToolCompleteSound);
     PlayVocal();

@@ -2,7 +2,6 @@
 // stray hairs are plucked one at a time, the right eyebrow first, then the left with the tweezers
 // mirrored. The juice popup offers six juices; the one dropped into the basket becomes a glass on
 // the panel, and the glass brought to her mouth is drunk, which gives the spa's reward once.
-#include <cstdio>
 #include <string>
 
 #include "engine/action.h"
@@ -36,13 +35,6 @@ constexpr Place kJuiceChoices[6] = {At(0, 865).Plus(164, 0).LiftI5(2.f), At(0, 8
                                     At(0, 865).Plus(582, 0).LiftI5(2.f), At(162, 583), At(385, 590), At(591, 584)};
 // Where the girl drinks each juice (the glass layer then sits there less (135, 410)).
 constexpr eng::Vec2 kDrinkingPlaces[6] = {{450, 270}, {490, 277}, {535, 274}, {555, 278}, {470, 270}, {515, 298}};
-
-// "spa_popup_juice_%d_%d.png" and the like.
-std::string Numbered(const char* pattern, int a, int b = 0) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, a, b);
-    return name;
-}
 
 void SlideBy(eng::Node* layer, float dy, const char* sound) {
     layer->runAction(eng::Spawn::create(SoundStep(sound), eng::EaseOut::create(eng::MoveBy::create(0.5f, {0.f, dy}), 0.4f)));
@@ -331,13 +323,13 @@ void SpaView::JuicePopupClose() {
 // The chosen juice shows on the panel (see-through for now) and in the glass, and the arrow
 // points down at the glass.
 void SpaView::SetUpGlass() {
-    juicePanel->setTexture(Numbered("spa_Juice_panel_%d.png", juiceKind));
+    juicePanel->setTexture(PictureByPattern("spa_Juice_panel_%d.png", juiceKind));
     juicePanel->setOpacity(0);
     glassLayer->setScale(1.f);
-    glassPicture1->setTexture(Numbered("spa_popup_juice_%d_%d.png", juiceKind, 1));
-    juiceLevel->setTexture(Numbered("spa_popup_juice_%d_%d.png", juiceKind, 2));
-    glassPicture3->setTexture(Numbered("spa_popup_juice_%d_%d.png", juiceKind, 3));
-    glassPicture4->setTexture(Numbered("spa_popup_juice_%d_%d.png", juiceKind, 4));
+    glassPicture1->setTexture(PictureByPattern("spa_popup_juice_%d_%d.png", juiceKind, 1));
+    juiceLevel->setTexture(PictureByPattern("spa_popup_juice_%d_%d.png", juiceKind, 2));
+    glassPicture3->setTexture(PictureByPattern("spa_popup_juice_%d_%d.png", juiceKind, 3));
+    glassPicture4->setTexture(PictureByPattern("spa_popup_juice_%d_%d.png", juiceKind, 4));
     ShowArrowIndication(180.f, {DesignScaleX(133.f), DesignScaleY(495.f) + 100.f});
 }
 

@@ -1,7 +1,6 @@
 #include "game/activities/teeth/TeethView.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -19,13 +18,6 @@ constexpr const char* kStandSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kRubSound = "brush_rub.mp3";
 constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr float kRaise = TeethView::kFaceRaise;
-
-// "teethview_movebrush%d.png" and the like, for brush or tube n.
-std::string Numbered(const char* pattern, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, n);
-    return name;
-}
 }  // namespace
 
 // The bathroom, in the order the nodes are added after the setting panel. The girl's face pictures
@@ -156,7 +148,7 @@ void TeethView::onTouchesEnded(const eng::Touch&) {
             foamBubbles->stopSystem();
             const int n = brushNumber;
             FlyBack(movingBrush, brushHome, false,
-                    [this, n] { movingBrush->setTexture(Numbered("teethview_movebrush%d.png", n)); });
+                    [this, n] { movingBrush->setTexture(PictureByPattern("teethview_movebrush%d.png", n)); });
             // The paste is still on the brush while the teeth are far from clean.
             if (teethDirt->getOpacity() > 99) pasteOnBrush->setVisible(true);
             break;
@@ -175,7 +167,7 @@ bool TeethView::TakeBrush(eng::Vec2 standPoint) {
 
     eng::audio().playEffect(kTapSound);
     standBrush(n)->setVisible(false);
-    movingBrush->setTexture(Numbered("teethview_movebrush%d.png", n));
+    movingBrush->setTexture(PictureByPattern("teethview_movebrush%d.png", n));
     movingBrush->setPosition(touchPoint);
     brushHome = touchPoint;
     brushNumber = n;
@@ -212,7 +204,7 @@ bool TeethView::TakeTube(eng::Vec2 standPoint) {
 
     eng::audio().playEffect(kTapSound);
     standTube(n)->setVisible(false);
-    movingTube->setTexture(Numbered("teethview_tooth_pastemove%d.png", n));
+    movingTube->setTexture(PictureByPattern("teethview_tooth_pastemove%d.png", n));
     movingTube->setPosition(touchPoint);
     pasteHome = touchPoint;
     pasteNumber = n;
@@ -250,7 +242,7 @@ void TeethView::SqueezePaste() {
                          mouth->getPositionY() - DesignScaleY(20.f) - static_cast<float>(I5_Height)});
         })));
 
-    pasteOnBrush->setTexture(Numbered("teethview_brushpaste_%d.png", n));
+    pasteOnBrush->setTexture(PictureByPattern("teethview_brushpaste_%d.png", n));
     pasteOnBrush->setVisible(true);
     pasteOnBrush->setPercentage(0.f);
     pasteOnBrush->runAction(eng::Sequence::create(eng::ProgressFromTo::create(kPasteFill, 0.f, 100.f),
@@ -275,7 +267,7 @@ bool TeethView::TakePreparedBrush() {
 
     eng::audio().playEffect(kTapSound);
     brushHome = movingBrush->getPosition();
-    movingBrush->setTexture(Numbered("teethview_movebrush%d_1.png", brushNumber));
+    movingBrush->setTexture(PictureByPattern("teethview_movebrush%d_1.png", brushNumber));
     toolInHand = 1;
     movingBrush->setPosition(touchPoint + DesignPoint(130.f, 5.f));
     arrow->setVisible(false);
