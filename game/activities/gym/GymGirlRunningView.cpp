@@ -51,16 +51,13 @@ std::vector<std::string> GirlFrames(int exercise) {
     if (exercise == 0) return PicturesByPattern("GymGirlAnim%d.png", 2, 5);
     if (exercise != 1 && exercise != 2) return {};
     std::vector<std::string> frames;
-    for (int n : {2, 3, 4, 5, 4, 3, 2, 1}) {
-        std::string picture = "GymGirlAnim" + std::to_string(exercise + 1) + "_" + std::to_string(n) + ".png";
-        frames.push_back(std::move(picture));
-    }
+    for (int n : {2, 3, 4, 5, 4, 3, 2, 1}) frames.push_back(PictureByPattern("GymGirlAnim%d_%d.png", exercise + 1, n));
     return frames;
 }
 
 std::string StandingPicture(int exercise) {
     if (exercise == 0) return "GymGirlAnim1.png";
-    return "GymGirlAnim" + std::to_string(exercise + 1) + "_1.png";
+    return PictureByPattern("GymGirlAnim%d_1.png", exercise + 1);
 }
 }  // namespace
 
