@@ -11,7 +11,6 @@
 # CI tries the same inputs; scripts/fuzz.sh SECONDS runs them longer from random seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
 
 presets=(dev asan tsan)
 if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ]; }; then
@@ -19,24 +18,40 @@ if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ]; }; th
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Each stage says when it starts; the previous one's time is said then, and the whole at the end.
+stage_name="" stage_start=$SECONDS
+stage() {
+  [ -z "$stage_name" ] || echo "== $stage_name: $((SECONDS - stage_start)) s" >&2
+  stage_name="$1" stage_start=$SECONDS
+  [ -z "$1" ] || echo "== $1" >&2
+}
+trap 'stage ""; echo "== all stages: $SECONDS s on $jobs cores" >&2' EXIT
+
+stage "install packages"
+bash scripts/install-deps.sh
+
 # Tests never need a display or a sound card.
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # The drawing tests run a second time on GLES2 (the "gles2:" tests, SDL's offscreen driver with
 # Mesa's EGL); here that renderer must be there, so that a missing one fails rather than skips.
 export VELVETORA_TEST_REQUIRE_GPU="${VELVETORA_TEST_REQUIRE_GPU:-1}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+# The leak check stays on. intercept_tls_get_addr=0: this compiler's sanitizer runtime can take a
+# dynamic TLS block of a loaded module (the GL driver has them) for an old glibc's header and hand
+# its leak checker a range that is not there, which kills the checker at exit ("Tracer caught
+# signal 11") on some memory layouts, so some runs and not others; our own code has no dynamic TLS.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 for preset in "${presets[@]}"; do
-  echo "== $preset: configure and build" >&2
+  stage "$preset: configure and build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset: tests" >&2
+  stage "$preset: tests"
   ctest --preset "$preset" -j "$jobs" "$@"
   if [ $# -eq 0 ] && [ "$preset" != tsan ]; then
     # Each test binary once more as one process: no test may lean on what another left behind.
-    echo "== $preset: each test binary as a whole" >&2
+    stage "$preset: each test binary as a whole"
     for bin in "build/$preset"/tests/*_tests; do
       "$bin" --gtest_brief=1 >"build/$preset/$(basename "$bin").log" 2>&1 ||
         { tail -n 40 "build/$preset/$(basename "$bin").log" >&2; echo "FAILED as a whole: $bin" >&2; exit 1; }
@@ -46,10 +61,10 @@ done
 
 [ $# -eq 0 ] || exit 0
 if [[ " ${presets[*]} " == *" asan "* ]]; then
-  echo "== asan: the monkey" >&2
+  stage "asan: the monkey"
   bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
 fi
 if [ ${#presets[@]} -gt 1 ]; then
-  echo "== fuzz: ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target" >&2
+  stage "fuzz: build, then ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target"
   VELVETORA_FUZZ_RUNS="${VELVETORA_FUZZ_RUNS:-30000}" bash scripts/fuzz.sh
 fi

@@ -41,11 +41,20 @@ std::string AppRunTest::read(const std::string& file) const {
 
 RunResult AppRunTest::run(std::vector<std::string> args, const std::vector<std::string>& env,
                           const std::string& exe) const {
-    bool hasDataDir = false;
-    for (const std::string& a : args) hasDataDir = hasDataDir || a == "--data-dir";
+    bool hasDataDir = false, hasRenderer = false;
+    for (const std::string& a : args) {
+        hasDataDir = hasDataDir || a == "--data-dir";
+        hasRenderer = hasRenderer || a == "--renderer";
+    }
     if (!hasDataDir) {
         args.push_back("--data-dir");
         args.push_back(dataDir());
+    }
+    // A test that is not about the GPU draws in software: the GL driver's threads and modules stay
+    // out of the child, whose exit the leak checker then sees with nothing else running.
+    if (!hasRenderer && defaultRenderer_ == Renderer::Software) {
+        args.push_back("--renderer");
+        args.push_back("software");
     }
     std::vector<std::string> argvStrings{exe};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());

@@ -30,7 +30,13 @@ protected:
     std::string write(const std::string& name, const std::string& text) const;
     std::string read(const std::string& file) const;
 
-    // velvetora with these arguments (plus --data-dir when none is given), run in the folder.
+    // What a run draws with when its arguments name no renderer: software, unless a test of the
+    // executable's own default asks for that default.
+    enum class Renderer { Software, ExecutablesDefault };
+    void useRendererByDefault(Renderer r) { defaultRenderer_ = r; }
+
+    // velvetora with these arguments (plus --data-dir when none is given, and --renderer software
+    // when none is named), run in the folder.
     // env: extra NAME=VALUE entries for the child's environment; exe: another copy of velvetora.
     RunResult run(std::vector<std::string> args, const std::vector<std::string>& env = {},
                   const std::string& exe = VELVETORA_EXE) const;
@@ -47,6 +53,7 @@ protected:
 
 private:
     std::filesystem::path dir_;
+    Renderer defaultRenderer_ = Renderer::Software;
 };
 
 }  // namespace apptest

@@ -72,7 +72,8 @@ std::string settingsScript() {
         s += "host fulladCloseAnroid\nclock +1\nhost openadCloseAnroid\nhost adViewWillPresentScreen 1\n";
         s += "host bannerAdScaleGet 2 " + std::to_string(40 + i % 90) + "\nhost rewardAdShowDone\nwait 0.0166\n";
     }
-    return s;
+    // Then it idles, so that however fast the machine, the kill finds the game still running.
+    return s + "wait 600\n";
 }
 
 pid_t start(const std::vector<std::string>& args, const std::string& errFile) {
@@ -106,7 +107,8 @@ TEST_F(AppRunTest, KilledAtAnyMomentTheStoreIsAStateTheRunPassedThrough) {
         const std::optional<StoreState> before = fileState(store, path("before.xml"), &log);
         ASSERT_TRUE(before) << log;
         const std::string trace = path("trace.jsonl");
-        const pid_t pid = start({"--headless", "--data-dir", dataDir(), "--script", script, "--trace", trace,
+        const pid_t pid = start({"--headless", "--renderer", "software", "--data-dir", dataDir(), "--script", script,
+                                 "--trace", trace,
                                  "--clock", std::to_string(1766400000000 + int64_t{k} * 3600000)},
                                 path("stderr.txt"));
         ASSERT_GT(pid, 0);
@@ -125,8 +127,8 @@ TEST_F(AppRunTest, KilledAtAnyMomentTheStoreIsAStateTheRunPassedThrough) {
         ASSERT_TRUE(known) << "the store after the kill is none of the " << states.size() << " states passed through:\n"
                            << read(store);
     }
-    // Most kills landed while the game ran (a few may find it not started yet or already done).
-    EXPECT_GT(killedMidRun, kills / 2);
+    // The game idles after its settings, so every kill lands while it runs.
+    EXPECT_EQ(killedMidRun, kills);
     std::printf("%d kills: %d while the game ran, %d left a state between the first and the last\n", kills,
                 killedMidRun, leftBetween);
 }

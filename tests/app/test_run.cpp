@@ -599,7 +599,8 @@ TEST_F(AppRunTest, TheTracesFirstLineNamesTheRenderer) {
                        {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(hasLine(r.err, "velvetora: cannot draw with gles2: ")) << r.err;
-    // Auto there settles for software and says so in one line.
+    // Auto, the executable's default, there settles for software and says so in one line.
+    useRendererByDefault(Renderer::ExecutablesDefault);
     const auto fallback = run({"--headless", "--script", path("short.script"), "--trace", path("fallback.jsonl")},
                               {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so", "SDL_VIDEO_GL_DRIVER=/no/such/libGL.so"});
     EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
