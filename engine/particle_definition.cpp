@@ -10,6 +10,7 @@
 
 #include "engine/files.h"
 #include "engine/image_decoder.h"
+#include "engine/numbers.h"
 #include "engine/texture.h"
 
 namespace eng {
@@ -113,8 +114,7 @@ bool readNumber(const pugi::xml_node& value, const char* key, double& out, std::
         parsed = ec == std::errc() && end == text.data() + text.size() && !text.empty();
         out = static_cast<double>(v);
     } else {
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-        parsed = ec == std::errc() && end == text.data() + text.size() && !text.empty();
+        parsed = parseDecimal(text, out);
     }
     if (!parsed) {
         error = std::string("\"") + key + "\" is not a number: \"" + std::string(text) + "\"";

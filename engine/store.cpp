@@ -1,6 +1,7 @@
 #include "engine/store.h"
 
 #include "engine/files.h"
+#include "engine/numbers.h"
 
 #include <pugixml.hpp>
 
@@ -143,9 +144,10 @@ std::string formatNumber(T v) {
 
 template <class T>
 bool parseNumber(std::string_view s, T& out) {
-    if (s.empty()) return false;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+    if constexpr (std::is_floating_point_v<T>)
+        return parseDecimal(s, out);
+    else
+        return parseWhole(s, out);
 }
 
 std::string formatValue(const StoreValue& v) {

@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libc++-dev libc++abi-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
   xvfb xauth
   openjdk-17-jdk-headless

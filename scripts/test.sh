@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build and
-# a thread-sanitizer build of the tests that hand work between threads; then the monkey on a few
-# seeds of the sanitizer build and each fuzz target briefly (when clang is there).
-#   scripts/test.sh            all three builds, the monkey and the fuzzers
+# Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build, a
+# thread-sanitizer build of the tests that hand work between threads and a clang + libc++ build;
+# then the monkey on a few seeds of the sanitizer build and each fuzz target briefly.
+#   scripts/test.sh            all four builds, the monkey and the fuzzers
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
+#   scripts/test.sh libcxx     only the clang + libc++ build (the phone's compiler and standard library)
 # Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
 # The fuzzers run VELVETORA_FUZZ_RUNS inputs each (default 30000) from a fixed seed, so every run of
 # CI tries the same inputs; scripts/fuzz.sh SECONDS runs them longer from random seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-presets=(dev asan tsan)
-if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ]; }; then
+presets=(dev asan tsan libcxx)
+if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ] || [ "$1" = libcxx ]; }; then
   presets=("$1"); shift
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -49,7 +50,7 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset" -j "$jobs"
   stage "$preset: tests"
   ctest --preset "$preset" -j "$jobs" "$@"
-  if [ $# -eq 0 ] && [ "$preset" != tsan ]; then
+  if [ $# -eq 0 ] && { [ "$preset" = dev ] || [ "$preset" = asan ]; }; then
     # Each test binary once more as one process: no test may lean on what another left behind.
     stage "$preset: each test binary as a whole"
     for bin in "build/$preset"/tests/*_tests; do

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/numbers.h"
+
 namespace velvetora::assets {
 
 // ---------------------------------------------------------------------------------------------
@@ -66,8 +68,8 @@ inline std::optional<double> parseNumber(std::string_view s) {
     const char* first = s.data();
     const char* last = s.data() + s.size();
     if (*first == '+') ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
+    if (!eng::parseDecimal(std::string_view(first, static_cast<size_t>(last - first)), value) || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

@@ -13,13 +13,14 @@
 #include "apps/velvetora/json.h"
 #include "apps/velvetora/script.h"
 #include "apps/velvetora/trace.h"
+#include "engine/numbers.h"
 #include "tests/app/json_reader.h"
 
 namespace {
 
 float floatFrom(const std::string& text) {
     float v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_TRUE(eng::parseDecimal(text, v)) << text;
     return v;
 }
 

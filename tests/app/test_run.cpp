@@ -10,6 +10,7 @@
 #include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/script.h"
 #include "engine/backends/sdl_window.h"
+#include "engine/numbers.h"
 #include "game/app/config.h"
 #include "game/app/globals_dump.h"
 #include "tests/app/app_runner.h"
@@ -229,7 +230,7 @@ TEST_F(AppRunTest, StoredFloatsAreShortestAndIntegersWhole) {
     EXPECT_EQ(t[sfx]["type"].text, "float");
     EXPECT_EQ(t[sfx]["value"].text, "0.7");
     float back = 0;
-    std::from_chars(t[sfx]["value"].text.data(), t[sfx]["value"].text.data() + t[sfx]["value"].text.size(), back);
+    EXPECT_TRUE(eng::parseDecimal(t[sfx]["value"].text, back));
     EXPECT_EQ(back, 0.7f);
     const long first = find(t, "store", "key", "isGameLaunchFirstTime1");
     ASSERT_GE(first, 0);

@@ -160,7 +160,8 @@ TEST_F(StoreTest, EveryTypeRoundTripsExactlyThroughTheFile) {
     const KeyValueStore back(path_);
     for (const auto& [k, v] : values) {
         const auto entries = back.entries();
-        const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == k; });
+        const std::string& key = k;  // a structured binding is not captured by every compiler
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.key == key; });
         ASSERT_NE(it, entries.end()) << k;
         EXPECT_EQ(it->type, eng::valueTypeOf(v)) << k;
         EXPECT_TRUE(sameValue(it->value, v)) << k;

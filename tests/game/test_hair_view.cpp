@@ -24,7 +24,6 @@ using hairtest::kStepsOfStyle;
 using hairtest::kStrokes;
 
 constexpr double kFrame = 1.0 / 60.0;
-const eng::Vec2 kToolHome{Hair_style_view::kToolX, Hair_style_view::kToolY};
 
 bool dispatcherOn() { return eng::eventDispatcher().isEnabled(); }
 std::string pictureOf(const eng::Sprite* s) { return s ? s->getTextureName() : "(none)"; }

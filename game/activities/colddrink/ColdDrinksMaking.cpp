@@ -17,7 +17,6 @@
 using namespace colddrink;
 
 namespace {
-constexpr float kAside = ColdDrinksView::kAside;
 constexpr eng::Color3B kWhite{255, 255, 255};
 constexpr eng::Color3B kChosenTint{100, 150, 200};
 

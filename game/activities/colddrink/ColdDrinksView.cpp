@@ -23,7 +23,6 @@ namespace {
 constexpr Place LoweredAt(float x, float y) {
     return At(x, y).Plus(0.f, -static_cast<float>(ColdDrinksView::kVerticalOffset));
 }
-constexpr float kAside = ColdDrinksView::kAside;
 }  // namespace
 
 const eng::Vec2 ColdDrinksView::kTrayIcePoints[3][6] = {
