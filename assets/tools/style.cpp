@@ -1425,6 +1425,36 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
         if (pic.words) candyRound(cr, Box{art.x, art.y + art.h * 0.66, art.w, art.h * 0.3}, art.h * 0.1, fill, {lw * 0.6, 0, true});
         return;
     }
+    if (has(key, "bottol_soda")) {
+        // The soda in the bottle: only inside the front's window (its ellipse, 3 to the left, as the
+        // fill sits 3 to the right of the front), so no edge of it shows past the bottle.
+        const double cx = W / 2 - 3, cy = H - 190, rx = 55 - 1.5, ry = 170 - 1.5;
+        cairo_save(cr);
+        ell(cr, cx, cy, rx, ry);
+        cairo_clip(cr);
+        cairo_pattern_t* g = cairo_pattern_create_linear(0, cy - ry, 0, cy + ry);
+        const C top = lighter(candyOf(fill), 0.25), low = darker(candyOf(fill), 0.85);
+        cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+        cairo_pattern_add_color_stop_rgb(g, 1, low.r, low.g, low.b);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+        for (int i = 0; i < 10; ++i) {
+            const double x = cx + rx * 0.6 * std::sin(i * 2.3), y = cy - ry * 0.8 + i * ry * 0.17, r = 3 + (i % 3) * 2;
+            strokeWith(cr, [&] { ell(cr, x, y, r, r); }, alpha(kWhite, 0.6), 1.5);
+        }
+        cairo_restore(cr);
+        return;
+    }
+    if (has(key, "frost")) {
+        // Frost: an icy white sheet with snowflakes, seen through the shut door's window.
+        candyRound(cr, in, in.m() * 0.2, hex(0xeef9ff, 0.92), {lw, 0, true});
+        for (int i = 0; i < 5; ++i) {
+            const double x = in.x + in.w * (0.2 + 0.15 * i), y = in.y + in.h * (0.3 + 0.2 * (i % 3));
+            snowflake(cr, Box{x - 16, y - 16, 32, 32}, hex(0xffffff), 1.2);
+        }
+        return;
+    }
     if (isGirl(pic, key)) {
         Face f = faceOf(pic);
         int exercise = 0;
