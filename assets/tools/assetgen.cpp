@@ -349,7 +349,7 @@ int makePictures(const std::string& manifestPath, const std::string& fontPath, c
                 drawShape(canvas, pic, fill);
                 drawLabels(canvas, fonts, pic, fill);
             } else {
-                drawStyled(canvas, pic, fill, relatedParts(pic, manifest));
+                drawStyled(canvas, pic, fill, family, relatedParts(pic, manifest));
                 drawWords(canvas, fonts, pic, fill);
             }
             if (!savePng(canvas, target))

@@ -827,6 +827,9 @@ struct Face {
     bool mouth = true;
     std::vector<P> eyeAt;        // where the eyes are, when known
     double eyeR = 0;
+    double eyeAspect = 1.18;     // height over width
+    bool hair = true;            // her own hair (no hair picture lies on her)
+    bool dress = true;           // a dress of her own (dress-up puts one on her)
 };
 
 // Big eyes with a shine and lashes.
@@ -855,7 +858,7 @@ void drawGirl(cairo_t* cr, Box canvas, const Face& f, C dress, double lw, double
     const double W = canvas.w, H = canvas.h;
     const double neckTop = hy + r * 0.8, shoulders = hy + r * 1.15;
     const double bodyH = std::max(r * 0.5, H - shoulders);
-    const double hem = shoulders + std::min(bodyH * 0.55, r * 2.4);
+    const double hem = shoulders + (bodyH > r * 4.5 ? bodyH * 0.62 : std::min(bodyH * 0.55, r * 2.4));
     const double half = std::min(W / 2 - lw, r * 1.2);
     const double shW = std::min(half, r * 0.75);
     // Legs, under the dress.
@@ -894,7 +897,7 @@ void drawGirl(cairo_t* cr, Box canvas, const Face& f, C dress, double lw, double
         cairo_curve_to(cr, hx + hemHalf * 0.5, hem + r * 0.12, hx - hemHalf * 0.5, hem + r * 0.12, hx - hemHalf, hem);
         cairo_curve_to(cr, hx - hemHalf, hem - r * 0.1, hx - hemHalf * 0.9, hem - r * 0.3, hx - shW * 0.7, shoulders + (hem - shoulders) * 0.4);
         cairo_close_path(cr);
-    }, dress, Box{hx - hemHalf, shoulders, 2 * hemHalf, hem - shoulders}, {lw, 0, true});
+    }, f.dress ? dress : hex(0xfff4fa), Box{hx - hemHalf, shoulders, 2 * hemHalf, hem - shoulders}, {lw, 0, true});
     // A bow at the waist.
     const double waist = shoulders + (hem - shoulders) * 0.4;
     for (int s = -1; s <= 1; s += 2)
@@ -910,6 +913,16 @@ void drawGirl(cairo_t* cr, Box canvas, const Face& f, C dress, double lw, double
         cairo_curve_to(cr, hx - r * 0.5, hy + r * 0.95, hx - r, hy + r * 0.55, hx - r, hy - r * 0.1);
         cairo_close_path(cr);
     }, skin, Box{hx - r, hy - r, 2 * r, 2 * r}, {lw, 0, true});
+    if (f.hair) {
+        candy(cr, [&] {
+            cairo_move_to(cr, hx - r * 1.08, hy + r * 0.1);
+            cairo_curve_to(cr, hx - r * 1.2, hy - r * 1.35, hx + r * 1.2, hy - r * 1.35, hx + r * 1.08, hy + r * 0.1);
+            cairo_curve_to(cr, hx + r * 0.9, hy - r * 0.3, hx + r * 0.5, hy - r * 0.55, hx + r * 0.1, hy - r * 0.45);
+            cairo_curve_to(cr, hx - r * 0.2, hy - r * 0.65, hx - r * 0.8, hy - r * 0.5, hx - r * 1.08, hy + r * 0.1);
+            cairo_close_path(cr);
+        }, hairC, Box{hx - r, hy - r * 1.2, 2 * r, r * 1.3}, {lw, 0, true});
+        candyEll(cr, Box{hx + r * 0.55, hy - r * 1.05, r * 0.3, r * 0.2}, hex(0xff6fa8), {lw, 0, true});
+    }
     // Cheeks and nose.
     for (int s = -1; s <= 1; s += 2) fillWith(cr, [&] { ell(cr, hx + s * r * 0.55, hy + r * 0.35, r * 0.18, r * 0.1); }, kBlush);
     strokeWith(cr, [&] { cairo_move_to(cr, hx - r * 0.06, hy + r * 0.28); cairo_curve_to(cr, hx, hy + r * 0.33, hx + r * 0.04, hy + r * 0.32, hx + r * 0.07, hy + r * 0.27); },
@@ -918,9 +931,9 @@ void drawGirl(cairo_t* cr, Box canvas, const Face& f, C dress, double lw, double
         const double er = f.eyeR > 0 ? f.eyeR : r * 0.24;
         std::vector<P> at = f.eyeAt;
         if (at.empty()) at = {{hx - r * 0.4, hy + r * 0.02}, {hx + r * 0.4, hy + r * 0.02}};
-        for (const P& e : at) bigEye(cr, e.x, e.y, er, er * 1.18, hex(0x7a4fd0), lw);
+        for (const P& e : at) bigEye(cr, e.x, e.y, er, er * f.eyeAspect, hex(0x7a4fd0), lw);
         for (const P& e : at)
-            strokeWith(cr, [&] { cairo_move_to(cr, e.x - er * 0.8, e.y - er * 1.6); cairo_curve_to(cr, e.x - er * 0.3, e.y - er * 1.9, e.x + er * 0.3, e.y - er * 1.9, e.x + er * 0.8, e.y - er * 1.65); },
+            strokeWith(cr, [&] { cairo_move_to(cr, e.x - er * 0.8, e.y - er * f.eyeAspect * 1.4); cairo_curve_to(cr, e.x - er * 0.3, e.y - er * f.eyeAspect * 1.65, e.x + er * 0.3, e.y - er * f.eyeAspect * 1.65, e.x + er * 0.8, e.y - er * f.eyeAspect * 1.4); },
                        hairC, std::max(1.5, lw * 1.2));
     }
     if (f.mouth) lips(cr, Box{hx - r * 0.2, hy + r * 0.5, r * 0.4, r * 0.2}, hex(0xff5f86), std::max(1.0, lw * 0.7), false);
@@ -1027,7 +1040,7 @@ void drawRoom(cairo_t* cr, const Picture& pic, C fill, double W, double H) {
             for (int k = -1; k <= 1; ++k)
                 candy(cr, [&] { leaf(cr, Box{x - 20 + k * 24, y - 150 - std::abs(k) * -20.0, 40, 90}); }, hex(0x6fd08a), Box{x - 40, y - 150, 80, 90}, {lw, 0, true});
         }
-        candyRound(cr, Box{W * 0.3, H * 0.12, W * 0.4, H * 0.05}, 18, hex(0xffffff), {lw, 6, false});
+        for (int i = 0; i < 5; ++i) sparkle(cr, W * (0.3 + 0.1 * i), H * (0.1 + 0.03 * (i % 2)), 12, hex(0xffffff));
     }
     if (kind == Bathroom) {
         const Box mirror{W * 0.3, H * 0.06, W * 0.4, H * 0.26};
@@ -1126,6 +1139,7 @@ bool item(cairo_t* cr, const std::string& key, Box b, C c, double lw, const Pict
         return true;
     }
     if (has(key, "bottle")) return bottleIcon(cr, b, c, lw), true;
+    if (has(key, "juice")) return glassIcon(cr, b.inset(b.w * 0.12, 0), c, lw, 0.75), true;
     if (has(key, "glass")) return glassIcon(cr, b, c, lw, 0.7), true;
     if (has(key, "tray")) return tray(cr, b, hex(0xbfe9ff), lw, 6, hex(0xe9f8ff)), true;
     if (has(key, "dress")) return dressIcon(cr, b, c, lw), true;
@@ -1174,17 +1188,17 @@ void buttonIcon(cairo_t* cr, const std::string& key, Box b, double lw, const Pic
 struct KnownFace {
     const char* name;
     double x, y, r;  // picture space, y up
-    bool eyes, mouth;
+    bool eyes, mouth, hair, dress;
 };
 const KnownFace kFaces[] = {
-    {"mainscreen_char.png", 276, 1035, 100, false, true},
-    {"teethview_char.png", 254, 420, 205, false, false},
-    {"sleepview_char.png", 216, 470, 105, false, true},
-    {"dressup_bodychar.png", 162, 800, 92, false, false},
-    {"makeup_char.png", 296, 715, 195, false, false},
-    {"spa_char.png", 195, 590, 185, true, true},
-    {"Hdv_Character.png", 240, 505, 160, true, true},
-    {"hv_character.png", 242, 720, 165, true, true},
+    {"mainscreen_char.png", 276, 1030, 88, false, true, false, true},
+    {"teethview_char.png", 254, 420, 205, false, false, false, true},
+    {"sleepview_char.png", 216, 470, 105, false, true, true, true},
+    {"dressup_bodychar.png", 162, 800, 92, false, false, false, false},
+    {"makeup_char.png", 296, 715, 195, false, false, false, true},
+    {"spa_char.png", 195, 590, 185, true, true, false, true},
+    {"Hdv_Character.png", 240, 505, 160, true, true, false, true},
+    {"hv_character.png", 242, 720, 165, true, true, false, true},
 };
 
 Face faceOf(const Picture& pic) {
@@ -1192,8 +1206,9 @@ Face faceOf(const Picture& pic) {
     Face f;
     for (const auto& k : kFaces)
         if (pic.name == k.name) {
-            f = {k.x, H - k.y, k.r, k.eyes, k.mouth, {}, 0};
-            if (pic.name == "spa_char.png") f.eyeAt = {{105, H - 618}, {305, H - 618}}, f.eyeR = 46;
+            f = Face{};
+            f.x = k.x, f.y = H - k.y, f.r = k.r, f.eyes = k.eyes, f.mouth = k.mouth, f.hair = k.hair, f.dress = k.dress;
+            if (pic.name == "spa_char.png") f.eyeAt = {{100, H - 615}, {300, H - 615}}, f.eyeR = 56, f.eyeAspect = 0.42;
             return f;
         }
     if (pic.holes.size() >= 2) {
@@ -1204,6 +1219,7 @@ Face faceOf(const Picture& pic) {
         f.y = H - (a.y + b.y) / 2 - f.r * 0.1;
         f.eyes = false;
         f.mouth = false;
+        f.hair = false;
         return f;
     }
     f.r = std::min(W * 0.3, H * 0.14);
@@ -1240,6 +1256,30 @@ void drawHair(cairo_t* cr, const Picture& pic, Box b, C c, double lw, const std:
                 strokeWith(cr, [&] { cairo_move_to(cr, x, y + len * 0.4); cairo_curve_to(cr, x - len * 0.4, y, x + len * 0.5, y - len * 0.5, x + (u - 0.5) * len * 2, y - len); },
                            darker(candyOf(hc), 0.75), lw * 1.6);
             }
+        // A fringe fills the arch's top down to above the eyes, with a scalloped edge.
+        const double depth = std::min(b.h * 0.42, b.w * 0.25);
+        if (depth > t * 1.2) {
+            const double x0 = b.x + t * 0.5, x1 = b.x + b.w - t * 0.5, bottom = b.y + depth;
+            const auto fringe = [&] {
+                cairo_new_sub_path(cr);
+                cairo_move_to(cr, x0, b.y + t);
+                cairo_line_to(cr, x0, bottom + depth * 0.12);
+                const int n = 4;
+                for (int i = 0; i < n; ++i) {
+                    const double xa = x0 + (x1 - x0) * i / n, xb = x0 + (x1 - x0) * (i + 1) / n;
+                    const double sway = mess * depth * 0.12 * ((i % 2) ? 1 : -1);
+                    cairo_curve_to(cr, xa + (xb - xa) * 0.3, bottom - depth * 0.25 + sway, xa + (xb - xa) * 0.7, bottom - depth * 0.25 - sway,
+                                   xb, bottom + (i == n - 1 ? depth * 0.12 : 0));
+                }
+                cairo_line_to(cr, x1, b.y + t);
+                cairo_close_path(cr);
+            };
+            cairo_save(cr);
+            rrect(cr, b, std::min(b.w / 2, b.h) * 0.85);
+            cairo_clip(cr);
+            candy(cr, fringe, hc, Box{b.x, b.y, b.w, depth}, {lw, 0, false});
+            cairo_restore(cr);
+        }
         candy(cr, [&] { arch(cr, b, t); }, hc, b, {lw, 0, true});
         // Strands: smooth curves, or wavy when untidy.
         const C s = darker(candyOf(hc), 0.78);
@@ -1288,6 +1328,15 @@ void drawHair(cairo_t* cr, const Picture& pic, Box b, C c, double lw, const std:
                    darker(candyOf(c), 0.78), lw);
 }
 
+// Hair looks to choose from come in hair colours; the steps of a styling keep one colour.
+C hairColour(const Picture& pic, C fill, C family) {
+    static const std::uint32_t palette[] = {0x8a4b2d, 0xe8b04a, 0x4a3436, 0xc0562e, 0xff7fb8,
+                                            0xa57be0, 0x5a8cf0, 0x3fbf9a, 0xf2d59a, 0xd8343c};
+    if (pic.name.rfind("Hdv_", 0) == 0 || pic.name.rfind("hv_", 0) == 0 || pic.name.rfind("HDV_", 0) == 0) return family;
+    if (pic.frame > 0) return hex(palette[(pic.frame - 1) % 10]);
+    return fill;
+}
+
 int trailingNumber(const std::string& s) {
     int n = 0, mul = 1;
     bool any = false;
@@ -1297,9 +1346,12 @@ int trailingNumber(const std::string& s) {
     return any ? n : 0;
 }
 
-void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
+void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
     const double W = pic.width, H = pic.height;
-    const std::string key = lower(pic.caption == "-" ? pic.name : pic.caption + " " + pic.name);
+    // What the picture is, by its caption and its file name ("dressup" in a name says nothing of a dress).
+    std::string named = lower(pic.name);
+    for (std::size_t at; (at = named.find("dressup")) != std::string::npos;) named.replace(at, 7, "dup");
+    const std::string key = pic.caption == "-" ? named : lower(pic.caption) + " " + named;
     const Box full{0, 0, W, H};
     const double lw = outlineWidth(std::min(W, H));
     const Box in = full.inset(lw / 2 + 0.5);
@@ -1515,6 +1567,8 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
             auto [l, r] = pairBoxes(in, W);
             const double t = std::max(1.5, in.h * 0.16);
             for (const Box& e : {l, r}) {
+                // Shut eyes: lids of skin over the eyes, the lashes along their lower edge.
+                if (!up && has(key, "close")) candyEll(cr, Box{e.x, e.y - e.h * 0.1, e.w, e.h}, kSkin, {lw * 0.4, 0, false});
                 strokeWith(cr, [&] {
                     cairo_save(cr);
                     cairo_translate(cr, e.cx(), up ? e.y + e.h : e.y);
@@ -1534,7 +1588,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
         }
         if (item(cr, key, in, fill, lw, pic)) return;
     }
-    if (pic.family == "hair" && has(key, "panel") == false) return drawHair(cr, pic, in, fill, lw, key);
+    if (pic.family == "hair" && has(key, "panel") == false) return drawHair(cr, pic, in, hairColour(pic, fill, family), lw, key);
     if (pic.family == "mouth" || pic.family == "lipstick") {
         if (has(key, "pimple") || (W <= 30 && H <= 30)) {
             candyEll(cr, in, hex(0xff6b6b), {lw * 0.5, 0, false});
@@ -1579,6 +1633,13 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
             return;
         }
         if (pic.shape == "star") return tiaraIcon(cr, in, candyOf(fill), lw);
+        if (pic.shape == "drop" && pic.name == "mainscreen_charearing.png") {
+            // It hangs just under her eyes: a little nose there, with a shine.
+            const Box n{in.cx() - in.w * 0.22, in.y + in.h * 0.35, in.w * 0.44, in.h * 0.3};
+            fillWith(cr, [&] { ell(cr, n); }, hex(0xf5b89a, 0.8));
+            fillWith(cr, [&] { ell(cr, n.cx() - n.w * 0.15, n.cy() - n.h * 0.15, n.w * 0.18, n.h * 0.18); }, alpha(kWhite, 0.8));
+            return;
+        }
         if (pic.shape == "drop") return earringIcon(cr, in, fill, lw);
     }
     if (pic.family == "creature" && has(key, "butterfly"))
@@ -1672,13 +1733,13 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
         return;
     }
     if (pic.family == "decor" && pic.shape == "triangle") return tree(cr, in, fill, lw);
-    if (pic.family == "spa-slot" || has(key, "_panel_") || has(key, "paneltool") || has(key, "_panel")) {
+    if (pic.family == "spa-slot" || has(key, "_panel_") || has(key, "paneltool")) {
         // A slot or a card: a rounded frame with the item in it.
         candyRound(cr, shadowed, shadowed.m() * 0.2, kWhite, {lw, sh, false});
         candyRound(cr, shadowed.inset(shadowed.m() * 0.07), shadowed.m() * 0.16, lighter(fill, 0.55), {lw * 0.5, 0, false});
         const Box ib = shadowed.inset(shadowed.m() * 0.16);
         Box sq = ib.h > ib.w * 1.2 ? Box{ib.x, ib.cy() - ib.w * 0.6, ib.w, ib.w * 1.2} : ib;
-        const C ic = pic.family == "spa-slot" ? hex(0x3fbfa0) : candyOf(fill);
+        const C ic = pic.family == "spa-slot" ? hex(0x3fbfa0) : pic.family == "hair" ? hairColour(pic, fill, family) : candyOf(fill);
         if (!item(cr, key, sq, ic, std::max(1.0, lw * 0.8), pic)) {
             // Decorations and their choices: the shape in the look's colour.
             Box d = sq.inset(sq.m() * 0.1);
@@ -1732,6 +1793,27 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill) {
             return;
         }
     }
+    if (has(key, "flavourbottl")) {
+        // A flavour bottle whose cap (at 215 of 360 up) closes its mouth; the syrup shows in it.
+        const Box body{in.x + in.w * 0.04, H - 215 - 4, in.w * 0.92, 215.0 + 4 - lw};
+        bottleIcon(cr, body, fill, lw);
+        return;
+    }
+    if (has(key, "blank_bottol")) {
+        // The soda bottle, clear glass, its mouth at the stream point near its top.
+        bottleIcon(cr, in.inset(in.w * 0.02, 0), alpha(hex(0xd8f3ff), 0.9), lw);
+        return;
+    }
+    if (has(key, "soda_glass_1") || has(key, "soda_glass_2")) {
+        glassIcon(cr, in, fill, lw, 0);
+        return;
+    }
+    if (has(key, "soda_glass_flavour")) {
+        candy(cr, [&] { poly(cr, {{in.x, in.y}, {in.x + in.w, in.y}, {in.x + in.w * 0.88, in.y + in.h}, {in.x + in.w * 0.12, in.y + in.h}}); },
+              alpha(fill, 0.85), in, {0, 0, true});
+        return;
+    }
+    if (pic.family != "jewel" && pic.family != "eyes" && item(cr, key, in, fill, lw, pic)) return;
     // Everything else: the list's shape in the candy look.
     const std::string& s = pic.shape;
     if (s == "none" || s == "glyph") {
@@ -1768,7 +1850,7 @@ Related relatedParts(const Picture& pic, const PictureManifest& manifest) {
     return out;
 }
 
-void drawStyled(Canvas& canvas, const Picture& pic, Colour fill, const Related& related) {
+void drawStyled(Canvas& canvas, const Picture& pic, Colour fill, Colour family, const Related& related) {
     (void)related;
     if (pic.flat) {
         drawShape(canvas, pic, fill);
@@ -1778,7 +1860,7 @@ void drawStyled(Canvas& canvas, const Picture& pic, Colour fill, const Related& 
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
-    drawPicture(cr, pic, col(fill));
+    drawPicture(cr, pic, col(fill), col(family));
     // See-through windows (eyes seen through a face, a photo through its frame), with a soft rim.
     for (const auto& hole : pic.holes) {
         const double cx = hole.x, cy = h - hole.y, rx = hole.w / 2, ry = hole.h / 2;

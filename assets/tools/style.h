@@ -21,7 +21,7 @@ struct Related {
 Related relatedParts(const Picture& pic, const PictureManifest& manifest);
 
 // Draws everything of the picture but its words.
-void drawStyled(Canvas& canvas, const Picture& pic, Colour fill, const Related& related);
+void drawStyled(Canvas& canvas, const Picture& pic, Colour fill, Colour family, const Related& related);
 
 // Where a picture's words go (pixels from the top-left) and in which colours.
 struct WordsPlace {
