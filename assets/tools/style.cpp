@@ -848,7 +848,7 @@ void bigEye(cairo_t* cr, double cx, double cy, double rx, double ry, C iris, dou
     if (lashes) {
         strokeWith(cr, [&] { cairo_save(cr); cairo_translate(cr, cx, cy); cairo_scale(cr, rx, ry); cairo_arc(cr, 0, 0, 1, kPi * 1.05, kPi * 1.95); cairo_restore(cr); }, kInk, lw * 1.6);
         for (int s = -1; s <= 1; s += 2)
-            line(cr, cx + s * rx * 0.92, cy - ry * 0.3, cx + s * rx * 1.25, cy - ry * 0.6, kInk, lw * 1.2);
+            line(cr, cx + s * rx * 0.62, cy - ry * 0.8, cx + s * rx * 0.85, cy - ry * 1.15, kInk, lw * 1.2);
     }
 }
 
@@ -1248,11 +1248,11 @@ void drawHair(cairo_t* cr, const Picture& pic, Box b, C c, double lw, const std:
         const std::uint32_t h = hashOf(pic.name);
         // Stray locks stick out of an untidy head of hair.
         if (mess > 0)
-            for (int i = 0; i < 7; ++i) {
-                const double u = 0.08 + 0.84 * ((h >> (i * 4)) & 15) / 15.0;
+            for (int i = 0; i < 4 + static_cast<int>(mess * 10); ++i) {
+                const double u = 0.04 + 0.92 * (((h >> (i * 3)) ^ (h >> (i * 5 + 7))) & 15) / 15.0;
                 const double x = b.x + b.w * u;
-                const double y = b.y + t * 0.4 + std::fabs(u - 0.5) * b.h * 0.35;
-                const double len = b.m() * (0.06 + 0.08 * mess);
+                const double y = b.y + t * 0.4 + std::fabs(u - 0.5) * b.h * 0.5;
+                const double len = b.m() * (0.05 + 0.16 * mess);
                 strokeWith(cr, [&] { cairo_move_to(cr, x, y + len * 0.4); cairo_curve_to(cr, x - len * 0.4, y, x + len * 0.5, y - len * 0.5, x + (u - 0.5) * len * 2, y - len); },
                            darker(candyOf(hc), 0.75), lw * 1.6);
             }
@@ -1751,7 +1751,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
     if (pic.family == "tool" || pic.family == "ceramic" || pic.family == "spa-patch" || pic.family == "spa-mask" ||
         pic.family == "furniture" || pic.family == "machine" || pic.family == "paste" || pic.family == "water" ||
         pic.family == "stand" || pic.family == "clock") {
-        if (has(key, "peel")) return strip(cr, in, fill, lw, std::clamp(trailingNumber(pic.caption) / 5.0, 0.0, 1.0));
+        if (has(key, "peel")) return strip(cr, in, family, lw, std::clamp(trailingNumber(pic.caption) / 5.0, 0.0, 1.0));
         if (pic.family == "spa-mask") {
             candyEll(cr, in, alpha(fill, 0.85), {lw, 0, true});
             for (int s = -1; s <= 1; s += 2) fillWith(cr, [&] { ell(cr, in.cx() + s * in.w * 0.22, in.cy() - in.h * 0.05, in.w * 0.13, in.h * 0.07); }, alpha(kWhite, 0.0));
@@ -1792,6 +1792,13 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
             candy(cr, [&] { cairo_move_to(cr, in.x, in.y); cairo_line_to(cr, in.x + in.w, in.y); cairo_curve_to(cr, in.x + in.w, in.y + in.h * 1.1, in.x, in.y + in.h * 1.1, in.x, in.y); cairo_close_path(cr); }, fill, in, {lw, 0, true});
             return;
         }
+    }
+    if (pic.family == "spa-juice" && pic.shape == "rect") {
+        // The juice inside the glass, shown from the bottom up as it fills: liquid with bubbles.
+        candy(cr, [&] { rrect(cr, in, in.w * 0.12); }, fill, in, {0, 0, true});
+        for (int i = 0; i < 6; ++i)
+            strokeWith(cr, [&] { ell(cr, in.x + in.w * (0.25 + 0.1 * (i % 5)), in.y + in.h * (0.2 + 0.12 * i), 3 + i % 3, 3 + i % 3); }, alpha(kWhite, 0.6), 1.5);
+        return;
     }
     if (has(key, "flavourbottl")) {
         // A flavour bottle whose cap (at 215 of 360 up) closes its mouth; the syrup shows in it.
