@@ -56,6 +56,15 @@ std::uint32_t hashOf(std::string_view s) {
     return h;
 }
 
+// A number in [0, mod) picked from a hash for the i-th thing drawn (stray locks, smudges, clouds).
+unsigned pick(std::uint32_t h, int i, unsigned mod) {
+    std::uint32_t x = h ^ (static_cast<std::uint32_t>(i) * 0x9e3779b9u);
+    x ^= x >> 16;
+    x *= 0x85ebca6bu;
+    x ^= x >> 13;
+    return x % mod;
+}
+
 // ---- paths (cairo space: y down) ---------------------------------------------------------------
 
 struct Box {
@@ -992,8 +1001,15 @@ void drawRoom(cairo_t* cr, const Picture& pic, C fill, double W, double H) {
         cairo_pattern_destroy(g);
         const std::uint32_t h = hashOf(pic.name);
         for (int i = 0; i < 4; ++i) {
-            const double cx = W * (0.12 + 0.27 * i + ((h >> (i * 3)) & 7) * 0.01), cy = H * (0.08 + 0.07 * ((h >> (i * 5)) & 3)), s = W * 0.07;
+            const double cx = W * (0.12 + 0.27 * i + pick(h, i, 8) * 0.01), cy = H * (0.08 + 0.07 * pick(h, i + 8, 4)), s = W * 0.07;
             fillWith(cr, [&] { ell(cr, cx, cy, s, s * 0.55); ell(cr, cx + s * 0.8, cy + s * 0.15, s * 0.7, s * 0.45); ell(cr, cx - s * 0.8, cy + s * 0.18, s * 0.65, s * 0.42); }, alpha(kWhite, 0.85));
+        }
+        if (has(key, "loading")) {
+            // A rainbow over the hills while the next scene loads.
+            const std::uint32_t bands[] = {0xff6f91, 0xffa64d, 0xffe066, 0x7ddc6a, 0x5fb8ff, 0xa57be0};
+            for (int i = 0; i < 6; ++i)
+                strokeWith(cr, [&] { cairo_arc(cr, W / 2, H * 0.72, W * (0.42 - 0.035 * i), kPi, 2 * kPi); }, hex(bands[i]), W * 0.036);
+            for (int i = 0; i < 7; ++i) sparkle(cr, W * (0.12 + 0.13 * i), H * (0.2 + 0.06 * (i % 3)), 14 + 4 * (i % 2), hex(0xffffff));
         }
         if (H >= 600) {
             candy(cr, [&] { cairo_move_to(cr, 0, H * 0.78); cairo_curve_to(cr, W * 0.3, H * 0.66, W * 0.6, H * 0.74, W, H * 0.7); cairo_line_to(cr, W, H); cairo_line_to(cr, 0, H); cairo_close_path(cr); },
@@ -1249,7 +1265,7 @@ void drawHair(cairo_t* cr, const Picture& pic, Box b, C c, double lw, const std:
         // Stray locks stick out of an untidy head of hair.
         if (mess > 0)
             for (int i = 0; i < 4 + static_cast<int>(mess * 10); ++i) {
-                const double u = 0.04 + 0.92 * (((h >> (i * 3)) ^ (h >> (i * 5 + 7))) & 15) / 15.0;
+                const double u = 0.04 + 0.92 * pick(h, i, 16) / 15.0;
                 const double x = b.x + b.w * u;
                 const double y = b.y + t * 0.4 + std::fabs(u - 0.5) * b.h * 0.5;
                 const double len = b.m() * (0.05 + 0.16 * mess);
@@ -1678,7 +1694,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
             cairo_clip(cr);
         }
         for (int i = 0; i < 9; ++i) {
-            const double x = in.x + in.w * (0.15 + 0.7 * ((h >> (i * 3)) & 7) / 7.0), y = in.y + in.h * (0.15 + 0.7 * ((h >> (i * 3 + 11)) & 7) / 7.0);
+            const double x = in.x + in.w * (0.15 + 0.7 * pick(h, i, 8) / 7.0), y = in.y + in.h * (0.15 + 0.7 * pick(h, i + 16, 8) / 7.0);
             const double r = in.m() * (pic.shape == "arch" ? 0.08 : 0.22);
             fillWith(cr, [&] { ell(cr, x, y, r, r * 0.8); }, alpha(fill, 0.45));
         }
@@ -1752,7 +1768,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         pic.family == "furniture" || pic.family == "machine" || pic.family == "paste" || pic.family == "water" ||
         pic.family == "stand" || pic.family == "clock") {
         if (has(key, "peel")) return strip(cr, in, family, lw, std::clamp(trailingNumber(pic.caption) / 5.0, 0.0, 1.0));
-        if (pic.family == "spa-mask") {
+        if (pic.family == "spa-mask" && has(key, "face mask")) {
             candyEll(cr, in, alpha(fill, 0.85), {lw, 0, true});
             for (int s = -1; s <= 1; s += 2) fillWith(cr, [&] { ell(cr, in.cx() + s * in.w * 0.22, in.cy() - in.h * 0.05, in.w * 0.13, in.h * 0.07); }, alpha(kWhite, 0.0));
             return;
