@@ -190,7 +190,7 @@ bool savePng(const Canvas& canvas, const fs::path& target) {
 
 // The words a game shows on a picture, large, in white with a rim of the picture's own hue.
 void drawWords(Canvas& canvas, FontBox& fonts, const Picture& pic, Colour fill) {
-    if (pic.shape == "glyph") {
+    if (pic.shape == "glyph" && pic.flat) {  // a letter as a particle texture (the sleeper's "Z")
         const double w = canvas.width, h = canvas.height;
         const int size = fitSize(fonts, pic.caption, static_cast<int>(h * 1.3), 4, w * 0.98, h * 1.25);
         if (size > 0) drawText(canvas, fonts, pic.caption, size, w / 2, h / 2, fill, std::nullopt);

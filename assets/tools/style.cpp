@@ -1179,6 +1179,7 @@ void buttonIcon(cairo_t* cr, const std::string& key, Box b, double lw, const Pic
     if (has(key, "setting")) return gearIcon(cr, b, w, lw);
     if (has(key, "sound on")) return speaker(cr, b, w, lw, true);
     if (has(key, "sound off")) return speaker(cr, b, w, lw, false);
+    if (has(key, "replay")) return replay(cr, b, w, lw, true);
     if (has(key, "play")) return play(cr, b.inset(b.w * 0.08), w, lw);
     if (has(key, "rate")) return starIcon(cr, b, hex(0xffe14d), lw);
     if (has(key, "share")) return shareIcon(cr, b, w, lw);
@@ -1193,7 +1194,12 @@ void buttonIcon(cairo_t* cr, const std::string& key, Box b, double lw, const Pic
     if (has(key, "smaller")) return plusMinus(cr, b, w, lw, false);
     if (has(key, "privacy")) return lockIcon(cr, b, w, lw);
     if (has(key, "more games")) return gridIcon(cr, b, lw);
-    if (has(key, "run")) return shoe(cr, b.inset(0, b.h * 0.15), w, lw);
+    if (has(key, "run")) {  // fast forward: two chevrons
+        for (int i = 0; i < 2; ++i)
+            candy(cr, [&] { polyFit(cr, {{1, 0}, {-0.2, 1}, {-0.2, 0.45}, {-1, 1}, {-1, -1}, {-0.2, -0.45}, {-0.2, -1}}, b.part(0.05 + 0.45 * i, 0.1, 0.5, 0.8)); },
+                  w, b, {lw, 0, false});
+        return;
+    }
     if (has(key, "gas")) return bubblesIcon(cr, b, w, lw);
     if (has(key, "cold")) return snowflake(cr, b, w, lw);
     if (item(cr, key, b, iconColour(key, w), lw, pic)) return;
@@ -1429,7 +1435,8 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         if (ib.w > ib.h * 1.2) ib = Box{ib.cx() - ib.h / 2, ib.y, ib.h, ib.h};
         if (ib.h > ib.w * 1.2) ib = Box{ib.x, ib.cy() - ib.w / 2, ib.w, ib.w};
         const bool worded = pic.words;
-        if (!worded) buttonIcon(cr, key, ib, std::max(1.0, lw * 0.8), pic);
+        // A button shows what its caption says it does (its file name may say otherwise: "Setting_next").
+        if (!worded) buttonIcon(cr, pic.caption == "-" ? key : lower(pic.caption), ib, std::max(1.0, lw * 0.8), pic);
         // Button pairs that swap on one sprite (on and off) show which by their glow.
         if (pic.frame > 0 && (has(key, "_on") || has(key, "btn_on")))
             sparkle(cr, face.x + face.w * 0.8, face.y + face.h * 0.2, face.m() * 0.12, hex(0xfff3a0));
@@ -1939,7 +1946,7 @@ WordsPlace wordsPlace(const Picture& pic, Colour fill) {
         return {W / 2 - lw / 2, lw + ph * 0.05 + ph * 0.1, pw * 0.74, ph * 0.16, p.ink, p.rim};
     }
     if (pic.family == "levelpic") return {W / 2, H * 0.78, W * 0.8, H * 0.2, p.ink, p.rim};
-    if (pic.family == "loading") return {W / 2, H * 0.36, W * 0.8, H * 0.4, p.ink, p.rim};
+    if (pic.family == "loading") return {W / 2, H * 0.38, W * 0.8, H * 0.5, p.ink, p.rim};
     if (pic.family == "splash") return {W / 2, H * 0.2, W * 0.8, H * 0.14, p.ink, p.rim};
     if (pic.family == "marker") return {W / 2, H / 2, W * 0.6, H * 0.6, p.ink, p.rim};
     return {W / 2, H / 2 - H * 0.03, W * 0.72, H * 0.6, p.ink, p.rim};
