@@ -1196,7 +1196,7 @@ void buttonIcon(cairo_t* cr, const std::string& key, Box b, double lw, const Pic
     if (has(key, "more games")) return gridIcon(cr, b, lw);
     if (has(key, "run")) {  // fast forward: two chevrons
         for (int i = 0; i < 2; ++i)
-            candy(cr, [&] { polyFit(cr, {{1, 0}, {-0.2, 1}, {-0.2, 0.45}, {-1, 1}, {-1, -1}, {-0.2, -0.45}, {-0.2, -1}}, b.part(0.05 + 0.45 * i, 0.1, 0.5, 0.8)); },
+            candy(cr, [&] { polyFit(cr, {{1, 0}, {-1, 1}, {-1, -1}}, Box{b.x - b.w * 0.35 + b.w * 0.75 * i, b.y, b.w * 0.8, b.h}); },
                   w, b, {lw, 0, false});
         return;
     }
@@ -1357,6 +1357,18 @@ C hairColour(const Picture& pic, C fill, C family) {
     if (pic.name.rfind("Hdv_", 0) == 0 || pic.name.rfind("hv_", 0) == 0 || pic.name.rfind("HDV_", 0) == 0) return family;
     if (pic.frame > 0) return hex(palette[(pic.frame - 1) % 10]);
     return fill;
+}
+
+// Lipsticks and blushes to choose from come in their own shades rather than round the colour wheel.
+C lipColour(const Picture& pic, C fill) {
+    static const std::uint32_t shades[] = {0xff4f7b, 0xe8365d, 0xff7fa8, 0xc2185b, 0xff8a65,
+                                           0xb24dd1, 0xff5fa2, 0xd84315, 0xec407a, 0x9c27b0, 0xf06292};
+    return pic.frame > 0 ? hex(shades[(pic.frame - 1) % 11]) : fill;
+}
+C blushColour(const Picture& pic, C fill) {
+    static const std::uint32_t shades[] = {0xff8fb1, 0xffa07a, 0xff7f9f, 0xf48fb1, 0xffab91,
+                                           0xf06292, 0xff9e80, 0xe57373, 0xff80ab, 0xffb3c6};
+    return pic.frame > 0 ? hex(shades[(pic.frame - 1) % 10]) : fill;
 }
 
 int trailingNumber(const std::string& s) {
@@ -1587,7 +1599,9 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         }
         if (pic.shape == "pair-arc" || pic.shape == "pair-cup") {
             const bool up = pic.shape == "pair-arc";
-            auto [l, r] = pairBoxes(in, W);
+            auto [l0, r0] = pairBoxes(in, W);
+            // The lashes hug the eye under them, a little narrower than their half of the picture.
+            const Box l = l0.inset(l0.w * 0.1, 0), r = r0.inset(r0.w * 0.1, 0);
             const double t = std::max(1.5, in.h * 0.16);
             for (const Box& e : {l, r}) {
                 // Shut eyes: lids of skin over the eyes, the lashes along their lower edge.
@@ -1618,11 +1632,25 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
             fillWith(cr, [&] { ell(cr, in.cx() - in.w * 0.1, in.cy() - in.h * 0.12, in.w * 0.18, in.h * 0.18); }, alpha(kWhite, 0.9));
             return;
         }
-        if (!has(key, "panel")) return lips(cr, in, fill, lw, has(key, "open"));
+        if (!has(key, "panel")) return lips(cr, in, lipColour(pic, fill), lw, has(key, "open"));
     }
     if ((pic.family == "paste" || pic.family == "blush") && pic.shape == "pair-ellipse") {
         auto [l, r] = pairBoxes(in, W);
-        for (const Box& e : {l, r}) fillWith(cr, [&] { ell(cr, e); }, alpha(candyOf(fill), 0.55));
+        // Soft, fading to nothing at the edge.
+        const C b = blushColour(pic, fill);
+        for (const Box& e : {l, r}) {
+            cairo_save(cr);
+            cairo_translate(cr, e.cx(), e.cy());
+            cairo_scale(cr, e.w / 2, e.h / 2);
+            cairo_pattern_t* g = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+            cairo_pattern_add_color_stop_rgba(g, 0, b.r, b.g, b.b, 0.6);
+            cairo_pattern_add_color_stop_rgba(g, 1, b.r, b.g, b.b, 0);
+            cairo_set_source(cr, g);
+            cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+            cairo_fill(cr);
+            cairo_pattern_destroy(g);
+            cairo_restore(cr);
+        }
         return;
     }
     if (pic.family == "jewel" && pic.shape == "pair-arc") {  // eyeshadow: soft colour over the lids
@@ -1667,7 +1695,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
     }
     if (pic.family == "creature" && has(key, "butterfly"))
         return butterfly(cr, in, fill, lw, pic.shape == "pair-ellipse");
-    if (pic.family == "creature" && has(key, "shoes")) {
+    if (pic.family == "creature" && has(key, "shoes") && !has(key, "_panel_")) {
         auto [l, r] = pairBoxes(in, W);
         shoe(cr, l, fill, lw);
         cairo_save(cr);
@@ -1679,7 +1707,7 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         return;
     }
     if (pic.family == "fabric" && pic.shape == "triangle") return dressIcon(cr, in, fill, lw);
-    if (pic.family == "fabric") {
+    if (pic.family == "fabric" && !has(key, "_panel_")) {
         // A blanket or a cape: soft cloth with stitches.
         candyRound(cr, in, in.m() * 0.2, fill, {lw, 0, true});
         const double inset = std::min(in.m() * 0.08, 20.0);
@@ -1762,7 +1790,8 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         candyRound(cr, shadowed.inset(shadowed.m() * 0.07), shadowed.m() * 0.16, lighter(fill, 0.55), {lw * 0.5, 0, false});
         const Box ib = shadowed.inset(shadowed.m() * 0.16);
         Box sq = ib.h > ib.w * 1.2 ? Box{ib.x, ib.cy() - ib.w * 0.6, ib.w, ib.w * 1.2} : ib;
-        const C ic = pic.family == "spa-slot" ? hex(0x3fbfa0) : pic.family == "hair" ? hairColour(pic, fill, family) : candyOf(fill);
+        const C ic = pic.family == "spa-slot" ? hex(0x3fbfa0) : pic.family == "hair" ? hairColour(pic, fill, family)
+                   : pic.family == "lipstick" ? lipColour(pic, fill) : pic.family == "blush" ? blushColour(pic, fill) : candyOf(fill);
         if (!item(cr, key, sq, ic, std::max(1.0, lw * 0.8), pic)) {
             // Decorations and their choices: the shape in the look's colour.
             Box d = sq.inset(sq.m() * 0.1);
