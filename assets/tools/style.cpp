@@ -1326,7 +1326,7 @@ void drawHair(cairo_t* cr, const Picture& pic, Box b, C c, double lw, const std:
         return;
     }
     // Locks, buns, strands and tied hair.
-    if (has(key, "strand") || has(key, "lock")) {
+    if (has(key, "strand") || has(key, "lock") || has(key, "sleppingview_charhair")) {
         candy(cr, [&] {
             cairo_move_to(cr, b.cx() - b.w * 0.35, b.y);
             cairo_curve_to(cr, b.x - b.w * 0.1, b.y + b.h * 0.4, b.x + b.w * 0.9, b.y + b.h * 0.6, b.cx(), b.y + b.h);
