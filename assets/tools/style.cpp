@@ -1171,6 +1171,78 @@ bool item(cairo_t* cr, const std::string& key, Box b, C c, double lw, const Pict
     return false;
 }
 
+// The cold drink's decorations: fruit slices, glass bands, straws and toppers (kind 1..4 of the
+// panel), drawn into the box; false for the stickers (kinds 5 and 6), which keep their shapes.
+bool decoration(cairo_t* cr, int kind, const std::string& what, Box b, C c, double lw) {
+    c = candyOf(c);
+    if (kind == 1) {  // a fruit slice: rind, flesh and segments
+        const Box d{b.x, b.y, b.w, std::min(b.h, b.w / 2) * 2};
+        cairo_save(cr);
+        cairo_rectangle(cr, b.x - lw, b.y - lw, b.w + 2 * lw, d.h / 2 + lw);
+        cairo_clip(cr);
+        const Box full{d.x, d.y + (b.h - d.h / 2), d.w, d.h};
+        candyEll(cr, full, c, {lw, 0, false});
+        candyEll(cr, full.inset(full.w * 0.07), lighter(c, 0.45), {lw * 0.4, 0, true});
+        for (int i = 1; i < 6; ++i) {
+            const double a = kPi + i * kPi / 6;
+            line(cr, full.cx(), full.cy(), full.cx() + full.w * 0.43 * std::cos(a), full.cy() + full.h * 0.43 * std::sin(a), alpha(kWhite, 0.8), lw * 0.8);
+        }
+        cairo_restore(cr);
+        return true;
+    }
+    if (kind == 2) {  // a band round the glass with its pattern
+        candyRound(cr, b, b.h * 0.25, c, {lw, 0, true});
+        cairo_save(cr);
+        rrect(cr, b.inset(lw), b.h * 0.22);
+        cairo_clip(cr);
+        const C ink = alpha(kWhite, 0.85);
+        if (has(what, "stripes") || has(what, "checks")) {
+            for (double x = b.x - b.h; x < b.x + b.w; x += b.h * 0.5) line(cr, x, b.y + b.h, x + b.h, b.y, ink, b.h * 0.14);
+            if (has(what, "checks")) for (double x = b.x; x < b.x + b.w + b.h; x += b.h * 0.5) line(cr, x, b.y + b.h, x - b.h, b.y, ink, b.h * 0.14);
+        } else if (has(what, "waves") || has(what, "zigzag")) {
+            for (int row = 0; row < 2; ++row)
+                strokeWith(cr, [&] {
+                    const double y = b.y + b.h * (0.35 + 0.3 * row);
+                    cairo_move_to(cr, b.x, y);
+                    for (double x = b.x; x <= b.x + b.w; x += b.h * 0.25)
+                        cairo_line_to(cr, x, y + (has(what, "zigzag") ? ((static_cast<int>((x - b.x) / (b.h * 0.25)) % 2) ? 1 : -1) * b.h * 0.08 : std::sin((x - b.x) / b.h * 8) * b.h * 0.08));
+                }, ink, b.h * 0.07);
+        } else {
+            int i = 0;
+            for (double x = b.x + b.h * 0.35; x < b.x + b.w; x += b.h * 0.55, ++i) {
+                const double y = b.y + b.h * (i % 2 ? 0.35 : 0.65), r = b.h * 0.14;
+                if (has(what, "hearts")) fillWith(cr, [&] { heart(cr, Box{x - r, y - r, 2 * r, 2 * r}); }, ink);
+                else if (has(what, "stars") || has(what, "sparkles")) sparkle(cr, x, y, r * 1.2, ink);
+                else if (has(what, "flowers")) fillWith(cr, [&] { flower(cr, Box{x - r, y - r, 2 * r, 2 * r}); }, ink);
+                else fillWith(cr, [&] { ell(cr, x, y, r * 0.8, r * 0.8); }, ink);
+            }
+        }
+        cairo_restore(cr);
+        return true;
+    }
+    if (kind == 3) {  // a straw with white stripes, bent near its top when bendy
+        const double w = std::min(b.w * 0.7, b.h * 0.2);
+        const Box s{b.cx() - w / 2, b.y, w, b.h};
+        candyRound(cr, s, w / 2, c, {lw, 0, true});
+        cairo_save(cr);
+        rrect(cr, s.inset(lw * 0.5), w / 2);
+        cairo_clip(cr);
+        for (double y = s.y - w; y < s.y + s.h; y += w * 1.4) line(cr, s.x - w, y + w * 1.2, s.x + 2 * w, y, alpha(kWhite, 0.8), w * 0.35);
+        cairo_restore(cr);
+        if (has(what, "bendy") || has(what, "twisty") || has(what, "spiral"))
+            for (int i = 1; i <= 3; ++i) line(cr, s.x + lw, s.y + s.h * 0.12 + i * w * 0.3, s.x + s.w - lw, s.y + s.h * 0.12 + i * w * 0.3, outlineOf(c), lw);
+        return true;
+    }
+    if (kind == 4 && has(what, "umbrella")) {  // a cocktail umbrella
+        line(cr, b.cx(), b.y + b.h * 0.3, b.cx() + b.w * 0.08, b.y + b.h, hex(0xc08a4a), lw * 1.5);
+        candy(cr, [&] { cairo_move_to(cr, b.x, b.y + b.h * 0.5); cairo_curve_to(cr, b.x + b.w * 0.1, b.y - b.h * 0.1, b.x + b.w * 0.9, b.y - b.h * 0.1, b.x + b.w, b.y + b.h * 0.5); cairo_close_path(cr); },
+              c, b.part(0, 0, 1, 0.5), {lw, 0, true});
+        for (int i = 1; i < 4; ++i) line(cr, b.cx(), b.y + b.h * 0.08, b.x + b.w * i / 4, b.y + b.h * 0.5, outlineOf(c), lw * 0.7);
+        return true;
+    }
+    return false;
+}
+
 // A button's icon, by what the button does.
 void buttonIcon(cairo_t* cr, const std::string& key, Box b, double lw, const Picture& pic) {
     const C w = kWhite;
@@ -1512,6 +1584,10 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         if (pic.words) candyRound(cr, Box{art.x, art.y + art.h * 0.66, art.w, art.h * 0.3}, art.h * 0.1, fill, {lw * 0.6, 0, true});
         return;
     }
+    if (has(key, "soda_deco_usetool_")) {
+        const int kind = std::atoi(named.c_str() + named.find("usetool_") + 8);
+        if (decoration(cr, kind, key, in, fill, lw)) return;
+    }
     if (has(key, "bottol_soda")) {
         // The soda in the bottle: only inside the front's window (its ellipse, 3 to the left, as the
         // fill sits 3 to the right of the front), so no edge of it shows past the bottle.
@@ -1792,6 +1868,8 @@ void drawPicture(cairo_t* cr, const Picture& pic, C fill, C family) {
         Box sq = ib.h > ib.w * 1.2 ? Box{ib.x, ib.cy() - ib.w * 0.6, ib.w, ib.w * 1.2} : ib;
         const C ic = pic.family == "spa-slot" ? hex(0x3fbfa0) : pic.family == "hair" ? hairColour(pic, fill, family)
                    : pic.family == "lipstick" ? lipColour(pic, fill) : pic.family == "blush" ? blushColour(pic, fill) : candyOf(fill);
+        const int decoKind = has(key, "soda_deco_paneltool_") ? std::atoi(named.c_str() + named.find("paneltool_") + 10) : 0;
+        if (decoKind > 0 && decoration(cr, decoKind, key, decoKind == 3 ? sq : sq.inset(0, sq.h * 0.2), candyOf(fill), std::max(1.0, lw * 0.8))) return;
         if (!item(cr, key, sq, ic, std::max(1.0, lw * 0.8), pic)) {
             // Decorations and their choices: the shape in the look's colour.
             Box d = sq.inset(sq.m() * 0.1);
