@@ -13,6 +13,7 @@ PACKAGES=(
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2
+  libcairo2-dev imagemagick
   xvfb xauth
   openjdk-17-jdk-headless
 )

@@ -219,6 +219,7 @@ struct Picture {
     int frame = 0;        // frames of one animation get different shades
     int grid = 0;         // grid spacing in pixels drawn over the fill, 0 for none
     bool flat = false;    // no outline, no shading (particle textures)
+    bool words = false;   // the caption is text the game shows (a popup's title, a level's name)
     std::vector<Ellipse> holes;
     std::vector<Dot> dots;
     int line = 0;
@@ -304,6 +305,8 @@ inline bool parsePictureExtras(std::string_view text, Picture& pic, std::string&
         const std::string value = eq == std::string::npos ? std::string() : word.substr(eq + 1);
         if (key == "flat" && eq == std::string::npos) {
             pic.flat = true;
+        } else if (key == "words" && eq == std::string::npos) {
+            pic.words = true;
         } else if (key == "frame") {
             const auto v = parseInt(value);
             if (!v || *v < 0 || *v > 99) return error = "bad frame '" + value + "'", false;

@@ -1,8 +1,13 @@
-// The asset generator: draws every placeholder picture of pictures.txt and writes every particle
-// definition of particles.txt into the build's asset folder.
+// The asset generator: draws every picture of pictures.txt and writes every particle definition of
+// particles.txt into the build's asset folder.
 //
-//   velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]
+//   velvetora_assetgen pictures [--captions] <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]
 //   velvetora_assetgen particles <particles.txt> <asset folder>
+//
+// The pictures are drawn in the game's look (style.h); only the words a game shows (a popup's
+// title, "Loading", a level's name: rows with `words`) are written on them. With --captions they
+// are drawn as the flat placeholders used to check layouts, each with its caption, its file name
+// and the backgrounds' grid.
 //
 // A list with any bad row is refused as a whole (every problem is printed with its line number)
 // and nothing is written, so a typo never leaves half an asset folder behind.
@@ -14,6 +19,7 @@
 // or a rebuilt tool redraws everything.
 #include "asset_lists.h"
 #include "shapes.h"
+#include "style.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -182,6 +188,20 @@ bool savePng(const Canvas& canvas, const fs::path& target) {
     return ok && commit(tmp, target);
 }
 
+// The words a game shows on a picture, large, in white with a rim of the picture's own hue.
+void drawWords(Canvas& canvas, FontBox& fonts, const Picture& pic, Colour fill) {
+    if (pic.shape == "glyph" && pic.flat) {  // a letter as a particle texture (the sleeper's "Z")
+        const double w = canvas.width, h = canvas.height;
+        const int size = fitSize(fonts, pic.caption, static_cast<int>(h * 1.3), 4, w * 0.98, h * 1.25);
+        if (size > 0) drawText(canvas, fonts, pic.caption, size, w / 2, h / 2, fill, std::nullopt);
+        return;
+    }
+    if (!pic.words || pic.caption == "-") return;
+    const WordsPlace at = wordsPlace(pic, fill);
+    const int size = fitSize(fonts, pic.caption, static_cast<int>(std::min(at.maxH, 140.0)), 7, at.maxW, at.maxH);
+    if (size > 0) drawText(canvas, fonts, pic.caption, size, at.cx, at.cy, at.ink, at.rim);
+}
+
 // ---- stamps: what a picture was drawn from ------------------------------------------------------
 
 // FNV-1a, 64 bits: small, and plenty to tell one row from another.
@@ -274,8 +294,21 @@ void markUpToDate(const fs::path& target) {
     fs::last_write_time(target, fs::file_time_type::clock::now(), ec);
 }
 
+// The rows a picture is drawn from besides its own: those that place other pictures on it.
+std::string relatedRows(const Picture& pic, const PictureManifest& manifest, const std::vector<std::string_view>& lines) {
+    std::string rows;
+    const auto lineText = [&](int line) {
+        return line > 0 && static_cast<size_t>(line) < lines.size() ? lines[static_cast<size_t>(line)] : std::string_view{};
+    };
+    for (const auto& c : manifest.children)
+        if (c.parent == pic.name) rows.append(lineText(c.line)).append("\n");
+    for (const auto& o : manifest.overlays)
+        if (o.base == pic.name) rows.append(lineText(o.line)).append("\n");
+    return rows;
+}
+
 int makePictures(const std::string& manifestPath, const std::string& fontPath, const fs::path& outDir,
-                 const fs::path& stampDir, const char* argv0) {
+                 const fs::path& stampDir, const char* argv0, bool captions) {
     const auto text = readTextFile(manifestPath);
     if (!text) return fail("cannot read " + manifestPath);
     Problems problems{fs::path(manifestPath).filename().string(), {}};
@@ -288,7 +321,7 @@ int makePictures(const std::string& manifestPath, const std::string& fontPath, c
         const auto tool = readThisTool(argv0);
         const auto font = readWholeFile(fontPath);
         if (!tool || !font) return fail("cannot read the tool or the font to stamp the pictures");
-        toolAndFont = Fingerprint{}.add(*tool).add(*font).hex();
+        toolAndFont = Fingerprint{}.add(*tool).add(*font).add(captions ? "captions" : "look").hex();
     }
     const PictureStamps stamps(stampDir, toolAndFont);
     const std::vector<std::string_view> lines = linesOf(*text);
@@ -305,15 +338,20 @@ int makePictures(const std::string& manifestPath, const std::string& fontPath, c
             const fs::path target = outDir / pic.name;
             const std::string_view row =
                 pic.line > 0 && static_cast<size_t>(pic.line) < lines.size() ? lines[static_cast<size_t>(pic.line)] : "";
-            const std::string stamp = stamps.stampOf(row, family);
+            const std::string stamp = stamps.stampOf(std::string(row) + "\n" + relatedRows(pic, manifest, lines), family);
             if (stamps.upToDate(pic.name, stamp, target)) {
                 markUpToDate(target);
                 continue;
             }
             const Colour fill = pictureFill(pic, family);
             Canvas canvas(pic.width, pic.height);
-            drawShape(canvas, pic, fill);
-            drawLabels(canvas, fonts, pic, fill);
+            if (captions) {
+                drawShape(canvas, pic, fill);
+                drawLabels(canvas, fonts, pic, fill);
+            } else {
+                drawStyled(canvas, pic, fill, family, relatedParts(pic, manifest));
+                drawWords(canvas, fonts, pic, fill);
+            }
             if (!savePng(canvas, target))
                 status = fail("cannot write " + target.string() + ": " + IMG_GetError());
             else if (!stamps.write(pic.name, stamp))
@@ -356,13 +394,17 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     const auto start = std::chrono::steady_clock::now();
     int status = 2;
-    if (mode == "pictures" && (argc == 5 || argc == 6)) {
-        status = makePictures(argv[2], argv[3], argv[4], argc == 6 ? fs::path(argv[5]) : fs::path(), argv[0]);
+    const bool captions = argc > 2 && std::string_view(argv[2]) == "--captions";
+    const int first = captions ? 3 : 2;  // the list's argument
+    const int given = argc - first;
+    if (mode == "pictures" && (given == 3 || given == 4)) {
+        status = makePictures(argv[first], argv[first + 1], argv[first + 2],
+                              given == 4 ? fs::path(argv[first + 3]) : fs::path(), argv[0], captions);
     } else if (mode == "particles" && argc == 4) {
         status = makeParticles(argv[2], argv[3]);
     } else {
         std::fprintf(stderr,
-                     "usage: velvetora_assetgen pictures <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]\n"
+                     "usage: velvetora_assetgen pictures [--captions] <pictures.txt> <font.ttf> <asset folder> [<stamp folder>]\n"
                      "       velvetora_assetgen particles <particles.txt> <asset folder>\n");
         return 2;
     }

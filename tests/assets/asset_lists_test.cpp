@@ -27,7 +27,7 @@ TEST(assetPictureManifest, AreReadWithTheirSizesPlacementsAndExtras) {
         "# == Main screen ==\n"
         "\n"
         "pic | Main Screen/play button.png | 160x120 | button | ellipse | Play | at design (557, 480) | frame=2 grid=32 hole=10,20,30,40 dot=5,6,7 dot=1,2,3,#11223344 flat\n"
-        "pic | QuitPopup.png | 560x400 | popup | round | Quit? | popup at (384, 512)\n"
+        "pic | QuitPopup.png | 560x400 | popup | round | Quit? | popup at (384, 512) | words\n"
         "child | QuitPopup.png | Main Screen/play button.png | centre+4,-6 | on the popup\n"
         "child | QuitPopup.png | Main Screen/play button.png | 12.5,30 | on the popup\n"
         "over | Main Screen/play button.png | 265,425 | QuitPopup.png | 384,512 | on the popup\r\n";
@@ -45,6 +45,7 @@ TEST(assetPictureManifest, AreReadWithTheirSizesPlacementsAndExtras) {
     EXPECT_EQ(play->frame, 2);
     EXPECT_EQ(play->grid, 32);
     EXPECT_TRUE(play->flat);
+    EXPECT_FALSE(play->words) << "its caption is not written on it";
     ASSERT_EQ(play->holes.size(), 1u);
     EXPECT_EQ(play->holes[0].w, 30);
     ASSERT_EQ(play->dots.size(), 2u);
@@ -54,6 +55,7 @@ TEST(assetPictureManifest, AreReadWithTheirSizesPlacementsAndExtras) {
 
     ASSERT_EQ(m.children.size(), 2u);
     const Picture* popup = m.find("QuitPopup.png");
+    EXPECT_TRUE(popup->words) << "its title is written on it";
     const auto centre = placementPoint(m.children[0], *popup);
     EXPECT_DOUBLE_EQ(centre.first, popup->width / 2.0 + 4);
     EXPECT_DOUBLE_EQ(centre.second, popup->height / 2.0 - 6);
