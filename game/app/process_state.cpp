@@ -10,6 +10,7 @@
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
+#include "game/app/scene_frame.h"
 #include "game/bridge/AdNetwork.h"
 #include "host/host_interface.h"
 
@@ -29,4 +30,5 @@ void ResetToProcessStart() {
     eng::seedAllRandom(std::mt19937::default_seed);
     eng::csrand(1);
     eng::clearOpenedLinks();
+    resetSceneInputHold();
 }
