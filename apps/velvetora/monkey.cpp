@@ -35,7 +35,7 @@ constexpr double kLongestInputOff = 20.0;
 
 const std::set<std::string>& knownEvents() {
     static const std::set<std::string> names = {"renderer", "scene",  "host",  "callback", "sound", "sound_stop",
-                                                "sound_stop_all", "music", "volume", "store", "link",  "log"};
+                                                "sound_stop_all", "music", "volume", "store", "link",  "log", "gate"};
     return names;
 }
 
@@ -325,11 +325,11 @@ bool Monkey::run() {
         std::fprintf(stderr,
                      "velvetora: monkey seed %u: problem at event %lld (game time %.3f s, frame %llu): %s\n"
                      "velvetora: the events up to it are in %s; replay them with\n"
-                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s --ignore-quit\n",
+                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s --ignore-quit%s\n",
                      seed_, static_cast<long long>(std::min(event_, events_)), session_.gameSeconds(),
                      static_cast<unsigned long long>(eng::Director::instance().framesRun()), problem_.c_str(),
                      o.recordFile.c_str(), o.recordFile.c_str(), static_cast<long long>(session_.clockStartMs()), o.seed,
-                     o.hostMode == HostMode::Manual ? "manual" : "auto");
+                     o.hostMode == HostMode::Manual ? "manual" : "auto", settingFlags(o).c_str());
         return false;
     }
     report();
