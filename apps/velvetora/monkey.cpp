@@ -235,6 +235,19 @@ void Monkey::checkTraceLine(const std::string& line) {
     if (t < lastTraceTime_ || frame < lastTraceFrame_) problem("trace line goes back in time: " + std::string(body));
     lastTraceTime_ = t;
     lastTraceFrame_ = frame;
+    if (std::string_view(ev) == "gate") {
+        const char* states[] = {"\"state\":\"shown\"", "\"state\":\"passed\"", "\"state\":\"refused\""};
+        bool known = false;
+        for (size_t i = 0; i < 3; ++i) {
+            if (body.find(states[i]) == std::string_view::npos) continue;
+            ++gates_[i];
+            known = true;
+        }
+        if (!known) problem("a gate line that is neither shown, passed nor refused: " + std::string(body));
+        // A gate closes before the next opens.
+        if (gates_[0] < gates_[1] + gates_[2] || gates_[0] > gates_[1] + gates_[2] + 1)
+            problem("a parental gate that closed without opening, or opened over another: " + std::string(body));
+    }
 }
 
 void Monkey::checkNodes() {
@@ -353,6 +366,9 @@ void Monkey::report() const {
                 session_.gameSeconds(), static_cast<unsigned long long>(nodesChecked_),
                 static_cast<unsigned long long>(traceLines_), scenes.c_str(), started.empty() ? "none" : started.c_str(),
                 offered.c_str());
+    if (gates_[0] > 0)
+        std::printf("  parental gates: %llu shown, %llu passed, %llu refused\n", static_cast<unsigned long long>(gates_[0]),
+                    static_cast<unsigned long long>(gates_[1]), static_cast<unsigned long long>(gates_[2]));
     std::fflush(stdout);
 }
 
