@@ -445,6 +445,37 @@ TEST_F(GateTaskTest, TheSameSeedGivesTheSameTask) {
     EXPECT_EQ(fakeHost.count("ShareGameLink"), 0);
 }
 
+TEST_F(GateTaskTest, EveryPictureAndTextOfTheGateIsThere) {
+    MainScreen* menu = launchInto<MainScreen>();
+    h().advance(4.0);
+    std::set<std::string> shown;
+    for (ParentalGateMode mode : {ParentalGateMode::Hold, ParentalGateMode::Sum}) {
+        appConfig().parentalGate = mode;
+        h().tapNode(menu->part(MainScreen::Part::Rate));
+        ParentalGate* g = ParentalGate::open();
+        ASSERT_NE(g, nullptr);
+        h().advance(0.5);
+        for (const eng::Node* n : h().findIf([](const eng::Node*) { return true; }, g)) {
+            if (const auto* s = dynamic_cast<const eng::Sprite*>(n)) {
+                shown.insert(s->getTextureName());
+                EXPECT_TRUE(s->getTexture() && s->getTexture()->valid()) << s->getTextureName();
+            }
+            if (const auto* p = dynamic_cast<const eng::ProgressTimer*>(n)) {
+                shown.insert(p->getTextureName());
+                EXPECT_TRUE(p->getTexture() && p->getTexture()->valid()) << p->getTextureName();
+            }
+            if (const auto* l = dynamic_cast<const eng::Label*>(n)) {
+                EXPECT_EQ(l->getFontFile(), "fonts/arial.ttf");
+                EXPECT_NE(l->getTextPicture(), nullptr) << l->getString();
+            }
+        }
+        h().tapNode(g->getCloseButton());
+        ASSERT_EQ(ParentalGate::open(), nullptr);
+    }
+    const std::vector<std::string> pictures = ParentalGate::Pictures();
+    EXPECT_EQ(shown, std::set<std::string>(pictures.begin(), pictures.end()));
+}
+
 // ---- off -----------------------------------------------------------------------------------------------------
 
 TEST_F(GateTaskTest, WithTheSettingOffEveryButtonActsAtOnce) {
