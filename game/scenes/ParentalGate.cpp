@@ -82,20 +82,19 @@ eng::Label* Text(const std::string& text, const TextStyle& style, eng::Vec2 at, 
 
 void setParentalGateObserver(ParentalGateObserver o) { observer() = std::move(o); }
 
-bool ParentalGate::Ask(GameLayer* scene, const char* button, std::function<void()> pass) {
+void ParentalGate::Ask(GameLayer* scene, const char* button, std::function<void()> pass) {
     const ParentalGateMode mode = appConfig().parentalGate;
     if (mode == ParentalGateMode::Off || !scene) {
         if (pass) pass();
-        return false;
+        return;
     }
-    if (gOpenGate) return true;
+    if (gOpenGate) return;
     // Over the whole scene, not inside its (often squeezed) layer.
     eng::Node* root = scene;
     while (root->getParent()) root = root->getParent();
     ParentalGate* gate = eng::Node::make<ParentalGate>(mode, button ? button : "", scene->className(), std::move(pass));
     gate->Build();
     root->addChild(gate, kGateZ);
-    return true;
 }
 
 ParentalGate* ParentalGate::open() { return gOpenGate; }

@@ -52,10 +52,10 @@ void setParentalGateObserver(ParentalGateObserver observer);
 
 class ParentalGate : public eng::Node {
 public:
-    // With the gate off runs `pass` at once and returns false. Otherwise opens the gate over the
-    // scene that `scene` belongs to and returns true; `pass` runs only when the task is solved. A
-    // gate already open takes no second one (nothing runs).
-    static bool Ask(GameLayer* scene, const char* button, std::function<void()> pass);
+    // With the gate off runs `pass` at once. Otherwise opens the gate over the scene that `scene`
+    // belongs to; `pass` runs only when the task is solved. A gate already open takes no second one
+    // (nothing runs).
+    static void Ask(GameLayer* scene, const char* button, std::function<void()> pass);
     // The gate open in the running scene, or null.
     static ParentalGate* open();
     // The app leaves for the foreground: an open gate closes and nothing leaves.

@@ -3,6 +3,7 @@
 // gym's rate): held for 3 s, let go early, answered right and wrong, closed, the back key, a
 // second finger, the app sent to the background; and with the setting off, no gate at all.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <ostream>
 #include <set>
@@ -181,7 +182,9 @@ TEST_P(GateTest, TheButtonOpensTheGateOverTheSceneAndNothingLeaves) {
     EXPECT_EQ(effects(), std::vector<std::string>{kGateOpenSound});
     EXPECT_FALSE(IsAdsPlay);
     // The gate's panel grows in and stays inside the window.
+    EXPECT_LT(std::abs(gate()->getPanelLayer()->getScaleX()), 0.1f);
     h().advance(0.5);
+    EXPECT_FLOAT_EQ(gate()->getPanelLayer()->getScaleX(), 1.f);
     const eng::Rect panel = h().worldBox(h().firstByPicture("ParentalGatePopup.png"));
     EXPECT_GE(panel.minX(), 0.f);
     EXPECT_LE(panel.maxX(), 768.f);
@@ -257,12 +260,12 @@ TEST_P(GateTest, ASecondFingerNeitherHoldsNorLetsGoNorReachesTheScene) {
     ASSERT_NE(gate(), nullptr);
     h().advance(0.5);
     const eng::Vec2 at = holdPoint();
-    h().down(at, 1);  // this finger holds
+    h().down(at, 0);  // this finger holds
     h().advance(1.0);
     // Another finger pressed and lifted on the hold button changes nothing...
-    h().down(at, 0);
+    h().down(at, 1);
     h().advance(0.5);
-    h().up(at, 0);
+    h().up(at, 1);
     h().frames(2);
     ASSERT_NE(gate(), nullptr) << "only the holding finger lets go";
     // ... nor does a tap on the scene's own button.
@@ -274,7 +277,7 @@ TEST_P(GateTest, ASecondFingerNeitherHoldsNorLetsGoNorReachesTheScene) {
     h().advance(0.2);
     EXPECT_EQ(gate(), nullptr);
     EXPECT_EQ(effectCount(GetParam().sound), 1);
-    h().up(at, 1);
+    h().up(at, 0);
     h().advance(0.6);
     EXPECT_EQ(outcomes(GetParam().button), 1);
     EXPECT_EQ(anythingLeft(), 1u);
