@@ -371,6 +371,7 @@ void Session::tearDown() {
     eng::setLinkObserver(nullptr);
     eng::setLinkOpener(nullptr);
     setGameLogSink({});
+    setParentalGateObserver(nullptr);
     host::setCallObserver(nullptr);
     host::setActivity(nullptr);
     sink_.setObserver(nullptr);

@@ -12,6 +12,7 @@
 #include "game/app/log.h"
 #include "game/app/scene_frame.h"
 #include "game/bridge/AdNetwork.h"
+#include "game/scenes/ParentalGate.h"
 #include "host/host_interface.h"
 
 void ResetToProcessStart() {
@@ -31,4 +32,5 @@ void ResetToProcessStart() {
     eng::csrand(1);
     eng::clearOpenedLinks();
     resetSceneInputHold();
+    setParentalGateObserver(nullptr);
 }

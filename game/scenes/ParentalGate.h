@@ -58,7 +58,7 @@ public:
     static void Ask(GameLayer* scene, const char* button, std::function<void()> pass);
     // The gate open in the running scene, or null.
     static ParentalGate* open();
-    // The app leaves for the foreground: an open gate closes and nothing leaves.
+    // The app leaves for the background: an open gate closes and nothing leaves.
     static void CloseForBackground();
 
     std::string className() const override { return "ParentalGate"; }
