@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the built-in monkey on a few seeds with a build's velvetora (the sanitizer build in CI).
 #   scripts/monkey.sh [PRESET [EVENTS [SEED ...]]]     default: asan, 3000 events, seeds 1 2 3 4
-# Each seed plays on a fresh data folder; the first problem ends the run with exit code 1, and the
+# VELVETORA_MONKEY_ARGS: more options for every run, e.g. "--set parental_gate=sum" (its folder is
+# then build/PRESET/monkey-set). Each seed plays on a fresh data folder; the first problem ends the run with exit code 1, and the
 # monkey's message names the seed, the event and the script that replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,15 +16,17 @@ exe="build/$preset/apps/velvetora"
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-keep="build/$preset/monkey"
+read -r -a extra <<<"${VELVETORA_MONKEY_ARGS:-}"
+keep="build/$preset/monkey${VELVETORA_MONKEY_ARGS:+-set}"
 rm -rf "$keep"
 mkdir -p "$keep"
 for seed in "${seeds[@]}"; do
   data="$keep/seed-$seed"
-  if ! "$exe" --headless --monkey "$seed" --events "$events" --data-dir "$data" >"$data.out" 2>"$data.err"; then
+  if ! "$exe" --headless --monkey "$seed" --events "$events" --data-dir "$data" ${extra[@]+"${extra[@]}"} >"$data.out" 2>"$data.err"; then
     grep -v '^velvetora: link \|^desktop host: share' "$data.err" | tail -n 40 >&2
     echo "monkey: seed $seed failed; its events are in $data/monkey-$seed.script" >&2
     exit 1
   fi
   head -n 1 "$data.out" >&2
+  grep '^  parental gates' "$data.out" >&2 || true
 done

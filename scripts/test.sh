@@ -64,6 +64,7 @@ done
 if [[ " ${presets[*]} " == *" asan "* ]]; then
   stage "asan: the monkey"
   bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
+  VELVETORA_MONKEY_ARGS="--set parental_gate=sum" bash scripts/monkey.sh asan 4000 11  # the parental gate on
 fi
 if [ ${#presets[@]} -gt 1 ]; then
   stage "fuzz: build, then ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target"

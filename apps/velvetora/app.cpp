@@ -201,6 +201,12 @@ bool Session::setUp() {
         exitCode_ = kExitUsage;
         return false;
     }
+    for (const std::string& setting : opts_.configSettings) {
+        const size_t eq = setting.find('=');
+        const std::vector<std::string> problems =
+            parseConfig("--set", setting.substr(0, eq) + " = " + setting.substr(eq + 1), &appConfig());
+        if (!problems.empty()) return fail(kExitUsage, problems.front());
+    }
     if (!loadScripts()) return false;
 
     // Files: the writable folder and the assets.
@@ -244,7 +250,8 @@ bool Session::setUp() {
                                    "; replay with --headless --script FILE --clock " + std::to_string(clockStartMs_) +
                                    " --seed " + std::to_string(opts_.seed) + " --host " +
                                    (opts_.hostMode == HostMode::Auto ? "auto" : "manual") +
-                                   (opts_.ignoreQuit ? " --ignore-quit" : "") + " and the same frame size\n";
+                                   (opts_.ignoreQuit ? " --ignore-quit" : "") + settingFlags(opts_) +
+                                   " and the same frame size\n";
         if (!recorder_.open(opts_.recordFile, header, &error))
             return fail(kExitFailure, "cannot write the recording " + opts_.recordFile + ": " + error);
     }
@@ -266,6 +273,7 @@ bool Session::setUp() {
     });
     if (opts_.openLinks) eng::setLinkOpener([this](const std::string& url) { return browser_.open(url); });
     if (trace_.isActive()) setGameLogSink([this](const std::string& line) { trace_.log(line); });
+    setParentalGateObserver([this](const ParentalGateEvent& e) { trace_.gate(e); });
     d.setSceneSwapObserver([this](eng::Scene* s) { trace_.scene(sceneClass(s)); });
 
     delegate_->applicationDidFinishLaunching();
@@ -363,6 +371,7 @@ void Session::tearDown() {
     eng::setLinkObserver(nullptr);
     eng::setLinkOpener(nullptr);
     setGameLogSink({});
+    setParentalGateObserver(nullptr);
     host::setCallObserver(nullptr);
     host::setActivity(nullptr);
     sink_.setObserver(nullptr);

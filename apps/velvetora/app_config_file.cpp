@@ -43,7 +43,7 @@ std::string printable(std::string_view s) {
 
 const std::vector<std::string>& configKeys() {
     static const std::vector<std::string> keys = {"applovin_sdk_key", "ironsource_app_key", "store_page",
-                                                  "developer_page", "privacy_policy"};
+                                                  "developer_page", "privacy_policy", "parental_gate"};
     return keys;
 }
 
@@ -89,6 +89,8 @@ std::vector<std::string> parseConfig(const std::string& label, std::string_view 
                                                                   : config->privacyPolicyLink;
                     if (isWebLink(value)) slot = value;
                     else bad("an http or https link");
+                } else if (key == "parental_gate") {
+                    if (!parseParentalGateMode(value, &config->parentalGate)) bad("off, hold or sum");
                 } else {
                     messages.push_back(where + "unknown key '" + printable(key) + "'; ignored");
                 }

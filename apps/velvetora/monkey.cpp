@@ -35,7 +35,7 @@ constexpr double kLongestInputOff = 20.0;
 
 const std::set<std::string>& knownEvents() {
     static const std::set<std::string> names = {"renderer", "scene",  "host",  "callback", "sound", "sound_stop",
-                                                "sound_stop_all", "music", "volume", "store", "link",  "log"};
+                                                "sound_stop_all", "music", "volume", "store", "link",  "log", "gate"};
     return names;
 }
 
@@ -235,6 +235,19 @@ void Monkey::checkTraceLine(const std::string& line) {
     if (t < lastTraceTime_ || frame < lastTraceFrame_) problem("trace line goes back in time: " + std::string(body));
     lastTraceTime_ = t;
     lastTraceFrame_ = frame;
+    if (std::string_view(ev) == "gate") {
+        const char* states[] = {"\"state\":\"shown\"", "\"state\":\"passed\"", "\"state\":\"refused\""};
+        bool known = false;
+        for (size_t i = 0; i < 3; ++i) {
+            if (body.find(states[i]) == std::string_view::npos) continue;
+            ++gates_[i];
+            known = true;
+        }
+        if (!known) problem("a gate line that is neither shown, passed nor refused: " + std::string(body));
+        // A gate closes before the next opens.
+        if (gates_[0] < gates_[1] + gates_[2] || gates_[0] > gates_[1] + gates_[2] + 1)
+            problem("a parental gate that closed without opening, or opened over another: " + std::string(body));
+    }
 }
 
 void Monkey::checkNodes() {
@@ -325,11 +338,11 @@ bool Monkey::run() {
         std::fprintf(stderr,
                      "velvetora: monkey seed %u: problem at event %lld (game time %.3f s, frame %llu): %s\n"
                      "velvetora: the events up to it are in %s; replay them with\n"
-                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s --ignore-quit\n",
+                     "  velvetora --headless --script %s --clock %lld --seed %u --host %s --ignore-quit%s\n",
                      seed_, static_cast<long long>(std::min(event_, events_)), session_.gameSeconds(),
                      static_cast<unsigned long long>(eng::Director::instance().framesRun()), problem_.c_str(),
                      o.recordFile.c_str(), o.recordFile.c_str(), static_cast<long long>(session_.clockStartMs()), o.seed,
-                     o.hostMode == HostMode::Manual ? "manual" : "auto");
+                     o.hostMode == HostMode::Manual ? "manual" : "auto", settingFlags(o).c_str());
         return false;
     }
     report();
@@ -353,6 +366,9 @@ void Monkey::report() const {
                 session_.gameSeconds(), static_cast<unsigned long long>(nodesChecked_),
                 static_cast<unsigned long long>(traceLines_), scenes.c_str(), started.empty() ? "none" : started.c_str(),
                 offered.c_str());
+    if (gates_[0] > 0)
+        std::printf("  parental gates: %llu shown, %llu passed, %llu refused\n", static_cast<unsigned long long>(gates_[0]),
+                    static_cast<unsigned long long>(gates_[1]), static_cast<unsigned long long>(gates_[2]));
     std::fflush(stdout);
 }
 

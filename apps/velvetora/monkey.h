@@ -75,6 +75,8 @@ private:
     uint64_t framesChecked_ = 0;
     uint64_t nodesChecked_ = 0;
     uint64_t traceLines_ = 0;
+    // The parental gate's events seen in the trace: shown, passed, refused.
+    uint64_t gates_[3] = {0, 0, 0};
     std::map<std::string, int64_t> sceneVisits_;
     std::set<int> levelsStarted_;
     // The running scene, how many frames of the foreground it has run, and for how many the

@@ -1,11 +1,19 @@
 #include "apps/velvetora/options.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/script.h"
 #include "host/desktop/desktop_host.h"
 
 namespace app {
+
+std::string settingFlags(const Options& o) {
+    std::string flags;
+    for (const std::string& s : o.configSettings) flags += " --set " + s;
+    return flags;
+}
 
 std::string usage() {
     return "usage: velvetora [options]\n"
@@ -27,6 +35,8 @@ std::string usage() {
            "  --open-links          open links in the desktop's browser (default: only recorded)\n"
            "  --config FILE         app configuration (default: velvetora.conf next to the executable,\n"
            "                        else the repository's config/velvetora.conf)\n"
+           "  --set KEY=VALUE       one value of the app configuration over the file's (repeatable),\n"
+           "                        e.g. --set parental_gate=hold\n"
            "  --script FILE         play a script of input and host callbacks\n"
            "  --trace FILE          write what happens as JSON Lines\n"
            "  --record FILE         in a window: write the player's input as a script that replays it;\n"
@@ -106,7 +116,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             if (!flag()) return false;
             o.help = true;
         } else if (name == "--frame-size" || name == "--data-dir" || name == "--assets" || name == "--seed" || name == "--clock" ||
-                   name == "--host" || name == "--omit-method" || name == "--config" || name == "--script" ||
+                   name == "--host" || name == "--omit-method" || name == "--config" || name == "--set" || name == "--script" ||
                    name == "--trace" || name == "--record" || name == "--monkey" || name == "--events" ||
                    name == "--renderer") {
             if (!value(&v) || v.empty()) return fail(name + " needs a value");
@@ -138,6 +148,12 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
                 o.omittedMethods.insert(v);
             } else if (name == "--config") {
                 o.configFile = v;
+            } else if (name == "--set") {
+                const size_t eq = v.find('=');
+                const std::vector<std::string>& keys = configKeys();
+                if (eq == std::string::npos || std::find(keys.begin(), keys.end(), v.substr(0, eq)) == keys.end())
+                    return fail("--set takes KEY=VALUE with a key of the configuration file, got '" + v + "'");
+                o.configSettings.push_back(v);
             } else if (name == "--script") {
                 o.scriptFile = v;
             } else if (name == "--trace") {

@@ -26,6 +26,7 @@ struct Options {
     std::set<std::string> omittedMethods;
     bool openLinks = false;
     std::string configFile;              // default: the repository's configuration
+    std::vector<std::string> configSettings;  // --set KEY=VALUE, as given; applied after the file
     std::string scriptFile;
     std::string traceFile;
     std::string recordFile;
@@ -39,6 +40,8 @@ struct Options {
 // Parses argv (without argv[0]). False with a message on a bad argument.
 bool parseOptions(const std::vector<std::string>& args, Options* out, std::string* error);
 std::string usage();
+// The --set options as they would be written again (" --set KEY=VALUE" each), for replay lines.
+std::string settingFlags(const Options& o);
 
 // $XDG_DATA_HOME/velvetora, else $HOME/.local/share/velvetora, else ./velvetora-data.
 std::string defaultDataDir();

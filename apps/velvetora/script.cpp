@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "apps/velvetora/app_config_file.h"
 #include "engine/files.h"
 #include "game/bridge/native_callbacks.h"
 
@@ -91,6 +92,7 @@ const Syntax kSyntax[] = {
     {"screenshot", ScriptCommand::Kind::Screenshot, 1, 1, "screenshot FILE"},
     {"dump", ScriptCommand::Kind::Dump, 1, 1, "dump FILE"},
     {"quit", ScriptCommand::Kind::Quit, 0, 0, "quit"},
+    {"config", ScriptCommand::Kind::Config, 2, 2, "config KEY VALUE"},
 };
 
 // Coordinates, seconds and clock moves beyond this are nonsense (and would not fit the frame count).
@@ -257,6 +259,21 @@ bool parseCommand(const std::vector<Word>& words, ScriptCommand* cmd, std::strin
         case ScriptCommand::Kind::Foreground:
         case ScriptCommand::Kind::Quit:
             return true;
+        case ScriptCommand::Kind::Config: {
+            // Checked now, against a configuration of its own, so that a bad line stops the script
+            // before anything runs.
+            cmd->text = words[1].text;
+            cmd->value = words[2].text;
+            AppConfig scratch;
+            const std::vector<std::string> problems = parseConfig("config", cmd->text + " = " + cmd->value, &scratch);
+            if (!problems.empty()) {
+                const std::string& first = problems.front();
+                const size_t colon = first.find(": ");
+                *error = "config: " + (colon == std::string::npos ? first : first.substr(colon + 2));
+                return false;
+            }
+            return true;
+        }
     }
     return true;
 }

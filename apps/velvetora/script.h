@@ -16,6 +16,8 @@
 //   background | foreground     the app leaves or returns to the foreground
 //   host NAME [ARG ...]         deliver that native callback with those arguments
 //   clock +S                    move only the wall clock on by S seconds (S not negative)
+//   config KEY VALUE            from here on the app configuration's KEY is VALUE (a key and a
+//                               value of the configuration file's, e.g. config parental_gate hold)
 //   screenshot FILE | dump FILE
 //   quit
 //
@@ -40,11 +42,12 @@ namespace app {
 
 struct ScriptCommand {
     enum class Kind { Wait, Tap, Down, Move, Up, Drag, TapNode, TapIf, KeyBack, Background, Foreground, Host, Clock,
-                      Screenshot, Dump, Quit };
+                      Screenshot, Dump, Quit, Config };
     Kind kind = Kind::Wait;
     int line = 0;
     std::vector<double> numbers;   // coordinates and seconds, in the order written
-    std::string text;              // picture, callback name or file
+    std::string text;              // picture, callback name or file; config: the key
+    std::string value;             // config: the value
     int64_t index = 1;             // tapnode's N
     int touchId = 0;               // down, move, up: the finger
     std::vector<host::Value> args; // host: the arguments as the callback takes them (int32_t, float)

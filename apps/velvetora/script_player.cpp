@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "apps/velvetora/app_config_file.h"
 #include "apps/velvetora/dump.h"
 #include "apps/velvetora/options.h"
 #include "engine/director.h"
@@ -122,6 +123,9 @@ bool ScriptPlayer::expand(const Placed& placed) {
             });
             return true;
         case K::Quit: act([this] { stop_ = true; }); return true;
+        case K::Config:
+            act([placed] { parseConfig("config", placed.command.text + " = " + placed.command.value, &appConfig()); });
+            return true;
     }
     return true;
 }

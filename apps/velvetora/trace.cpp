@@ -104,6 +104,20 @@ std::string log(const std::string& text) {
     return members([&](JsonWriter& w) { w.key("text").value(text); });
 }
 
+std::string gate(const ParentalGateEvent& event) {
+    return members([&](JsonWriter& w) {
+        using K = ParentalGateEvent::Kind;
+        w.key("state").value(event.kind == K::Shown ? "shown" : event.kind == K::Passed ? "passed" : "refused");
+        w.key("task").value(event.task).key("button").value(event.button).key("scene").value(event.scene);
+        if (event.kind == K::Shown && !event.question.empty()) {
+            w.key("question").value(event.question).key("choices").beginArray();
+            for (int c : event.choices) w.value(static_cast<int32_t>(c));
+            w.endArray().key("answer").value(static_cast<int32_t>(event.answer));
+        }
+        if (event.kind == K::Refused) w.key("why").value(event.why);
+    });
+}
+
 }  // namespace trace_fields
 
 std::string formatTraceTime(double seconds) {

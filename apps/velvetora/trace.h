@@ -16,6 +16,11 @@
 //   {"ev":"store","key":"AdCounter","type":"int","value":1766400000}
 //   {"ev":"link","url":"https://..."}
 //   {"ev":"log","text":"Cur View Scale 1.000000"}
+//   {"ev":"gate","state":"shown","task":"sum","button":"rate","scene":"MainScreen",
+//    "question":"What is seven times three?","choices":[24,21,18],"answer":21}
+//                                        the parental gate opened (question, choices and answer
+//                                        for the sum only); then "passed", or "refused" with
+//                                        "why": wrong, close, back, released or background
 //
 // Numbers follow json.h: floats as the shortest text of the 32-bit value, NaN and infinities
 // as the strings "nan", "inf", "-inf".
@@ -31,6 +36,7 @@
 #include "apps/velvetora/json.h"
 #include "engine/audio.h"
 #include "engine/store.h"
+#include "game/scenes/ParentalGate.h"
 #include "host/host_interface.h"
 
 namespace app {
@@ -47,6 +53,7 @@ std::string audio(const eng::AudioEvent& event, std::string* evName);
 std::string store(const std::string& key, const eng::StoreValue& value);
 std::string link(const std::string& url);
 std::string log(const std::string& text);
+std::string gate(const ParentalGateEvent& event);
 }  // namespace trace_fields
 
 // "t" as written: the seconds with exactly 3 decimals.
@@ -90,6 +97,7 @@ public:
     void store(const std::string& key, const eng::StoreValue& value) { write("store", trace_fields::store(key, value)); }
     void link(const std::string& url) { write("link", trace_fields::link(url)); }
     void log(const std::string& text) { write("log", trace_fields::log(text)); }
+    void gate(const ParentalGateEvent& event) { write("gate", trace_fields::gate(event)); }
 
 private:
     std::FILE* file_ = nullptr;

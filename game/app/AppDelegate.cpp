@@ -13,6 +13,7 @@
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/bridge/native_callbacks.h"
+#include "game/scenes/ParentalGate.h"
 #include "game/scenes/SplashScreen.h"
 
 namespace {
@@ -160,6 +161,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    // A gate left open would greet whoever picks the phone up next: it closes, nothing leaves.
+    ParentalGate::CloseForBackground();
     eng::Director::instance().stopAnimation();
     eng::audio().setBackgroundMusicVolume(0.f);
     eng::audio().setEffectsVolume(0.f);

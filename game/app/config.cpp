@@ -51,3 +51,22 @@ bool isHttpsLink(std::string_view text) {
     const std::string_view host = rest.substr(0, end);
     return !host.empty() && host.front() != '.' && host.find('@') == std::string_view::npos;
 }
+
+bool parseParentalGateMode(std::string_view text, ParentalGateMode* mode) {
+    for (ParentalGateMode m : {ParentalGateMode::Off, ParentalGateMode::Hold, ParentalGateMode::Sum}) {
+        if (text == parentalGateModeName(m)) {
+            *mode = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* parentalGateModeName(ParentalGateMode mode) {
+    switch (mode) {
+        case ParentalGateMode::Off: return "off";
+        case ParentalGateMode::Hold: return "hold";
+        case ParentalGateMode::Sum: return "sum";
+    }
+    return "off";
+}

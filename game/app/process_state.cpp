@@ -10,7 +10,9 @@
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
+#include "game/app/scene_frame.h"
 #include "game/bridge/AdNetwork.h"
+#include "game/scenes/ParentalGate.h"
 #include "host/host_interface.h"
 
 void ResetToProcessStart() {
@@ -29,4 +31,6 @@ void ResetToProcessStart() {
     eng::seedAllRandom(std::mt19937::default_seed);
     eng::csrand(1);
     eng::clearOpenedLinks();
+    resetSceneInputHold();
+    setParentalGateObserver(nullptr);
 }

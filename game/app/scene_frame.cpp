@@ -6,6 +6,17 @@
 #include "game/app/view_scale.h"
 #include "game/bridge/AdNetwork.h"
 
+namespace {
+const eng::Node* gInputHolder = nullptr;
+}  // namespace
+
+void holdSceneInput(const eng::Node* holder) { gInputHolder = holder; }
+void releaseSceneInput(const eng::Node* holder) {
+    if (gInputHolder == holder) gInputHolder = nullptr;
+}
+bool isSceneInputHeld() { return gInputHolder != nullptr; }
+void resetSceneInputHold() { gInputHolder = nullptr; }
+
 void GameLayer::ChackAd(float) {
     if (isAdmobEnable) return;
     AdNetwork::getInstance()->IsAdmobDisableChack();
@@ -40,14 +51,17 @@ void GameLayer::endFrame(const SceneFrame& frame) {
     if (frame.touchListener) {
         auto listener = eng::TouchListener::create();
         listener->onBegan = [this](const eng::Touch& t) {
+            if (isSceneInputHeld()) return false;
             touchPoint = convertToNodeSpace(t.getLocation());
             return onTouchesBegan(t);
         };
         listener->onMoved = [this](const eng::Touch& t) {
+            if (isSceneInputHeld()) return;
             touchPoint = convertToNodeSpace(t.getLocation());
             onTouchesMoved(t);
         };
         listener->onEnded = [this](const eng::Touch& t) {
+            if (isSceneInputHeld()) return;
             touchPoint = convertToNodeSpace(t.getLocation());
             onTouchesEnded(t);
         };
@@ -56,7 +70,9 @@ void GameLayer::endFrame(const SceneFrame& frame) {
     }
     if (frame.keyListener) {
         auto listener = eng::KeyListener::create();
-        listener->onReleased = [this](eng::KeyCode key) { onKeyReleased(key); };
+        listener->onReleased = [this](eng::KeyCode key) {
+            if (!isSceneInputHeld()) onKeyReleased(key);
+        };
         addKeyListener(listener);
     }
 }

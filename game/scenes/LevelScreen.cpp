@@ -23,6 +23,7 @@
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/MainScreen.h"
+#include "game/scenes/ParentalGate.h"
 
 namespace {
 
@@ -320,7 +321,7 @@ bool LevelScreen::onTouchesBegan(const eng::Touch& touch) {
         return true;
     }
     if (HitTest(moreGamesButton, touchPoint)) {
-        PressMoreGames();
+        ParentalGate::Ask(this, "more games", [this] { PressMoreGames(); });
         return true;
     }
     const eng::Vec2 onMap = mapLayer->convertToNodeSpace(touch.getLocation());
@@ -407,7 +408,7 @@ void LevelScreen::RatePopupOpen() {
 
 void LevelScreen::RatePopupTouch(const eng::Touch& touch) {
     const eng::Vec2 inPopup = popupLayer->convertToNodeSpace(touch.getLocation());
-    if (HitTest(rateButton, inPopup)) PressRate();
+    if (HitTest(rateButton, inPopup)) ParentalGate::Ask(this, "rate", [this] { PressRate(); });
     else if (HitTest(laterButton, inPopup)) PressLater();
 }
 

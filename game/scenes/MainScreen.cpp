@@ -14,6 +14,7 @@
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/LoadingScreen.h"
+#include "game/scenes/ParentalGate.h"
 
 // The menu's nodes as data: what each one is, where it hangs, where it stands and how big it starts.
 struct MainScreenTables {
@@ -73,16 +74,18 @@ struct MainScreenTables {
     static_assert(std::size(kRows) == static_cast<size_t>(Part::Count));
 
     // The menu buttons in the order a touch tests them.
+    // Those that take the player out of the game name themselves to the parental gate.
     struct Button {
         bool (MainScreen::*hit)() const;
         void (MainScreen::*press)();
+        const char* leavesAs;
     };
     static constexpr Button kButtons[] = {
-        {&MainScreen::PlayHit, &MainScreen::PressPlay},
-        {&MainScreen::RateHit, &MainScreen::PressRate},
-        {&MainScreen::ShareHit, &MainScreen::PressShare},
-        {&MainScreen::MoreGamesHit, &MainScreen::PressMoreGames},
-        {&MainScreen::PrivacyHit, &MainScreen::PressPrivacy},
+        {&MainScreen::PlayHit, &MainScreen::PressPlay, nullptr},
+        {&MainScreen::RateHit, &MainScreen::PressRate, "rate"},
+        {&MainScreen::ShareHit, &MainScreen::PressShare, "share"},
+        {&MainScreen::MoreGamesHit, &MainScreen::PressMoreGames, "more games"},
+        {&MainScreen::PrivacyHit, &MainScreen::PressPrivacy, "privacy policy"},
     };
 };
 
@@ -276,7 +279,8 @@ bool MainScreen::onTouchesBegan(const eng::Touch& touch) {
     }
     for (const MainScreenTables::Button& b : MainScreenTables::kButtons) {
         if ((this->*b.hit)()) {
-            (this->*b.press)();
+            if (b.leavesAs) ParentalGate::Ask(this, b.leavesAs, [this, press = b.press] { (this->*press)(); });
+            else (this->*b.press)();
             break;
         }
     }

@@ -294,6 +294,37 @@ TEST(ConfigFile, BadValuesKeepTheirDefaultsAndAreReported) {
     EXPECT_EQ(config.storePageLink, defaults.storePageLink);
 }
 
+TEST(ConfigFile, TheParentalGateIsOffUnlessSetToHoldOrSum) {
+    EXPECT_EQ(AppConfig().parentalGate, ParentalGateMode::Off);
+    struct Case {
+        const char* lines;
+        ParentalGateMode mode;
+        size_t messages;
+    };
+    const Case cases[] = {
+        {"parental_gate = hold\n", ParentalGateMode::Hold, 0},
+        {"parental_gate=sum # for the kids category\n", ParentalGateMode::Sum, 0},
+        {"parental_gate = sum\nparental_gate = off\n", ParentalGateMode::Off, 0},
+        {"parental_gate = Hold\n", ParentalGateMode::Off, 1},
+        {"parental_gate = on\n", ParentalGateMode::Off, 1},
+        {"parental_gate =\n", ParentalGateMode::Off, 1},
+        {"parental_gate = hold\nparental_gate = 3\n", ParentalGateMode::Hold, 1},  // the bad line changes nothing
+    };
+    for (const Case& c : cases) {
+        AppConfig config;
+        const auto messages = app::parseConfig("c.conf", c.lines, &config);
+        EXPECT_EQ(config.parentalGate, c.mode) << c.lines;
+        ASSERT_EQ(messages.size(), c.messages) << c.lines;
+        if (c.messages) {
+            EXPECT_NE(messages[0].find("off, hold or sum"), std::string::npos) << messages[0];
+        }
+    }
+    // The shipped file keeps it off.
+    AppConfig shipped;
+    EXPECT_TRUE(app::readConfigFile(VELVETORA_SOURCE_DIR "/config/velvetora.conf", &shipped).empty());
+    EXPECT_EQ(shipped.parentalGate, ParentalGateMode::Off);
+}
+
 TEST(ConfigFile, AMalformedFileLeavesEveryDefault) {
     const AppConfig defaults;
     AppConfig config;

@@ -13,6 +13,7 @@
 #include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/LoadingScreen.h"
+#include "game/scenes/ParentalGate.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
@@ -295,7 +296,7 @@ void GymGirlRunningView::Create_Popup() {
 
 void GymGirlRunningView::PopupTap() {
     if (HitTest(homeButton, popupPoint) && !isBusy(popupLayer)) PressHome();
-    else if (HitTest(rateButton, touchPoint)) PressRate();
+    else if (HitTest(rateButton, touchPoint)) ParentalGate::Ask(this, "rate", [this] { PressRate(); });
     else if (HitTest(nextButton, popupPoint) && !isBusy(popupLayer)) PressNextOrReplay();
 }
 
