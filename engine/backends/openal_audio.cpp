@@ -115,6 +115,7 @@ struct OpenAlAudioBackend::Impl {
 
     bool start() {
         ContextScope scope(context);
+        alGetError();
         alGenSources(1, &musicSource);
         alGenBuffers(static_cast<ALsizei>(musicBuffers.size()), musicBuffers.data());
         if (alGetError() != AL_NO_ERROR) return false;
@@ -195,6 +196,7 @@ struct OpenAlAudioBackend::Impl {
         if (!readSound(path, bytes, &why) || !decodeSound(bytes, &pcm, &why, kLongestEffectFrames)) {
             std::fprintf(stderr, "engine: cannot load sound \"%s\": %s\n", path.c_str(), why.c_str());
         } else {
+            alGetError();  // only this buffer's errors count below
             alGenBuffers(1, &s.buffer);
             alBufferData(s.buffer, formatOf(pcm.channels), pcm.samples.data(),
                          static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
