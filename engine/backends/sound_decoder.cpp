@@ -160,6 +160,7 @@ size_t SoundStream::read(int16_t* out, size_t frames) {
         cursor_ += samples * sampleBytes;
         return n;
     }
+    if (ended_) return 0;
     auto* into = reinterpret_cast<unsigned char*>(out);
     const size_t want = frames * frameBytes;
     size_t got = 0;
@@ -173,11 +174,16 @@ size_t SoundStream::read(int16_t* out, size_t frames) {
             int channels = 0;
             int encoding = 0;
             mpg123_getformat(mp3_->handle, &rate, &channels, &encoding);
-            if (rate != rate_ || channels != channels_) break;  // a change of layout ends the sound here
+            if (rate != rate_ || channels != channels_) {  // a change of layout ends the sound here
+                ended_ = true;
+                break;
+            }
         } else if (r != MPG123_OK) {
+            ended_ = true;
             break;
         }
     }
+    if (got < want) ended_ = true;
     return got / frameBytes;
 }
 
@@ -187,11 +193,19 @@ bool SoundStream::rewind() {
         cursor_ = dataBegin_;
         return true;
     }
-    return mpg123_seek(mp3_->handle, 0, SEEK_SET) >= 0;
+    // A fresh decoder rather than a seek: a seek back to the start need not give the very samples
+    // of the first pass (the fuzzer found an MP3 whose last frame then differed).
+    const int rate = rate_, channels = channels_;
+    std::string why;
+    ended_ = false;
+    if (openMp3(&why) && rate_ == rate && channels_ == channels) return true;
+    close();
+    return false;
 }
 
 void SoundStream::close() {
     mp3_.reset();
+    ended_ = false;
     bytes_ = nullptr;
     channels_ = rate_ = 0;
 }

@@ -47,6 +47,7 @@ private:
     size_t cursor_ = 0;
     int bytesPerSample_ = 2;
     std::unique_ptr<Mp3> mp3_;
+    bool ended_ = false;  // the MP3 ended (or broke off) here: nothing more until a rewind
 };
 
 struct DecodedSound {
