@@ -201,7 +201,7 @@ TEST_F(SoundOutput, AnMp3TuneStreamsLoopsWithoutAGapAndStops) {
     ASSERT_GT(level, 0.2);
     // Every 5 ms across three loops of the one-second tune holds the tone at its level.
     for (double t = 0.01; t + 0.005 <= 3.5; t += 0.005) {
-        EXPECT_NEAR(out.rms(2, t, t + 0.005), level, 0.15 * level) << "at " << t << " s";
+        EXPECT_NEAR(out.rms(2, t, t + 0.005), level, 0.08 * level) << "at " << t << " s";
         if (HasFailure()) break;
     }
     EXPECT_NEAR(out.frequency(2, 0.1, 3.4), 441, 0.5);
