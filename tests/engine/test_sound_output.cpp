@@ -180,6 +180,14 @@ TEST_F(SoundOutput, StereoEffectsKeepTheirSidesAndPanSwingsTheFarOne) {
     EXPECT_NEAR(out.frequency(1, 0.0, 0.5), 882, 4.5);
     EXPECT_NEAR(out.rms(0, 0.0, 0.5), out.rms(1, 0.0, 0.5), 0.01);
 
+    // A sound on its left channel only stays on the left speaker.
+    const std::string leftOnly = write("left.wav", soundtest::wavBytes(kRate, 2, soundtest::interleave(
+                                                                                   soundtest::sine(kRate, 441, 0.5, 0.5), {})));
+    backend->playEffect(4, leftOnly, false, 1.f, 0.f, 1.f, 1.f);
+    out = render(0.6);
+    EXPECT_GT(out.rms(0, 0.0, 0.5), 0.1);
+    EXPECT_LT(out.rms(1, 0.0, 0.5), 0.01 * out.rms(0, 0.0, 0.5));
+
     backend->playEffect(2, stereo, false, 1.f, -1.f, 1.f, 1.f);
     out = render(0.6);
     EXPECT_GT(out.rms(0, 0.0, 0.5), 0.1);
@@ -243,9 +251,12 @@ TEST_F(SoundOutput, TheMp3DecoderIsGapless) {
 // ---- muting ----------------------------------------------------------------------------------------
 
 TEST_F(SoundOutput, MutingFromAnotherThreadSilencesAtOnce) {
+    // An octave above the tune, so that their levels add whatever their phases.
+    const std::string high = write("high.wav", soundtest::wavBytes(kRate, 1, soundtest::sine(kRate, 882, 0.5, 0.5)));
     backend->playMusic(kToneMp3, true, 1.f);
-    backend->playEffect(1, tone, true, 1.f, 0.f, 1.f, 1.f);
-    ASSERT_GT(render(0.1).rms(2, 0.05, 0.1), 0.1);
+    backend->playEffect(1, high, true, 1.f, 0.f, 1.f, 1.f);
+    const double heard = render(0.1).rms(2, 0.05, 0.1);
+    ASSERT_GT(heard, 0.1);
 
     std::thread([] { eng::backends::setSoundMuted(true); }).join();
     EXPECT_TRUE(eng::backends::soundMuted());
@@ -262,7 +273,7 @@ TEST_F(SoundOutput, MutingFromAnotherThreadSilencesAtOnce) {
 
     std::thread([] { eng::backends::setSoundMuted(false); }).join();
     out = render(0.3);
-    EXPECT_GT(out.rms(2, 0.03, 0.3), 0.2) << "heard again";
+    EXPECT_NEAR(out.rms(2, 0.03, 0.3), heard, 0.03 * heard) << "heard again, as loud as before";
     EXPECT_GT(render(0.3, second.get()).rms(2, 0.03, 0.3), 0.1);
 }
 
