@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(script config store particles picture_header)
+[ ${#targets[@]} -gt 0 ] || targets=(script config store particles picture_header sound)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: no clang++ here; the fuzz targets are skipped" >&2

@@ -13,7 +13,7 @@ seeds=("$@")
 [ ${#seeds[@]} -gt 0 ] || seeds=(1 2 3 4)
 exe="build/$preset/apps/velvetora"
 [ -x "$exe" ] || { echo "monkey: build the $preset preset first ($exe is missing)" >&2; exit 2; }
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}" ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 read -r -a extra <<<"${VELVETORA_MONKEY_ARGS:-}"

@@ -14,7 +14,7 @@ if [ ! -x "$exe" ]; then
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)" --target velvetora >/dev/null
 fi
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+export SDL_VIDEODRIVER=dummy ALSOFT_DRIVERS=null
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 out="build/$preset/soak"

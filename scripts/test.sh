@@ -31,9 +31,9 @@ trap 'stage ""; echo "== all stages: $SECONDS s on $jobs cores" >&2' EXIT
 stage "install packages"
 bash scripts/install-deps.sh
 
-# Tests never need a display or a sound card.
+# Tests never need a display or a sound card (OpenAL Soft mixes into its null device).
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 # The drawing tests run a second time on GLES2 (the "gles2:" tests, SDL's offscreen driver with
 # Mesa's EGL); here that renderer must be there, so that a missing one fails rather than skips.
 export VELVETORA_TEST_REQUIRE_GPU="${VELVETORA_TEST_REQUIRE_GPU:-1}"

@@ -6,6 +6,7 @@
 
 #include "apps/velvetora/app_config_file.h"
 #include "engine/audio.h"
+#include "engine/backends/openal_audio.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/main_thread.h"
@@ -19,7 +20,7 @@ namespace embedded {
 
 namespace {
 
-// Sound as this build has it: no device. A phone build plugs its own backend in here.
+// Sound where no device opens.
 class SilentAudio final : public eng::AudioBackend {
 public:
     void playEffect(int, const std::string&, bool, float, float, float, float) override {}
@@ -73,7 +74,10 @@ bool create(const Setup& setup, std::string* error) {
     game->delegate = std::make_unique<AppDelegate>();
     eng::Director& d = eng::Director::instance();  // this thread becomes the frame thread
     d.createView(AppDelegate::kViewName, setup.frame, game->delegate->surfaceAttributes());
-    eng::audio().setBackend(std::make_unique<SilentAudio>());
+    eng::backends::setSoundMuted(false);
+    std::unique_ptr<eng::AudioBackend> sound = eng::backends::makeOpenAlAudioBackend();
+    if (!sound) sound = std::make_unique<SilentAudio>();
+    eng::audio().setBackend(std::move(sound));
     eng::openStore(eng::files().writablePath() + eng::kStoreFileName);
 
     theGame() = std::move(game);
@@ -106,6 +110,8 @@ void backKey() {
 }
 
 void pause() {
+    // Silent at once, on the host's thread: the frame thread may not run again before the host sleeps.
+    eng::backends::setSoundMuted(true);
     eng::runOnFrameThread([] {
         Game* g = theGame().get();
         if (!g || g->paused) return;
@@ -116,6 +122,7 @@ void pause() {
 }
 
 void resume() {
+    eng::backends::setSoundMuted(false);
     eng::runOnFrameThread([] {
         Game* g = theGame().get();
         if (!g || !g->paused) return;

@@ -18,6 +18,7 @@
 #include "apps/velvetora/session.h"
 #include "apps/velvetora/shipped_files.h"
 #include "engine/audio.h"
+#include "engine/backends/openal_audio.h"
 #if VELVETORA_HAVE_SDL
 #include "engine/backends/sdl_window.h"
 #endif
@@ -335,7 +336,7 @@ void Session::sayRenderer(const std::string& name, const std::string& fallback) 
 void Session::installSound() {
     std::unique_ptr<eng::AudioBackend> sound;
 #if VELVETORA_HAVE_SDL
-    if (window_) sound = eng::backends::makeSdlAudioBackend();
+    if (window_) sound = eng::backends::makeOpenAlAudioBackend();
 #endif
     if (!sound) {
         auto recording = std::make_unique<eng::RecordingAudioBackend>();

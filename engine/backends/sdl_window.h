@@ -115,10 +115,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// The SDL2_mixer backend for the engine's audio, or nullptr when no audio device can be opened:
-// the app then keeps the silent recording backend.
-std::unique_ptr<AudioBackend> makeSdlAudioBackend();
-
 // Installs SDL2_ttf text measuring and drawing, off-screen render targets and PNG writing as the
 // engine's graphics services (engine/graphics.h). Safe to call more than once; the window and the
 // canvas call it themselves. Tests that measure labels without a canvas call it directly.

@@ -629,7 +629,7 @@ TEST_F(AppRunTest, LandscapeFrameGetsTheLandscapeDesign) {
 // A script command that fails ends a window's run as it ends a headless one.
 TEST_F(AppRunTest, WindowScriptFailureEndsTheRun) {
     const std::string script = write("w.txt", "wait 0.1\ntapnode NoSuchPicture.png\ndump w.json\nquit\n");
-    const auto r = run({"--script", script, "--frame-size", "600x800"}, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    const auto r = run({"--script", script, "--frame-size", "600x800"}, {"SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(lineStartsWith(r.err, script + ":2: ")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(path("w.json")));
@@ -639,7 +639,7 @@ TEST_F(AppRunTest, WindowScriptFailureEndsTheRun) {
 // step at real speed, and the recording of the session (no player input here) replays headless.
 TEST_F(AppRunTest, WindowPlaysAScriptAndRecordsASessionThatReplays) {
     const std::string script = write("w.txt", "wait 0.25\ndump w.json\nquit\n");
-    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "ALSOFT_DRIVERS=null"};
     const auto r = run({"--script", script, "--trace", path("w.jsonl"), "--record", path("rec.txt"),
                         "--frame-size", "600x800"}, env);
     ASSERT_EQ(r.exitCode, 0) << r.err;

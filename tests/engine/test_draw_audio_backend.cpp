@@ -1,4 +1,5 @@
-// The SDL2_mixer backend behind the engine's audio, on SDL's dummy audio driver.
+// The OpenAL backend behind the engine's audio, on a loopback device: nothing is mixed unless a
+// test renders, so what is started stays playing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/backends/sdl_window.h"
+#include "engine/backends/openal_audio.h"
 #include "engine/files.h"
 #include "tests/harness/harness.h"
 
@@ -44,16 +45,15 @@ void writeWav(const std::filesystem::path& path, double seconds) {
     std::fclose(f);
 }
 
-class MixerBackend : public ::testing::Test {
+class OpenAlBackend : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
         std::filesystem::path dir = h.dataDir() / "sounds";
         std::filesystem::create_directories(dir);
         writeWav(dir / "pop.wav", 5.0);
         eng::files().addSearchPath(dir.string());
-        auto backend = eng::backends::makeSdlAudioBackend();
-        if (!backend) GTEST_SKIP() << "no audio device could be opened here";
+        auto backend = eng::backends::OpenAlAudioBackend::openLoopback();
+        ASSERT_NE(backend, nullptr);
         raw = backend.get();
         eng::audio().setBackend(std::move(backend));
     }
@@ -61,7 +61,7 @@ protected:
     eng::AudioBackend* raw = nullptr;
 };
 
-TEST_F(MixerBackend, EffectsPlayUntilStoppedAndIdsMapToChannels) {
+TEST_F(OpenAlBackend, EffectsPlayUntilStoppedAndIdsMapToSources) {
     const int a = eng::audio().playEffect("pop.wav");
     const int b = eng::audio().playEffect("pop.wav", true);
     ASSERT_NE(a, 0);
@@ -71,7 +71,7 @@ TEST_F(MixerBackend, EffectsPlayUntilStoppedAndIdsMapToChannels) {
     eng::audio().stopEffect(a);
     EXPECT_FALSE(raw->isEffectPlaying(a));
     EXPECT_TRUE(raw->isEffectPlaying(b));
-    // More effects at once than the mixer starts with: it grows, each keeps its own channel.
+    // Many effects at once: each keeps its own source.
     std::vector<int> many;
     for (int i = 0; i < 40; ++i) many.push_back(eng::audio().playEffect("pop.wav", true, 1.f, i % 2 ? -1.f : 1.f, 0.5f));
     for (int id : many) EXPECT_TRUE(raw->isEffectPlaying(id)) << id;
@@ -89,7 +89,7 @@ TEST_F(MixerBackend, EffectsPlayUntilStoppedAndIdsMapToChannels) {
     EXPECT_FALSE(raw->isEffectPlaying(123456));
 }
 
-TEST_F(MixerBackend, MusicLoopsStopsAndMissingFilesPlayNothing) {
+TEST_F(OpenAlBackend, MusicLoopsStopsAndMissingFilesPlayNothing) {
     eng::audio().playBackgroundMusic("pop.wav", true);
     EXPECT_TRUE(raw->isMusicPlaying());
     eng::audio().setBackgroundMusicVolume(0.5f);
@@ -113,7 +113,7 @@ TEST_F(MixerBackend, MusicLoopsStopsAndMissingFilesPlayNothing) {
     EXPECT_FALSE(raw->isEffectPlaying(78));
 }
 
-TEST_F(MixerBackend, AfterShutdownNothingPlays) {
+TEST_F(OpenAlBackend, AfterShutdownNothingPlays) {
     const int id = eng::audio().playEffect("pop.wav", true);
     EXPECT_TRUE(raw->isEffectPlaying(id));
     eng::audio().end();
@@ -122,7 +122,7 @@ TEST_F(MixerBackend, AfterShutdownNothingPlays) {
     EXPECT_FALSE(raw->isEffectPlaying(999));
     EXPECT_FALSE(raw->isMusicPlaying());
     // A second backend opens the device again.
-    auto again = eng::backends::makeSdlAudioBackend();
+    auto again = eng::backends::OpenAlAudioBackend::openLoopback();
     ASSERT_NE(again, nullptr);
     again->shutdown();
 }
@@ -131,11 +131,11 @@ TEST_F(MixerBackend, AfterShutdownNothingPlays) {
 
 namespace {
 
-// A sound file of under 12 bytes made the mixer's loaders leak their file stream (a LeakSanitizer
-// failure of the sanitizer build, once per file); such files, and empty ones, play nothing.
-TEST_F(MixerBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
+// Tiny and empty sound files (once a leak of the old mixer's loaders) play nothing, say so once
+// per file, and leave nothing open.
+TEST_F(OpenAlBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
     const auto dir = h.dataDir() / "sounds";
-    // Short starts of formats the mixer knows, and of none.
+    // Short starts of sound formats, and of none.
     const std::string starts[] = {"", "R", "RIFF", "RIFF\x24\0\0\0WAV", "OggS\0\0\0\0\0\0\0"s,
                                   "fLaC\0\0\0\0\0\0\0"s, "FORM\0\0\0\0\0\0\0"s, "ID3\3\0\0\0\0\0\0\0"s,
                                   "\xff\xfb\x90\0\0\0\0\0\0\0\0"s, "MThd\0\0\0\0\0\0\0"s, "abcdefghijk"};
@@ -157,7 +157,7 @@ TEST_F(MixerBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;  // one for the sound, one for the tune
         ++n;
     }
-    // The mixer still plays a real sound afterwards, from memory as every sound.
+    // A real sound still plays afterwards, from memory as every sound.
     const int id = eng::audio().playEffect("pop.wav", true);
     EXPECT_TRUE(raw->isEffectPlaying(id));
     eng::audio().playBackgroundMusic("pop.wav", true);
