@@ -48,6 +48,7 @@ done
 if [[ " ${presets[*]} " == *" asan "* ]]; then
   echo "== asan: the monkey" >&2
   bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
+  bash scripts/windowed-asan.sh asan
 fi
 if [ ${#presets[@]} -gt 1 ]; then
   echo "== fuzz: ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target" >&2

@@ -68,6 +68,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), token_(s
 SdlRenderer::~SdlRenderer() {
     // Textures of this renderer die with it; pictures that still refer to them must know.
     token_.reset();
+    const DriverCalls calls;
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 

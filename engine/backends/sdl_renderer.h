@@ -21,7 +21,8 @@
 
 namespace eng::backends {
 
-// Held around calls into SDL's renderer and the GL driver beneath it. In the sanitizer build what
+// Held around every call into SDL's video driver: its renderer and the GL driver beneath it, the
+// window and its GL context, the event pump. In the sanitizer build what
 // the driver allocates meanwhile is left out of the leak check: Mesa keeps, and loses as it is
 // unloaded, memory of its own (option strings, compiler state) that is not ours to free. Our own
 // allocations are made outside these calls and are checked as ever.
