@@ -58,6 +58,9 @@ public:
     void setGeometryClipping(bool on) { clipGeometry_ = on; }
     // Vertices handed to SDL since the last begin.
     size_t verticesSubmitted() const { return submitted_; }
+    // Corners handed to this renderer since the last begin whose position (or texture
+    // coordinate) is not a finite number: a fault of whatever drew them.
+    size_t nonFiniteVertices() const { return nonFinite_; }
 
     // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
     // world space mapped onto the whole output (each axis on its own).
@@ -110,6 +113,7 @@ private:
     Uint32 uploadFormat_ = SDL_PIXELFORMAT_ARGB8888;
     uint64_t stamp_ = 0;
     size_t submitted_ = 0;
+    size_t nonFinite_ = 0;
     bool clipGeometry_ = true;
     bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
 };

@@ -96,6 +96,10 @@ void HeadlessCanvas::setGeometryClipping(bool on) {
 
 size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
 
+size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
+    return ok() ? impl_->canvas->renderer().nonFiniteVertices() : 0;
+}
+
 FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
 
 Size HeadlessCanvas::frameSize() const {
