@@ -160,15 +160,31 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
     const std::string script = write("photos.txt", photosScript());
     const std::string photo = dataDir() + "/Dressup_VLMRA.png";
     std::mt19937 rng(20270104);
-    std::uniform_int_distribution<int> delayMs(80, 600);
+    std::uniform_int_distribution<int> delayUs(0, 400);  // a write lasts about 0.7 ms
+    std::uniform_int_distribution<int> photosFirst(0, 5);
     int leftByKill = 0;
+    int midWrite = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k + 1));
         const pid_t pid = start({"--headless", "--data-dir", dataDir(), "--script", script, "--clock",
                                  std::to_string(1766400000000 + int64_t{k} * 3600000)},
                                 path("stderr.txt"));
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+        // The kill lands while a photo is being written: once its temporary file is there (after
+        // a few whole photos), at once or a fraction of a millisecond later.
+        const fs::path writing = fs::path(dataDir()) / (".Dressup_VLMRA.png.tmp-" + std::to_string(pid));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const int letThrough = photosFirst(rng);
+        int writesSeen = 0;
+        bool wasThere = false;
+        int exited = 0;
+        while (std::chrono::steady_clock::now() < giveUp && ::waitpid(pid, &exited, WNOHANG) == 0) {
+            const bool there = fs::exists(writing);
+            if (there && !wasThere && writesSeen++ == letThrough) break;
+            wasThere = there;  // looked at without pause: a write is over within a millisecond
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        midWrite += fs::exists(writing);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
@@ -189,7 +205,10 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
     const auto r = run({"--headless", "--data-dir", dataDir(), "--script", write("quick.txt", "wait 0.1\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(leftovers(dataDir()).empty()) << leftovers(dataDir()).front();
-    std::printf("%d photo kills: %d left a temporary file, each gone by the next launch\n", kills, leftByKill);
+    // Most kills cut a photo write short (the rest came just after one).
+    EXPECT_GT(midWrite, kills / 2);
+    std::printf("%d photo kills: %d during a photo write, %d left a temporary file, each gone by the next launch\n",
+                kills, midWrite, leftByKill);
 }
 
 }  // namespace
