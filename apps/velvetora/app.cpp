@@ -419,14 +419,15 @@ Session::DrawnFrame Session::drawForChecks(bool withOverlay) {
     eng::Director& d = eng::Director::instance();
     if (!d.getRunningScene()) return f;
     // A small canvas of its own, made with the same renderer: every node is drawn as in a
-    // screenshot, at a sixteenth of the pixels' cost.
+    // screenshot, at a sixty-fourth of the pixels' cost.
     if (!checkCanvas_)
-        checkCanvas_ = std::make_unique<eng::backends::HeadlessCanvas>(eng::Size{192.f, 256.f}, rendererChoice());
+        checkCanvas_ = std::make_unique<eng::backends::HeadlessCanvas>(eng::Size{96.f, 128.f}, rendererChoice());
     eng::backends::HeadlessCanvas& canvas = *checkCanvas_;
     if (!canvas.ok()) return f;
     canvas.drawer()->drawFrame(d.getRunningScene(), withOverlay ? d.overlay() : nullptr);
     f.drawn = true;
     f.nonFiniteVertices = canvas.lastFrameNonFiniteVertices();
+    if (withOverlay) return f;  // the colours are looked at in the scene alone (a GPU's are read back)
     const eng::Size size = canvas.frameSize();
     const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
     constexpr int kGrid = 32;

@@ -68,10 +68,11 @@ public:
     bool isAway() const { return playerAway_ || hostAway_; }
     // Game seconds since the launch hook: 1/60 for every frame step, in the background too.
     double gameSeconds() const { return static_cast<double>(steps_) / 60.0; }
-    // The running scene (and the overlay, if asked) drawn into a small headless canvas (192 x 256
-    // pixels, the renderer --renderer chose), as a screenshot draws them, and what the frame shows: corners that are not numbers handed to the renderer, and
-    // whether every pixel (of a grid of 32 x 32 across the frame) has one colour. Not drawn
-    // without a running scene or when no canvas can be made.
+    // The running scene (and the overlay, if asked) drawn into a small headless canvas (96 x 128
+    // pixels, the renderer --renderer chose), as a screenshot draws them, and what the frame
+    // shows: corners that are not numbers handed to the renderer, and, for the scene alone,
+    // whether every pixel of a grid of 32 x 32 across the frame has one colour. Not drawn without
+    // a running scene or when no canvas can be made.
     struct DrawnFrame {
         bool drawn = false;
         size_t nonFiniteVertices = 0;
