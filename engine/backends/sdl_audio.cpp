@@ -99,14 +99,16 @@ public:
         stopMusic();
         std::string why;
         if (!readSound(fullPath, musicBytes_, &why)) {
-            std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), why.c_str());
+            if (badTunes_.insert(fullPath).second)
+                std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), why.c_str());
             return;
         }
         // The mixer streams the tune from these bytes while it plays: they and the stream stay ours.
         musicStream_ = SDL_RWFromConstMem(musicBytes_.data(), static_cast<int>(musicBytes_.size()));
         music_ = musicStream_ ? Mix_LoadMUS_RW(musicStream_, 0) : nullptr;
         if (!music_) {
-            std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), Mix_GetError());
+            if (badTunes_.insert(fullPath).second)
+                std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", fullPath.c_str(), Mix_GetError());
             stopMusic();
             return;
         }
@@ -193,6 +195,7 @@ private:
     bool closed_ = false;
     float effectsVolume_ = 1.f;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::set<std::string> badTunes_;  // said once each, however often they are asked for
     std::map<int, Voice> effects_;
     std::vector<int> owner_;  // effect id per channel, 0 for none
     Mix_Music* music_ = nullptr;
