@@ -2,6 +2,7 @@
 // script, store, sound and screenshot files go through.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,11 +139,17 @@ TEST(ReplacingWrite, TemporaryFilesOfKilledRunsAreRemovedBeforeTheNextWriteAndAt
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);  // its number is free now: nobody writes its files
     const std::string dead = std::to_string(child);
+    const pid_t writer = ::fork();  // a run that is still writing
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::pause();
+        ::_exit(0);
+    }
     const fs::path folder = h.dataDir() / "data";
     fs::create_directories(folder);
     const fs::path photoLeft = folder / (".Dressup_VLMRA.png.tmp-" + dead);
     const fs::path otherLeft = folder / (".tour.png.tmp-" + dead);
-    const fs::path beingWritten = folder / ".Dressup_VLMRA.png.tmp-1";  // process 1 always runs
+    const fs::path beingWritten = folder / (".Dressup_VLMRA.png.tmp-" + std::to_string(writer));
     const fs::path notOurs = folder / ".notes.tmp-old";
     const fs::path folderNamedSo = folder / (".album.png.tmp-" + dead);
     for (const fs::path& p : {photoLeft, otherLeft, beingWritten, notOurs}) std::ofstream(p) << std::string(1000, 'p');
@@ -155,12 +162,21 @@ TEST(ReplacingWrite, TemporaryFilesOfKilledRunsAreRemovedBeforeTheNextWriteAndAt
     EXPECT_TRUE(fs::exists(beingWritten));
     EXPECT_EQ(readAll(folder / "Dressup_VLMRA.png"), "photo");
 
-    ASSERT_TRUE(eng::files().setWritablePath(folder.string()));  // what the app does at launch
+    EXPECT_EQ(eng::removeStaleTemporaryFiles(folder.string()), 1);
     EXPECT_FALSE(fs::exists(otherLeft));
+
+    const fs::path dumpLeft = folder / (".state.json.tmp-" + dead);
+    std::ofstream(dumpLeft) << "{";
+    ASSERT_TRUE(eng::files().setWritablePath(folder.string()));  // what the app does at launch
+    EXPECT_FALSE(fs::exists(dumpLeft));
     EXPECT_TRUE(fs::exists(beingWritten));
     EXPECT_TRUE(fs::exists(notOurs));
     EXPECT_TRUE(fs::is_directory(folderNamedSo));
     EXPECT_EQ(eng::removeStaleTemporaryFiles(folder.string()), 0);
+    // The writer was only looked at, never disturbed.
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
 }
 
 }  // namespace
