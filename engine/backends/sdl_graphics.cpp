@@ -157,7 +157,13 @@ public:
 
 private:
     TTF_Font* fontFor(const TextStyle& style) {
-        if (!ttfReady_ || style.fontPath.empty() || !std::isfinite(style.fontSize) || style.fontSize <= 0.f) return nullptr;
+        if (!ttfReady_ || style.fontPath.empty()) return nullptr;  // both said where they arise
+        if (!std::isfinite(style.fontSize) || style.fontSize <= 0.f) {
+            if (badSizes_.insert(std::to_string(style.fontSize)).second)
+                std::fprintf(stderr, "engine: text cannot be drawn at size %g; labels of that size stay empty\n",
+                             static_cast<double>(style.fontSize));
+            return nullptr;
+        }
         const int pt = std::max(1, static_cast<int>(std::lround(std::min(style.fontSize, 4096.f))));
         const auto key = std::make_tuple(style.fontPath, pt, style.bold);
         auto it = fonts_.find(key);
@@ -173,6 +179,7 @@ private:
     bool ttfReady_ = false;
     std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
+    std::set<std::string> badSizes_;
 };
 
 }  // namespace

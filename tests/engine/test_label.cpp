@@ -92,10 +92,15 @@ TEST_F(LabelSize, AFontThatCannotBeOpenedGivesAnEmptyLabel) {
         l->setString("Hello again");
         EXPECT_EQ(l->getContentSize(), eng::Size{}) << font;
     }
-    // Nonsense sizes too.
+    // Nonsense sizes too, each said once.
     for (float size : {0.f, -5.f, std::nanf("")}) {
+        ::testing::internal::CaptureStderr();
         Label* l = Label::create("Hello", "fonts/arial.ttf", size);
+        l->setString("Hello again");
+        const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(l->getContentSize(), eng::Size{}) << size;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("cannot be drawn at size"), std::string::npos) << log;
     }
     // An absolute path works as well as an asset name.
     EXPECT_GT(Label::create("Hello", kSystemFont, 30)->getContentSize().width, 0.f);
