@@ -1,6 +1,7 @@
 #include "engine/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace eng {
@@ -47,6 +50,16 @@ std::string normaliseFolder(const std::string& dir) {
     return s;
 }
 
+// Which unreadable files were said: each once per run, whoever asks and from whichever thread
+// (the picture preloader reads on a worker).
+std::mutex saidMutex;
+std::set<std::string> saidUnreadable;
+
+void sayUnreadableOnce(const std::string& path, const std::string& why) {
+    const std::lock_guard<std::mutex> lock(saidMutex);
+    if (saidUnreadable.insert(path).second) std::fprintf(stderr, "files: could not read %s: %s\n", path.c_str(), why.c_str());
+}
+
 std::string currentFolderWithSlash() {
     std::error_code ec;
     std::string s = fs::current_path(ec).string();
@@ -65,6 +78,10 @@ FileUtils& FileUtils::instance() {
 FileUtils::FileUtils() { resetForTests(); }
 
 void FileUtils::resetForTests() {
+    {
+        const std::lock_guard<std::mutex> lock(saidMutex);
+        saidUnreadable.clear();
+    }
     searchPaths_.clear();
     writablePath_ = currentFolderWithSlash();
 }
@@ -101,7 +118,7 @@ std::vector<std::uint8_t> FileUtils::readPath(const std::string& path) {
     std::string text;
     const FileRead r = readRegularFile(path, kLargestAsset, text);
     if (r.result != ReadResult::Ok) {
-        std::fprintf(stderr, "files: could not read %s: %s\n", path.c_str(), r.why.c_str());
+        sayUnreadableOnce(path, r.why);
         return {};
     }
     return std::vector<std::uint8_t>(text.begin(), text.end());
@@ -159,6 +176,7 @@ bool FileUtils::setWritablePath(const std::string& dir) {
     }
     std::string s = normaliseFolder(dir);
     if (s.empty()) return false;
+    removeStaleTemporaryFiles(s);  // what a killed run was writing
     if (s.back() != '/') s += '/';
     writablePath_ = std::move(s);
     return true;
@@ -168,10 +186,47 @@ bool FileUtils::setWritablePath(const std::string& dir) {
 
 namespace eng {
 
+namespace {
+
+// The writer's process id when `name` is one of our temporary files (".<file>.tmp-<pid>"), else 0.
+long temporaryFileWriter(const std::string& name) {
+    constexpr std::string_view mark = ".tmp-";
+    const size_t at = name.rfind(mark);
+    if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2) return 0;
+    const std::string digits = name.substr(at + mark.size());
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    return std::stol(digits);
+}
+
+bool processIsAlive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+// Removes the stale temporary files in `folder`, all of them or only those of one file.
+int removeStale(const std::string& folder, const std::string* onlyFor) {
+    int removed = 0;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const long pid = temporaryFileWriter(name);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (onlyFor && name.compare(0, onlyFor->size() + 2, "." + *onlyFor + ".") != 0) continue;
+        std::error_code typeEc;
+        if (!it->is_regular_file(typeEc) || it->is_symlink(typeEc)) continue;
+        if (processIsAlive(pid)) continue;  // still being written (or the number was taken again)
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
+}  // namespace
+
+int removeStaleTemporaryFiles(const std::string& folder) { return removeStale(folder, nullptr); }
+
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why) {
     const fs::path target(path);
-    const std::string tmp =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()))).string();
+    const std::string file = target.filename().string();
+    removeStale(target.parent_path().string(), &file);
+    const std::string tmp = (target.parent_path() / ("." + file + ".tmp-" + std::to_string(::getpid()))).string();
     return writeFileReplacing(path, bytes, Replacing{tmp, false}, why);
 }
 

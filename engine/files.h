@@ -35,14 +35,17 @@ public:
     // The full path of the first match of an asset name, or "" (see the top of this file).
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
-    // The whole file named by an asset name; empty when it is not found or cannot be read.
+    // The whole file named by an asset name; empty when it is not found or cannot be read. A file
+    // that cannot be read is said once per run ("files: could not read <path>: <why>"), however
+    // often and by whomever it is asked for.
     std::vector<std::uint8_t> readFile(const std::string& name) const;
     // The whole file at a full path (any thread: touches no search path); empty when unreadable.
     static std::vector<std::uint8_t> readPath(const std::string& path);
 
     // Absolute and always ending with '/'.
     const std::string& writablePath() const { return writablePath_; }
-    // Makes dir (and its parents) if missing and uses it as the writable folder. Returns false and
+    // Makes dir (and its parents) if missing and uses it as the writable folder, removing the
+    // temporary files that killed runs left in it (removeStaleTemporaryFiles). Returns false and
     // keeps the previous folder if dir is empty or cannot be made.
     bool setWritablePath(const std::string& dir);
 
@@ -73,8 +76,14 @@ FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes, std::s
 // file beside it, every write checked (a full disk fails here, not later), synced and closed, then
 // renamed over the path. A path that exists as anything but a regular file (a folder, a device such
 // as /dev/full) is refused. On failure the temporary file is removed, the old file is left as it
-// was, and false comes back with the reason in *why.
+// was, and false comes back with the reason in *why. The temporary file is ".<name>.tmp-<pid>";
+// before writing, the ones of the same name that no live process writes any more (a run killed
+// mid-write) are removed.
 bool writeFileReplacing(const std::string& path, std::string_view bytes, std::string* why);
+
+// Removes from `folder` every temporary file of writeFileReplacing (".<name>.tmp-<pid>", a regular
+// file) whose writer is no longer running; files of live processes stay. Returns how many went.
+int removeStaleTemporaryFiles(const std::string& folder);
 
 // The same, for a file that must outlive a power cut the moment the call returns (the store): the
 // temporary file is tmpPath (in the same folder), and with syncFolder the folder is synced after

@@ -28,6 +28,7 @@ struct PngRead {
     std::string* error = nullptr;
     std::vector<png_bytep> rows;
     std::string headerTrouble;  // libpng names each fault of a bad IHDR in a warning of its own
+    std::string sizeTrouble;    // why the header's size is refused
 };
 
 void pngReadBytes(png_structp png, png_bytep to, png_size_t n) {
@@ -63,8 +64,7 @@ bool readPng(png_structp png, png_infop info, PngRead* read) {
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info);
     const png_uint_32 h = png_get_image_height(png, info);
-    if (w > static_cast<png_uint_32>(kMaxImageSide) || h > static_cast<png_uint_32>(kMaxImageSide))
-        png_error(png, "the picture is too large");
+    if (!pictureSizeAllowed(w, h, &read->sizeTrouble)) png_error(png, read->sizeTrouble.c_str());
     png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);
     png_set_gray_to_rgb(png);
@@ -129,6 +129,22 @@ int tiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 }  // namespace
 
+bool pictureSizeAllowed(std::uint64_t width, std::uint64_t height, std::string* why) {
+    const auto refuse = [&](const std::string& reason) {
+        if (why) *why = "the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                        " pixels; " + reason + ")";
+        return false;
+    };
+    if (width == 0 || height == 0) {
+        if (why) *why = "the picture has no size";
+        return false;
+    }
+    if (width > static_cast<std::uint64_t>(kMaxImageSide) || height > static_cast<std::uint64_t>(kMaxImageSide))
+        return refuse("at most " + std::to_string(kMaxImageSide) + " a side");
+    if (width * height > kMaxImagePixels) return refuse("at most " + std::to_string(kMaxImagePixels) + " pixels");
+    return true;
+}
+
 bool looksLikePng(std::span<const std::uint8_t> b) {
     static constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     return b.size() >= kSignature.size() && std::equal(kSignature.begin(), kSignature.end(), b.begin());
@@ -147,7 +163,7 @@ bool decodePng(std::span<const std::uint8_t> bytes, DecodedImage& out, std::stri
         error = "not a PNG file (no PNG signature)";
         return false;
     }
-    PngRead read{&out, &error, {}, {}};
+    PngRead read{&out, &error, {}, {}, {}};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &read, pngFail, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -191,8 +207,8 @@ bool decodeTiff(std::span<const std::uint8_t> bytes, DecodedImage& out, std::str
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
     if (w == 0 || h == 0) {
         if (error.empty()) error = "the picture has no size";
-    } else if (w > static_cast<std::uint32_t>(kMaxImageSide) || h > static_cast<std::uint32_t>(kMaxImageSide)) {
-        error = "the picture is too large";
+    } else if (std::string tooLarge; !pictureSizeAllowed(w, h, &tooLarge)) {
+        error = tooLarge;
     } else if (!TIFFRGBAImageOK(tif, why.data())) {
         error = why.data();
     } else {

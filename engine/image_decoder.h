@@ -11,7 +11,9 @@
 // LZW, Deflate, PackBits; strips or tiles), the first page only. Premultiplied alpha is made
 // straight.
 //
-// Sides above kMaxImageSide are refused. Every failure leaves `out` empty and gives one line
+// Sides above kMaxImageSide are refused, and so is a picture of more than kMaxImagePixels pixels
+// (4096 x 4096: 64 MiB as RGBA; the game's largest picture is far below it). Both are checked
+// from the header, before any pixel is decoded or any room for pixels is made. Every failure leaves `out` empty and gives one line
 // saying why, as the decoder says it (e.g. "IDAT: CRC error").
 #pragma once
 
@@ -25,6 +27,11 @@
 namespace eng {
 
 inline constexpr int kMaxImageSide = 16384;
+inline constexpr std::uint64_t kMaxImagePixels = std::uint64_t{4096} * 4096;
+
+// Whether a picture of that size may be decoded or made: both sides 1 .. kMaxImageSide and at
+// most kMaxImagePixels pixels. When not, *why (if given) says so in one line.
+bool pictureSizeAllowed(std::uint64_t width, std::uint64_t height, std::string* why = nullptr);
 
 struct DecodedImage {
     int width = 0;

@@ -8,6 +8,7 @@
 #include "engine/draw.h"
 #include "engine/files.h"
 #include "engine/graphics.h"
+#include "engine/image_decoder.h"
 
 namespace eng {
 
@@ -21,8 +22,9 @@ uint8_t unitToByte(float v) {
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        std::fprintf(stderr, "engine: render texture of %d x %d pixels refused\n", width, height);
+    std::string why = "the size must be positive";
+    if (width <= 0 || height <= 0 || !pictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), &why)) {
+        std::fprintf(stderr, "engine: render texture of %d x %d pixels refused: %s\n", width, height, why.c_str());
         return nullptr;
     }
     return make<RenderTexture>(width, height);

@@ -24,7 +24,8 @@ class RenderTarget;
 
 class RenderTexture : public Node {
 public:
-    // nullptr unless both sizes are positive (and at most 16384).
+    // nullptr unless both sizes are positive, at most 16384 and together at most 4096 x 4096 pixels
+    // (the pictures' bound, kMaxImagePixels); a refusal is said in one line.
     static RenderTexture* create(int width, int height);
     RenderTexture(int width, int height);
     ~RenderTexture() override;

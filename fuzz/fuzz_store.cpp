@@ -17,13 +17,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run's own folder in the temporary directory, removed when the run ends (libFuzzer ends a
+// run with exit, after its last input or at its time limit, and exit ends static objects).
+struct RunFolder {
+    fs::path dir = fs::temp_directory_path() / ("velvetora-fuzz-store-" + std::to_string(::getpid()));
+    RunFolder() { fs::create_directories(dir); }
+    ~RunFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+};
+
 const fs::path& folder() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("velvetora-fuzz-store-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const RunFolder run;
+    return run.dir;
 }
 
 bool same(const eng::StoreValue& a, const eng::StoreValue& b) {

@@ -25,7 +25,9 @@ seed=$(( $(date +%s) % 1000000 * 1000 ))
 runs=0 failures=0 frames=0 gameSeconds=0
 while [ "$(date +%s)" -lt "$end" ]; do
   data="$out/seed-$seed"
-  if "$exe" --headless --monkey "$seed" --events "$events" --data-dir "$data" >"$data.out" 2>"$data.err"; then
+  # Drawn as the CI monkey draws: two seeds in three with software, the third with auto (GLES2).
+  renderer=software; [ $(( seed % 3 )) -eq 2 ] && renderer=auto
+  if "$exe" --headless --monkey "$seed" --events "$events" --renderer "$renderer" --data-dir "$data" >"$data.out" 2>"$data.err"; then
     line=$(head -n 1 "$data.out")
     frames=$(( frames + $(sed -n 's/.* events, \([0-9]*\) frames.*/\1/p' <<<"$line") ))
     gameSeconds=$(( gameSeconds + $(sed -n 's/.*frames (\([0-9]*\) s of game time.*/\1/p' <<<"$line") ))

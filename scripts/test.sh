@@ -65,6 +65,8 @@ if [[ " ${presets[*]} " == *" asan "* ]]; then
   stage "asan: the monkey"
   bash scripts/monkey.sh asan 4000 1 2 3 4 5 6
   VELVETORA_MONKEY_ARGS="--set parental_gate=sum" bash scripts/monkey.sh asan 4000 11  # the parental gate on
+  stage "asan: the tour's first seconds in a window"
+  bash scripts/windowed-asan.sh asan
 fi
 if [ ${#presets[@]} -gt 1 ]; then
   stage "fuzz: build, then ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target"

@@ -384,6 +384,7 @@ void Session::tearDown() {
     eng::Director::shutdown();
     delegate_.reset();
 #if VELVETORA_HAVE_SDL
+    checkCanvas_.reset();
     canvas_.reset();
     window_.reset();
 #endif
@@ -420,6 +421,35 @@ bool Session::screenshot(const std::string& file, std::string* error) {
     }
     return true;
 #endif
+}
+
+Session::DrawnFrame Session::drawForChecks(bool withOverlay) {
+    DrawnFrame f;
+#if VELVETORA_HAVE_SDL
+    eng::Director& d = eng::Director::instance();
+    if (!d.getRunningScene()) return f;
+    // A small canvas of its own, made with the same renderer: every node is drawn as in a
+    // screenshot, at a sixty-fourth of the pixels' cost.
+    if (!checkCanvas_)
+        checkCanvas_ = std::make_unique<eng::backends::HeadlessCanvas>(eng::Size{96.f, 128.f}, rendererChoice());
+    eng::backends::HeadlessCanvas& canvas = *checkCanvas_;
+    if (!canvas.ok()) return f;
+    canvas.drawer()->drawFrame(d.getRunningScene(), withOverlay ? d.overlay() : nullptr);
+    f.drawn = true;
+    f.nonFiniteVertices = canvas.lastFrameNonFiniteVertices();
+    if (withOverlay) return f;  // the colours are looked at in the scene alone (a GPU's are read back)
+    const eng::Size size = canvas.frameSize();
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    constexpr int kGrid = 32;
+    f.colour = canvas.pixel(0, 0);
+    f.oneColour = true;
+    for (int gy = 0; gy < kGrid && f.oneColour; ++gy)
+        for (int gx = 0; gx < kGrid && f.oneColour; ++gx) {
+            const eng::Color4B c = canvas.pixel((2 * gx + 1) * w / (2 * kGrid), (2 * gy + 1) * h / (2 * kGrid));
+            f.oneColour = c.r == f.colour.r && c.g == f.colour.g && c.b == f.colour.b && c.a == f.colour.a;
+        }
+#endif
+    return f;
 }
 
 bool Session::dump(const std::string& file, std::string* error) {

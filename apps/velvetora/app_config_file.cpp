@@ -1,5 +1,6 @@
 #include "apps/velvetora/app_config_file.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/files.h"
@@ -53,7 +54,8 @@ bool isWebLink(std::string_view text) {
     return isHttpsLink(text);
 }
 
-std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config) {
+std::vector<std::string> parseConfig(const std::string& label, std::string_view text, AppConfig* config,
+                                     std::vector<std::string>* keysGiven) {
     std::vector<std::string> messages;
     const AppConfig before = *config;
     bool malformed = false;
@@ -73,6 +75,7 @@ std::vector<std::string> parseConfig(const std::string& label, std::string_view 
             } else {
                 const std::string key(trim(line.substr(0, eq)));
                 const std::string value(trim(line.substr(eq + 1)));
+                if (keysGiven) keysGiven->push_back(key);
                 auto bad = [&](const char* shape) {
                     messages.push_back(where + "bad value for " + key + " (" + shape + "): '" + printable(value) +
                                        "'; the default is used");
@@ -115,7 +118,20 @@ std::vector<std::string> readConfigFile(const std::string& path, AppConfig* conf
         return {path + ": not a configuration file: " + r.why};
     }
     if (r.result != eng::ReadResult::Ok) return {path + ": cannot read the configuration (" + r.why + "); the defaults are used"};
-    return parseConfig(path, text, config);
+    if (text.empty()) return {path + ": the file is empty: no value for " + [] {
+        std::string keys;
+        for (const std::string& k : configKeys()) keys += (keys.empty() ? "" : ", ") + k;
+        return keys;
+    }() + "; the defaults are used"};
+    std::vector<std::string> given;
+    std::vector<std::string> messages = parseConfig(path, text, config, &given);
+    // A malformed file has said that every value keeps its default.
+    const bool malformed = !messages.empty() && messages.back().rfind(path + ": ", 0) == 0;
+    if (!malformed)
+        for (const std::string& k : configKeys())
+            if (std::find(given.begin(), given.end(), k) == given.end())
+                messages.push_back("no value for " + k + " in " + path + "; the default is used");
+    return messages;
 }
 
 }  // namespace app

@@ -294,6 +294,22 @@ void Monkey::checkFrame() {
     if (inputOffFrames_ > static_cast<int64_t>(kLongestInputOff * kFramesPerSecond))
         problem("input has been switched off for " + num(static_cast<double>(inputOffFrames_) / 60.0) + " s in " + sceneName_);
     if (framesChecked_ % 10 == 0) checkNodes();
+    if (framesChecked_ % kDrawEvery == 0) checkDrawing();
+}
+
+void Monkey::checkDrawing() {
+    // In turn the whole frame (the popups and the host's banners are in the overlay) and the
+    // scene alone, whose colours no banner can hide.
+    const bool withOverlay = framesDrawn_ % 2 == 0;
+    const Session::DrawnFrame f = session_.drawForChecks(withOverlay);
+    if (!f.drawn) return;
+    ++framesDrawn_;
+    if (f.nonFiniteVertices > 0)
+        problem(std::to_string(f.nonFiniteVertices) + " corners that are not numbers reached the renderer in " + sceneName_);
+    // The splash may open on a plain colour; every later scene shows pictures.
+    if (!withOverlay && f.oneColour && sceneName_ != "SplashScreen")
+        problem("the frame is all one colour (" + std::to_string(f.colour.r) + ", " + std::to_string(f.colour.g) + ", " +
+                std::to_string(f.colour.b) + ", " + std::to_string(f.colour.a) + ") in " + sceneName_);
 }
 
 // Records the event, then plays it frame by frame with the checks; false at a problem.
@@ -359,12 +375,13 @@ void Monkey::report() const {
         if (LevelScreen::isLevelBuilt(l)) offered += (offered.empty() ? "" : " ") + std::to_string(l);
     std::printf("velvetora: monkey seed %u: %lld events, %llu frames (%.0f s of game time), no problem\n"
                 "  checked: %llu node positions, scales and rotations finite; no scene past its own timers and\n"
-                "  input never off for long; %llu trace lines valid JSON with t and frame in order\n"
+                "  input never off for long; %llu trace lines valid JSON with t and frame in order;\n"
+                "  %llu frames drawn, no corner not a number, none of one colour after the splash\n"
                 "  scenes reached: %s\n"
                 "  levels started: %s (the map offers %s)\n",
                 seed_, static_cast<long long>(events_), static_cast<unsigned long long>(framesChecked_),
                 session_.gameSeconds(), static_cast<unsigned long long>(nodesChecked_),
-                static_cast<unsigned long long>(traceLines_), scenes.c_str(), started.empty() ? "none" : started.c_str(),
+                static_cast<unsigned long long>(traceLines_), static_cast<unsigned long long>(framesDrawn_), scenes.c_str(), started.empty() ? "none" : started.c_str(),
                 offered.c_str());
     if (gates_[0] > 0)
         std::printf("  parental gates: %llu shown, %llu passed, %llu refused\n", static_cast<unsigned long long>(gates_[0]),

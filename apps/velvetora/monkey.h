@@ -9,7 +9,11 @@
 //   - every node of the running scene and the overlay has a finite position, scale and rotation;
 //   - no scene outlives its own timers: the splash and the loading scene leave by themselves, and
 //     input switched off (the dispatcher) comes back on;
-//   - every trace line is valid JSON with "t" and "frame" that never go back and a known "ev".
+//   - every trace line is valid JSON with "t" and "frame" that never go back and a known "ev";
+//   - every kDrawEvery-th frame of the foreground is drawn into the headless canvas (whatever
+//     --renderer chose: software, or GLES2 where it is there): no corner handed to the renderer
+//     is not a number, and after the splash the scene's frame is never all one colour (drawn in
+//     turn with the overlay and without it).
 // At the first problem it names the seed and the event and ends with exit code 1; otherwise it
 // prints what it checked and the scenes and levels it reached.
 #pragma once
@@ -29,6 +33,10 @@ class Session;
 
 class Monkey {
 public:
+    // One frame step in this many is drawn and looked at (twice a second of game time): a scene
+    // shown for five seconds is drawn ten times.
+    static constexpr uint64_t kDrawEvery = 30;
+
     // Watches the trace from here on: make it before the session is set up.
     Monkey(Session& session, uint32_t seed, int64_t events);
     ~Monkey();
@@ -55,6 +63,7 @@ private:
     bool playEvent(const std::string& text);
     void checkFrame();
     void checkNodes();
+    void checkDrawing();
     void checkTraceLine(const std::string& line);
     void problem(const std::string& what);
     void noteScene();
@@ -77,6 +86,7 @@ private:
     uint64_t traceLines_ = 0;
     // The parental gate's events seen in the trace: shown, passed, refused.
     uint64_t gates_[3] = {0, 0, 0};
+    uint64_t framesDrawn_ = 0;
     std::map<std::string, int64_t> sceneVisits_;
     std::set<int> levelsStarted_;
     // The running scene, how many frames of the foreground it has run, and for how many the

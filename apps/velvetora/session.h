@@ -11,6 +11,7 @@
 #include "apps/velvetora/recorder.h"
 #include "apps/velvetora/script_player.h"
 #include "apps/velvetora/trace.h"
+#include "engine/geometry.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/desktop/desktop_host.h"
@@ -67,6 +68,18 @@ public:
     bool isAway() const { return playerAway_ || hostAway_; }
     // Game seconds since the launch hook: 1/60 for every frame step, in the background too.
     double gameSeconds() const { return static_cast<double>(steps_) / 60.0; }
+    // The running scene (and the overlay, if asked) drawn into a small headless canvas (96 x 128
+    // pixels, the renderer --renderer chose), as a screenshot draws them, and what the frame
+    // shows: corners that are not numbers handed to the renderer, and, for the scene alone,
+    // whether every pixel of a grid of 32 x 32 across the frame has one colour. Not drawn without
+    // a running scene or when no canvas can be made.
+    struct DrawnFrame {
+        bool drawn = false;
+        size_t nonFiniteVertices = 0;
+        bool oneColour = false;
+        eng::Color4B colour;
+    };
+    DrawnFrame drawForChecks(bool withOverlay);
 
 private:
     // ---- set-up (app.cpp) -----------------------------------------------------------------------
@@ -114,6 +127,7 @@ private:
     std::unique_ptr<host::DesktopHost> host_;
 #if VELVETORA_HAVE_SDL
     std::unique_ptr<eng::backends::HeadlessCanvas> canvas_;
+    std::unique_ptr<eng::backends::HeadlessCanvas> checkCanvas_;  // the monkey's, small
     std::unique_ptr<eng::backends::SdlWindow> window_;
 #endif
 

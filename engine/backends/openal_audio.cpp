@@ -90,6 +90,7 @@ struct OpenAlAudioBackend::Impl {
         int channels = 1;
     };
     std::map<std::string, Sound> sounds;
+    std::set<std::string> badTunes;  // said once each, however often they are asked for
     struct Voice {
         ALuint source = 0;
         float gain = 1.f;
@@ -334,7 +335,8 @@ struct OpenAlAudioBackend::Impl {
         stopMusicLocked();
         std::string why;
         if (!readSound(path, musicBytes, &why) || !musicStream.open(musicBytes, &why)) {
-            std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", path.c_str(), why.c_str());
+            if (badTunes.insert(path).second)
+                std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", path.c_str(), why.c_str());
             stopMusicLocked();
             return;
         }
@@ -344,7 +346,8 @@ struct OpenAlAudioBackend::Impl {
         while (!musicDrained && !freeMusicBuffers.empty() && fillMusicBuffer(freeMusicBuffers.back()))
             freeMusicBuffers.pop_back();
         if (freeMusicBuffers.size() == musicBuffers.size()) {
-            std::fprintf(stderr, "engine: cannot load tune \"%s\": the file holds no sound\n", path.c_str());
+            if (badTunes.insert(path).second)
+                std::fprintf(stderr, "engine: cannot load tune \"%s\": the file holds no sound\n", path.c_str());
             stopMusicLocked();
             return;
         }

@@ -45,6 +45,30 @@ private:
     SurfaceCanvas canvas_;
 };
 
+// Whether a line has a character that should leave ink: anything but ASCII white space and
+// control characters (every byte of a UTF-8 sequence counts).
+bool hasInk(const std::string& line) {
+    for (const char c : line)
+        if (static_cast<unsigned char>(c) > 0x20 && c != 0x7f) return true;
+    return false;
+}
+
+// Whether an ARGB8888 surface has any pixel that is not wholly transparent.
+bool anyCoverage(SDL_Surface* s) {
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return true;  // cannot tell: take it as drawn
+    bool any = false;
+    for (int y = 0; y < s->h && !any; ++y) {
+        const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w && !any; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + x * 4, 4);
+            any = (v >> 24) != 0;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return any;
+}
+
 class SdlGraphicsServices final : public GraphicsServices {
 public:
     SdlGraphicsServices() {
@@ -82,6 +106,18 @@ public:
                 SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
                 SDL_FreeSurface(s);
                 s = c;
+            }
+            if (!line.empty() && (!s || s->w <= 0 || s->h <= 0 || (hasInk(line) && !anyCoverage(s)))) {
+                // The font opened but cannot draw (a file cut short past its tables opens, and
+                // gives blank glyphs): said once.
+                const std::string why = s ? "its glyphs come out blank" : TTF_GetError();
+                if (s) SDL_FreeSurface(s);
+                for (SDL_Surface* d : drawn)
+                    if (d) SDL_FreeSurface(d);
+                if (failed_.insert(style.fontPath).second)
+                    std::fprintf(stderr, "engine: font \"%s\" opens but cannot draw text (%s); labels in it stay empty\n",
+                                 style.fontPath.c_str(), why.empty() ? "no reason given" : why.c_str());
+                return false;
             }
             if (s) width = std::max(width, s->w);
             drawn.push_back(s);
@@ -121,7 +157,13 @@ public:
 
 private:
     TTF_Font* fontFor(const TextStyle& style) {
-        if (!ttfReady_ || style.fontPath.empty() || !std::isfinite(style.fontSize) || style.fontSize <= 0.f) return nullptr;
+        if (!ttfReady_ || style.fontPath.empty()) return nullptr;  // both said where they arise
+        if (!std::isfinite(style.fontSize) || style.fontSize <= 0.f) {
+            if (badSizes_.insert(std::to_string(style.fontSize)).second)
+                std::fprintf(stderr, "engine: text cannot be drawn at size %g; labels of that size stay empty\n",
+                             static_cast<double>(style.fontSize));
+            return nullptr;
+        }
         const int pt = std::max(1, static_cast<int>(std::lround(std::min(style.fontSize, 4096.f))));
         const auto key = std::make_tuple(style.fontPath, pt, style.bold);
         auto it = fonts_.find(key);
@@ -137,6 +179,7 @@ private:
     bool ttfReady_ = false;
     std::map<std::tuple<std::string, int, bool>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
+    std::set<std::string> badSizes_;
 };
 
 }  // namespace

@@ -68,12 +68,14 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer), token_(s
 SdlRenderer::~SdlRenderer() {
     // Textures of this renderer die with it; pictures that still refer to them must know.
     token_.reset();
+    const DriverCalls calls;
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
 void SdlRenderer::begin(Size design, Color4B clear) {
     ++stamp_;
     submitted_ = 0;
+    nonFinite_ = 0;
     batch_.clear();
     batchTex_ = nullptr;
     clips_.clear();
@@ -194,6 +196,8 @@ void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float
                          {m.a * w + m.tx, m.b * w + m.ty, u1, v1},
                          {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v0},
                          {m.c * h + m.tx, m.d * h + m.ty, u0, v0}};
+    for (const Corner& k : c)
+        if (!std::isfinite(k.x) || !std::isfinite(k.y)) ++nonFinite_;
     if (clipGeometry_) {
         const Rect bounds = boundsOf(c);
         const float minX = bounds.minX(), maxX = bounds.maxX(), minY = bounds.minY(), maxY = bounds.maxY();
@@ -312,6 +316,8 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
         SDL_Vertex* tri = out + kept;
         for (size_t k = 0; k < 3; ++k) {
             const DrawVertex& in = v[i + k];
+            if (!std::isfinite(in.pos.x) || !std::isfinite(in.pos.y) || !std::isfinite(in.uv.x) || !std::isfinite(in.uv.y))
+                ++nonFinite_;
             tri[k].position = {in.pos.x * sx_, outH_ - in.pos.y * sy_};
             tri[k].color = {in.color.r, in.color.g, in.color.b, in.color.a};
             tri[k].tex_coord = {in.uv.x, in.uv.y};

@@ -21,7 +21,8 @@
 
 namespace eng::backends {
 
-// Held around calls into SDL's renderer and the GL driver beneath it. In the sanitizer build what
+// Held around every call into SDL's video driver: its renderer and the GL driver beneath it, the
+// window and its GL context, the event pump. In the sanitizer build what
 // the driver allocates meanwhile is left out of the leak check: Mesa keeps, and loses as it is
 // unloaded, memory of its own (option strings, compiler state) that is not ours to free. Our own
 // allocations are made outside these calls and are checked as ever.
@@ -57,6 +58,9 @@ public:
     void setGeometryClipping(bool on) { clipGeometry_ = on; }
     // Vertices handed to SDL since the last begin.
     size_t verticesSubmitted() const { return submitted_; }
+    // Corners handed to this renderer since the last begin whose position (or texture
+    // coordinate) is not a finite number: a fault of whatever drew them.
+    size_t nonFiniteVertices() const { return nonFinite_; }
 
     // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
     // world space mapped onto the whole output (each axis on its own).
@@ -109,6 +113,7 @@ private:
     Uint32 uploadFormat_ = SDL_PIXELFORMAT_ARGB8888;
     uint64_t stamp_ = 0;
     size_t submitted_ = 0;
+    size_t nonFinite_ = 0;
     bool clipGeometry_ = true;
     bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
 };

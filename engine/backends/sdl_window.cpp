@@ -96,6 +96,10 @@ void HeadlessCanvas::setGeometryClipping(bool on) {
 
 size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
 
+size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
+    return ok() ? impl_->canvas->renderer().nonFiniteVertices() : 0;
+}
+
 FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
 
 Size HeadlessCanvas::frameSize() const {
@@ -126,6 +130,7 @@ struct SdlWindow::Impl {
     std::string error;
 
     ~Impl() {
+        const DriverCalls calls;  // the video driver and its GL context go here
         renderer.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -165,38 +170,43 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         impl_->error = "the frame size must be positive";
         return false;
     }
-    if (!impl_->videoInit) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Every call into the video driver (its window, GL context and event code) is held apart from
+    // the leak check: the driver's modules keep memory of their own until they are unloaded.
+    SDL_Renderer* r = nullptr;
+    {
+        const DriverCalls calls;
+        if (!impl_->videoInit) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                impl_->error = SDL_GetError();
+                return false;
+            }
+            impl_->videoInit = true;
+        }
+        Uint32 flags = SDL_WINDOW_SHOWN;
+        if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+        impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+        if (!impl_->window) {
             impl_->error = SDL_GetError();
             return false;
         }
-        impl_->videoInit = true;
-    }
-    Uint32 flags = SDL_WINDOW_SHOWN;
-    if (resizable) flags |= SDL_WINDOW_RESIZABLE;
-    impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!impl_->window) {
-        impl_->error = SDL_GetError();
-        return false;
-    }
-    SDL_Renderer* r = nullptr;
-    for (const char* driver : gpuDrivers(renderer)) {
-        const int index = renderDriverIndex(driver);
-        if (index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!r && index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED);
-        if (r) break;
-        if (impl_->fallback.empty())
-            impl_->fallback = index < 0 ? std::string("SDL has no ") + driver + " renderer" : std::string(SDL_GetError());
-    }
-    if (!r && (renderer == RendererChoice::Auto || renderer == RendererChoice::Software)) {
-        const int index = renderDriverIndex("software");
-        r = SDL_CreateRenderer(impl_->window, index, 0);
-    }
-    if (!r) {
-        impl_->error = impl_->fallback.empty() ? std::string(SDL_GetError()) : impl_->fallback;
-        SDL_DestroyWindow(impl_->window);
-        impl_->window = nullptr;
-        return false;
+        for (const char* driver : gpuDrivers(renderer)) {
+            const int index = renderDriverIndex(driver);
+            if (index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!r && index >= 0) r = SDL_CreateRenderer(impl_->window, index, SDL_RENDERER_ACCELERATED);
+            if (r) break;
+            if (impl_->fallback.empty())
+                impl_->fallback = index < 0 ? std::string("SDL has no ") + driver + " renderer" : std::string(SDL_GetError());
+        }
+        if (!r && (renderer == RendererChoice::Auto || renderer == RendererChoice::Software)) {
+            const int index = renderDriverIndex("software");
+            r = SDL_CreateRenderer(impl_->window, index, 0);
+        }
+        if (!r) {
+            impl_->error = impl_->fallback.empty() ? std::string(SDL_GetError()) : impl_->fallback;
+            SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+            return false;
+        }
     }
     impl_->renderer = std::make_unique<SdlRenderer>(r);
     installSdlGraphicsServices();
@@ -223,6 +233,7 @@ Size SdlWindow::frameSize() const {
 void SdlWindow::present() {
     if (!impl_->renderer) return;
     impl_->renderer->finish();
+    const DriverCalls calls;
     SDL_RenderPresent(impl_->renderer->sdl());
 }
 
@@ -246,7 +257,12 @@ bool SdlWindow::pumpEvents(WindowEvents& ev) {
     Impl& s = *impl_;
     if (!s.window) return false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    // The driver's event code runs inside the poll; the game's callbacks below, outside it.
+    const auto poll = [&e] {
+        const DriverCalls calls;
+        return SDL_PollEvent(&e) != 0;
+    };
+    while (poll()) {
         switch (e.type) {
             case SDL_QUIT:
                 if (!s.quit && ev.onQuit) ev.onQuit();
@@ -318,6 +334,7 @@ bool SdlWindow::pumpEvents(WindowEvents& ev) {
 
 Size SdlWindow::largestFit(float aspectW, float aspectH) {
     if (!(aspectW > 0.f) || !(aspectH > 0.f) || !std::isfinite(aspectW) || !std::isfinite(aspectH)) return {};
+    const DriverCalls calls;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return {};
     SDL_Rect r{0, 0, 0, 0};
     const bool ok = SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &r) == 0 && r.w > 0 && r.h > 0;

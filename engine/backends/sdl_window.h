@@ -100,6 +100,9 @@ public:
     void setGeometryClipping(bool on);
     // Vertices handed to SDL for the last frame drawn.
     size_t lastFrameVertices() const;
+    // Corners of the last frame drawn whose position or texture coordinate is not a number (or
+    // infinite): none reach SDL from a sound scene.
+    size_t lastFrameNonFiniteVertices() const;
     FrameDrawer* drawer();
     Size frameSize() const;
     // Writes the last drawn frame as a PNG; false when it cannot be written.

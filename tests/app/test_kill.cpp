@@ -1,7 +1,9 @@
 // Killed at any moment while it changes settings, the game leaves a store that is one of the
 // states the run passed through: never a torn file, never a mix. The game runs a script of
 // settings changes and is sent SIGKILL after a random delay, a hundred times (VELVETORA_KILLS
-// sets another count) on one data folder, each run starting from what the last one left.
+// sets another count) on one data folder, each run starting from what the last one left. Killed
+// while it writes the dress-up photo, it leaves no temporary file behind for longer than until its
+// next launch, and the photo is a whole picture or none.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,6 +20,8 @@
 #include <thread>
 
 #include "apps/velvetora/trace.h"
+#include "engine/files.h"
+#include "engine/image_decoder.h"
 #include "engine/store.h"
 #include "tests/app/app_runner.h"
 
@@ -131,6 +135,82 @@ TEST_F(AppRunTest, KilledAtAnyMomentTheStoreIsAStateTheRunPassedThrough) {
     EXPECT_EQ(killedMidRun, kills);
     std::printf("%d kills: %d while the game ran, %d left a state between the first and the last\n", kills,
                 killedMidRun, leftBetween);
+}
+
+// From the launch to the dress-up, then photo after photo (each a PNG written beside the photo
+// file, synced and renamed over it).
+std::string photosScript() {
+    std::string s = "wait 9.5\ntapnode HS_Play-Button.png\nwait 6.2\ntapif RatePopupBtn1.png\nwait 1.5\n"
+                    "tapnode levelselect_7.png\nwait 5.8\n";
+    for (int i = 0; i < 300; ++i) s += "tapnode btn_camera.png\nwait 0.9\ntapnode ClosePopupButton.png\nwait 0.5\n";
+    return s;
+}
+
+std::vector<std::string> leftovers(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!fs::exists(folder)) return out;  // killed before it made its folder
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path().filename().string());
+    return out;
+}
+
+// A kill while the photo was written left ".Dressup_VLMRA.png.tmp-<pid>" for ever: 15 files in
+// one run. Twelve kills here (VELVETORA_PHOTO_KILLS sets another count; 300 for the long run).
+TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLaunch) {
+    const char* env = std::getenv("VELVETORA_PHOTO_KILLS");
+    const int kills = env ? std::max(1, std::atoi(env)) : 12;
+    const std::string script = write("photos.txt", photosScript());
+    const std::string photo = dataDir() + "/Dressup_VLMRA.png";
+    std::mt19937 rng(20270104);
+    std::uniform_int_distribution<int> delayUs(0, 400);  // a write lasts about 0.7 ms
+    std::uniform_int_distribution<int> photosFirst(0, 5);
+    int leftByKill = 0;
+    int midWrite = 0;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k + 1));
+        const pid_t pid = start({"--headless", "--data-dir", dataDir(), "--script", script, "--clock",
+                                 std::to_string(1766400000000 + int64_t{k} * 3600000)},
+                                path("stderr.txt"));
+        ASSERT_GT(pid, 0);
+        // The kill lands while a photo is being written: once its temporary file is there (after
+        // a few whole photos), at once or a fraction of a millisecond later.
+        const fs::path writing = fs::path(dataDir()) / (".Dressup_VLMRA.png.tmp-" + std::to_string(pid));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const int letThrough = photosFirst(rng);
+        int writesSeen = 0;
+        bool wasThere = false;
+        int exited = 0;
+        while (std::chrono::steady_clock::now() < giveUp && ::waitpid(pid, &exited, WNOHANG) == 0) {
+            const bool there = fs::exists(writing);
+            if (there && !wasThere && writesSeen++ == letThrough) break;
+            wasThere = there;  // looked at without pause: a write is over within a millisecond
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        midWrite += fs::exists(writing);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        // At most what this kill cut short: the launch removed what the kills before it left.
+        const std::vector<std::string> left = leftovers(dataDir());
+        ASSERT_LE(left.size(), 1u) << left.front() << " and " << left.back();
+        leftByKill += static_cast<int>(left.size());
+        // The photo is a whole picture, or not there yet.
+        std::string bytes;
+        if (eng::readRegularFile(photo, std::uint64_t{64} << 20, bytes).result == eng::ReadResult::Ok) {
+            eng::DecodedImage image;
+            std::string why;
+            ASSERT_TRUE(eng::decodeImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, image, why))
+                << why;
+        }
+    }
+    // The next launch, left to finish, leaves nothing behind.
+    const auto r = run({"--headless", "--data-dir", dataDir(), "--script", write("quick.txt", "wait 0.1\n")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(leftovers(dataDir()).empty()) << leftovers(dataDir()).front();
+    // Most kills cut a photo write short (the rest came just after one).
+    EXPECT_GT(midWrite, kills / 2);
+    std::printf("%d photo kills: %d during a photo write, %d left a temporary file, each gone by the next launch\n",
+                kills, midWrite, leftByKill);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ TEST_F(AppRunTest, MonkeyPlaysEveryLevelTheMapOffersAndItsRecordReplaysTheRun) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(has(r.out, "velvetora: monkey seed 11: 3000 events")) << r.out;
     EXPECT_TRUE(has(r.out, "no problem")) << r.out;
+    // Headless, it draws twice a second of game time and looks at the frame.
+    EXPECT_TRUE(has(r.out, " frames drawn, no corner not a number, none of one colour after the splash")) << r.out;
     for (const char* scene : {"SplashScreen", "MainScreen", "LoadingScreen", "LevelScreen"})
         EXPECT_TRUE(has(r.out, scene)) << scene << "\n" << r.out;
     // Every level the map offers was played.
@@ -70,6 +72,26 @@ eng::Scene* stuckLevel() {
     return s;
 }
 
+// A level whose picture is skewed by NaN a moment after it opens: its position, scale and
+// rotation stay numbers, only what is drawn is not.
+eng::Scene* skewedLevel() {
+    eng::Scene* s = eng::Scene::create();
+    eng::Sprite* picture = eng::Sprite::create("LoadingBG.png");
+    picture->setPosition(384.f, 512.f);
+    s->addChild(picture);
+    picture->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::CallFunc::create([picture] {
+        picture->setSkewX(std::numeric_limits<float>::quiet_NaN());
+    })));
+    return s;
+}
+
+// A level that shows nothing but one colour.
+eng::Scene* blankLevel() {
+    eng::Scene* s = eng::Scene::create();
+    s->addChild(eng::LayerColor::create({40, 40, 40, 255}));
+    return s;
+}
+
 struct BrokenCase {
     std::string what;
     SceneFactory level;
@@ -111,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenCase{"NotANumber", &brokenLevel,
                    "sprite \"LoadingBG.png\" has a position, scale or rotation that is not finite: (nan, 100)"},
-        BrokenCase{"InputOffForGood", &stuckLevel, "input has been switched off for "}),
+        BrokenCase{"InputOffForGood", &stuckLevel, "input has been switched off for "},
+        // Found only by drawing: the monkey drew no frame headless.
+        BrokenCase{"DrawsNotANumber", &skewedLevel, " corners that are not numbers reached the renderer in "},
+        BrokenCase{"DrawsOneColour", &blankLevel, "the frame is all one colour (40, 40, 40, 255) in "}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return i.param.what; });
 
 TEST_F(AppRunTest, MonkeyOptionsGoTogether) {

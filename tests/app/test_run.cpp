@@ -521,6 +521,37 @@ TEST_F(AppRunTest, MalformedConfigurationGivesMessagesAndDefaults) {
     EXPECT_EQ(events(trace(), "callback")[0]["result"].text, AppConfig().ironSourceAppKey);
 }
 
+// The configuration's own comment says a missing value is reported: a missing key and an empty
+// file were taken silently.
+TEST_F(AppRunTest, AMissingKeyOrAnEmptyConfigurationIsSaidOnceNamingTheKey) {
+    const std::string goodIronSource = "0badc0de1";
+    const std::string some = write("some.conf", "ironsource_app_key = " + goodIronSource + "\nstore_page = https://shop.example.net/v\n");
+    const auto r = runScript("host applovinIdSet\nhost ironSourceIdSet\nwait 1\n", {"--config", some});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* key : {"applovin_sdk_key", "developer_page", "privacy_policy"}) {
+        const std::string line = std::string("no value for ") + key + " in " + some;
+        const size_t at = r.err.find(line);
+        EXPECT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << r.err;  // once
+    }
+    for (const char* key : {"ironsource_app_key", "store_page"})
+        EXPECT_FALSE(hasLine(r.err, std::string("no value for ") + key)) << r.err;
+    auto callbacks = events(trace(), "callback");
+    ASSERT_EQ(callbacks.size(), 2u);
+    EXPECT_EQ(callbacks[0]["result"].text, AppConfig().appLovinSdkKey);
+    EXPECT_EQ(callbacks[1]["result"].text, goodIronSource);
+
+    const std::string empty = write("empty.conf", "");
+    const auto e = runScript("host applovinIdSet\nwait 1\n", {"--config", empty});
+    ASSERT_EQ(e.exitCode, 0) << e.err;
+    size_t said = 0;
+    for (size_t at = e.err.find(empty); at != std::string::npos; at = e.err.find(empty, at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << e.err;
+    for (const char* key : {"applovin_sdk_key", "ironsource_app_key", "store_page", "developer_page", "privacy_policy"})
+        EXPECT_TRUE(hasLine(e.err, key)) << e.err;
+    EXPECT_EQ(events(trace(), "callback")[0]["result"].text, AppConfig().appLovinSdkKey);
+}
+
 TEST_F(AppRunTest, RepositoryConfigurationIsReadWithoutComplaint) {
     AppConfig repo;
     EXPECT_TRUE(app::readConfigFile(VELVETORA_SOURCE_DIR "/config/velvetora.conf", &repo).empty());

@@ -2,14 +2,20 @@
 // script, store, sound and screenshot files go through.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/files.h"
+#include "engine/particles.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
 #include "tests/harness/full_disk.h"
 #include "tests/harness/harness.h"
 
@@ -90,6 +96,87 @@ TEST(ReplacingWrite, AFullDiskFailsAndKeepsTheOldFile) {
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(h.dataDir())) ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// A particle file or a picture too large to read was said on every read: 140 lines in one tour.
+TEST(BoundedRead, AFileThatCannotBeReadIsSaidOnceWhoeverAsks) {
+    harness::Harness h;
+    eng::files().addSearchPath(h.dataDir().string());
+    const fs::path particles = h.dataDir() / "huge.plist";
+    const fs::path picture = h.dataDir() / "huge.png";
+    for (const fs::path& p : {particles, picture}) {
+        { std::ofstream(p) << "x"; }
+        fs::resize_file(p, std::uintmax_t{65} << 20);  // over the 64 MiB an asset may have
+    }
+    ::testing::internal::CaptureStderr();
+    eng::Scene* scene = eng::Scene::create();
+    h.director().runWithScene(scene);
+    for (int i = 0; i < 3; ++i) scene->addChild(eng::ParticleSystem::create("huge.plist"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(eng::textureCache().get("huge.png")->valid());
+        eng::textureCache().clear();
+    }
+    eng::textureCache().preload({"huge.png"});  // read on a worker this time
+    eng::textureCache().adoptPreloaded(true);
+    EXPECT_FALSE(eng::files().readFile("huge.plist").size());
+    h.frames(2);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    for (const fs::path& p : {particles, picture}) {
+        const std::string line = "files: could not read " + p.string() + ": larger than";
+        size_t count = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << log;
+    }
+}
+
+// A run killed while it wrote the photo left ".Dressup_VLMRA.png.tmp-<pid>" for ever: only a
+// process's own temporary file was ever removed.
+TEST(ReplacingWrite, TemporaryFilesOfKilledRunsAreRemovedBeforeTheNextWriteAndAtLaunch) {
+    harness::Harness h;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);  // its number is free now: nobody writes its files
+    const std::string dead = std::to_string(child);
+    const pid_t writer = ::fork();  // a run that is still writing
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const fs::path folder = h.dataDir() / "data";
+    fs::create_directories(folder);
+    const fs::path photoLeft = folder / (".Dressup_VLMRA.png.tmp-" + dead);
+    const fs::path otherLeft = folder / (".tour.png.tmp-" + dead);
+    const fs::path beingWritten = folder / (".Dressup_VLMRA.png.tmp-" + std::to_string(writer));
+    const fs::path notOurs = folder / ".notes.tmp-old";
+    const fs::path folderNamedSo = folder / (".album.png.tmp-" + dead);
+    for (const fs::path& p : {photoLeft, otherLeft, beingWritten, notOurs}) std::ofstream(p) << std::string(1000, 'p');
+    fs::create_directories(folderNamedSo);
+
+    std::string why;
+    ASSERT_TRUE(eng::writeFileReplacing((folder / "Dressup_VLMRA.png").string(), "photo", &why)) << why;
+    EXPECT_FALSE(fs::exists(photoLeft));  // the same file's leftover, before the write
+    EXPECT_TRUE(fs::exists(otherLeft));   // another file's waits for the launch
+    EXPECT_TRUE(fs::exists(beingWritten));
+    EXPECT_EQ(readAll(folder / "Dressup_VLMRA.png"), "photo");
+
+    EXPECT_EQ(eng::removeStaleTemporaryFiles(folder.string()), 1);
+    EXPECT_FALSE(fs::exists(otherLeft));
+
+    const fs::path dumpLeft = folder / (".state.json.tmp-" + dead);
+    std::ofstream(dumpLeft) << "{";
+    ASSERT_TRUE(eng::files().setWritablePath(folder.string()));  // what the app does at launch
+    EXPECT_FALSE(fs::exists(dumpLeft));
+    EXPECT_TRUE(fs::exists(beingWritten));
+    EXPECT_TRUE(fs::exists(notOurs));
+    EXPECT_TRUE(fs::is_directory(folderNamedSo));
+    EXPECT_EQ(eng::removeStaleTemporaryFiles(folder.string()), 0);
+    // The writer was only looked at, never disturbed.
+    EXPECT_EQ(::waitpid(writer, &status, WNOHANG), 0);
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, &status, 0);
 }
 
 }  // namespace

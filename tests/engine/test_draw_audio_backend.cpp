@@ -151,6 +151,7 @@ TEST_F(OpenAlBackend, TinyAndEmptySoundFilesPlayNothingAndLeaveNothingOpen) {
         raw->playEffect(500 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);
         raw->playEffect(600 + n, file.string(), false, 1.f, 0.f, 1.f, 1.f);  // the failure is kept
         raw->playMusic(file.string(), true, 1.f);
+        raw->playMusic(file.string(), true, 1.f);  // a tune that cannot be loaded is said once too
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(raw->isEffectPlaying(500 + n));
         EXPECT_FALSE(raw->isMusicPlaying());

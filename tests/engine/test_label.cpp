@@ -92,10 +92,15 @@ TEST_F(LabelSize, AFontThatCannotBeOpenedGivesAnEmptyLabel) {
         l->setString("Hello again");
         EXPECT_EQ(l->getContentSize(), eng::Size{}) << font;
     }
-    // Nonsense sizes too.
+    // Nonsense sizes too, each said once.
     for (float size : {0.f, -5.f, std::nanf("")}) {
+        ::testing::internal::CaptureStderr();
         Label* l = Label::create("Hello", "fonts/arial.ttf", size);
+        l->setString("Hello again");
+        const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(l->getContentSize(), eng::Size{}) << size;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_NE(log.find("cannot be drawn at size"), std::string::npos) << log;
     }
     // An absolute path works as well as an asset name.
     EXPECT_GT(Label::create("Hello", kSystemFont, 30)->getContentSize().width, 0.f);
@@ -120,6 +125,26 @@ TEST_F(LabelSize, AMissingOrTruncatedFontIsLoggedOnceByName) {
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_NE(log.find(std::filesystem::path(font).filename().string()), std::string::npos) << log;
     }
+}
+
+// A font cut to half its size opened, and then every label was blank without a word.
+TEST_F(LabelSize, AFontThatOpensButCannotDrawIsSaidOnce) {
+    std::filesystem::create_directories(fonts / "cut");
+    std::filesystem::copy_file(kSystemFont, fonts / "cut" / "half.ttf");
+    std::filesystem::resize_file(fonts / "cut" / "half.ttf", std::filesystem::file_size(kSystemFont) / 2);
+    ::testing::internal::CaptureStderr();
+    for (float size : {30.f, 40.f}) {
+        Label* l = Label::create("Gym 60", "cut/half.ttf", size);
+        l->setString("59");
+        l->setString("Well done!");
+        EXPECT_EQ(l->getContentSize(), eng::Size{});
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("half.ttf"), std::string::npos) << log;
+    EXPECT_NE(log.find("cannot draw"), std::string::npos) << log;
+    // The whole font still draws.
+    EXPECT_GT(Label::create("Gym 60", "fonts/arial.ttf", 30)->getContentSize().width, 0.f);
 }
 
 TEST(LabelWithoutServices, HasNoSizeAndDrawsNothing) {

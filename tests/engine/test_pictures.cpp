@@ -3,6 +3,8 @@
 // the decoder's reason.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -264,6 +266,79 @@ TEST_F(PictureFormats, DamagedFilesAreRefusedAtLoadWithTheDecodersReason) {
         EXPECT_TRUE(near(at({384, 512}), kGreenBackground));
         scene->removeAllChildren();
     }
+}
+
+// ---- the size bound ---------------------------------------------------------------------------
+
+// A PNG whose header declares width x height (RGBA, 8 bits), followed by a few bytes of image data.
+Bytes declaredPng(uint32_t width, uint32_t height) {
+    Parts p = goodParts();
+    Bytes data(p.ihdr.begin() + 8, p.ihdr.end() - 4);
+    for (int i = 0; i < 4; ++i) {
+        data[static_cast<size_t>(i)] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        data[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    p.ihdr = harness::pngChunk("IHDR", data);
+    return p.join();
+}
+
+// A TIFF whose directory declares width x height over the pixels of a 1 x 1 picture.
+Bytes declaredTiff(uint32_t width, uint32_t height) {
+    Bytes b = harness::encodeRgbaTiff(1, 1, [](int, int) { return 0xFF0000FFu; });
+    // Header (8), the one pixel (4), the entry count (2), then 12-byte entries: width, height.
+    for (int i = 0; i < 4; ++i) {
+        b.at(22 + static_cast<size_t>(i)) = static_cast<uint8_t>(width >> (8 * i));
+        b.at(34 + static_cast<size_t>(i)) = static_cast<uint8_t>(height >> (8 * i));
+    }
+    return b;
+}
+
+long peakKilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A 1 MB PNG declaring 16384 x 16384 was taken: 2.23 GB at the peak for one picture.
+TEST_F(PictureFormats, PicturesOverTheirPixelBudgetAreRefusedFromTheHeader) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"PNG 16384 x 16384", declaredPng(16384, 16384), true},
+        {"PNG 4097 x 4096", declaredPng(4097, 4096), true},
+        {"PNG 4096 x 4097", declaredPng(4096, 4097), true},
+        {"PNG 4096 x 4096", declaredPng(4096, 4096), false},
+        {"PNG 16384 x 1", declaredPng(16384, 1), false},
+        {"PNG 16385 x 1", declaredPng(16385, 1), true},
+        {"TIFF 5000 x 5000", declaredTiff(5000, 5000), true},
+        {"TIFF 4097 x 4096", declaredTiff(4097, 4096), true},
+        {"TIFF 1 x 16385", declaredTiff(1, 16385), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::DecodedImage out;
+        std::string error;
+        const long before = peakKilobytes();
+        EXPECT_FALSE(eng::decodeImage(c.bytes, out, error));  // too large, or too little image data
+        EXPECT_EQ(error.find("too large") != std::string::npos, c.tooLarge) << error;
+        EXPECT_TRUE(out.rgba.empty());
+        if (c.tooLarge) {
+            EXPECT_LT(peakKilobytes() - before, 64 * 1024) << "no room was made for the pixels";
+        }
+    }
+    // Through a sprite: refused like a corrupt file, in one line, and nothing drawn.
+    ASSERT_TRUE(harness::writeFile(pictures / "declared-16384.png", declaredPng(16384, 16384)));
+    testing::internal::CaptureStderr();
+    eng::Sprite* s = show("declared-16384.png");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(s->getContentSize(), eng::Size(0, 0));
+    EXPECT_EQ(log.rfind("engine: picture \"declared-16384.png\" cannot be decoded: the picture is too large", 0), 0u) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    draw();
+    EXPECT_TRUE(near(at({384, 512}), kGreenBackground));
 }
 
 TEST_F(PictureFormats, OnlyAMissingFileIsNotFound) {

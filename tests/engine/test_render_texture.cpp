@@ -1,7 +1,9 @@
 // Render textures: drawing subtrees off screen, reading the picture back, PNG files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/graphics.h"
@@ -156,6 +158,14 @@ TEST_F(RenderTextures, ClearBeginEndRulesAndBadInput) {
     EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
     EXPECT_EQ(RenderTexture::create(10, -1), nullptr);
     EXPECT_EQ(RenderTexture::create(100000, 10), nullptr);
+    // Bounded by pixels as pictures are: 4096 x 4096 at most.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RenderTexture::create(16384, 16384), nullptr);
+    EXPECT_EQ(RenderTexture::create(4097, 4096), nullptr);
+    const std::string refusals = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(refusals.begin(), refusals.end(), '\n'), 2) << refusals;
+    EXPECT_NE(refusals.find("engine: render texture of 16384 x 16384 pixels refused"), std::string::npos) << refusals;
+    EXPECT_NE(RenderTexture::create(4096, 4096), nullptr);
 
     eng::Layer* layer = makeLayer();
     RenderTexture* rt = RenderTexture::create(16, 16);
