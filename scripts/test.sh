@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build, a
 # thread-sanitizer build of the tests that hand work between threads and a clang + libc++ build;
-# then the monkey on a few seeds of the sanitizer build and each fuzz target briefly.
+# then the monkey on a few seeds of the sanitizer build, the phone's build of the library (the
+# desktop off, no SDL) and each fuzz target briefly.
 #   scripts/test.sh            all four builds, the monkey and the fuzzers
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
@@ -69,6 +70,9 @@ if [[ " ${presets[*]} " == *" asan "* ]]; then
   bash scripts/windowed-asan.sh asan
 fi
 if [ ${#presets[@]} -gt 1 ]; then
+  stage "phone: the library with the desktop off, no SDL or GoogleTest to be found"
+  bash scripts/phone-build.sh build/phone >build/phone.log 2>&1 || { tail -n 40 build/phone.log >&2; exit 1; }
+  tail -n 1 build/phone.log >&2
   stage "fuzz: build, then ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target"
   VELVETORA_FUZZ_RUNS="${VELVETORA_FUZZ_RUNS:-30000}" bash scripts/fuzz.sh
 fi
