@@ -13,20 +13,6 @@
 
 namespace eng {
 
-namespace {
-Director* gDirector = nullptr;
-}
-
-Director& Director::instance() {
-    if (!gDirector) gDirector = new Director();
-    return *gDirector;
-}
-
-void Director::shutdown() {
-    delete gDirector;
-    gDirector = nullptr;
-}
-
 Director::~Director() {
     if (running_) {
         running_->exitTree();

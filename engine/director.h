@@ -35,10 +35,9 @@ public:
 
 class Director {
 public:
+    // The current engine's director (engine.h). Its end (the engine's) ends its scenes and overlay
+    // and with them their actions, schedules and listeners, and drains the pool.
     static Director& instance();
-    // Ends everything: scenes, overlay, actions, schedules, listeners, the pool. Tests and the app
-    // call it at exit; the next instance() starts afresh.
-    static void shutdown();
 
     // ---- view -------------------------------------------------------------------------------
     void createView(const std::string& name, Size frameSize, SurfaceAttributes attrs = {});
@@ -107,6 +106,7 @@ public:
     int64_t wallClockMillis() const;
 
 private:
+    friend class Engine;
     Director() = default;
     ~Director();
     void deliverInput();

@@ -57,17 +57,7 @@ std::string currentFolderWithSlash() {
 
 }  // namespace
 
-FileUtils& FileUtils::instance() {
-    static FileUtils f;
-    return f;
-}
-
-FileUtils::FileUtils() { resetForTests(); }
-
-void FileUtils::resetForTests() {
-    searchPaths_.clear();
-    writablePath_ = currentFolderWithSlash();
-}
+FileUtils::FileUtils() : writablePath_(currentFolderWithSlash()) {}
 
 void FileUtils::addSearchPath(const std::string& dir) {
     std::string folder = normaliseFolder(dir);

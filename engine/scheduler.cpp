@@ -211,10 +211,4 @@ void Scheduler::clear() {
 
 size_t Scheduler::size() const { return liveTimers_ + updates_.size() - updateHoles_; }
 
-Scheduler& scheduler() {
-    // Never destroyed: nodes deleted during static teardown (the pool) still report to it.
-    static Scheduler* instance = new Scheduler();
-    return *instance;
-}
-
 }  // namespace eng

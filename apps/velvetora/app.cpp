@@ -116,7 +116,7 @@ void BrowserOpener::reap() {
 
 // ---- set-up and tear-down -----------------------------------------------------------------------
 
-Session::Session(const Options& o) : opts_(o) {}
+Session::Session(const Options& o) : engine_(std::make_unique<eng::Engine>()), opts_(o) {}
 Session::~Session() { tearDown(); }
 
 int Session::run() {
@@ -371,8 +371,8 @@ void Session::tearDown() {
     d.setSceneSwapObserver(nullptr);
     d.setFrameDrawer(nullptr);
     d.setWallClock(nullptr);
-    eng::Director::shutdown();
     delegate_.reset();
+    engine_.reset();  // scenes, nodes, sound and the picture worker end here
 #if VELVETORA_HAVE_SDL
     canvas_.reset();
     window_.reset();

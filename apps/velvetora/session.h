@@ -11,6 +11,7 @@
 #include "apps/velvetora/recorder.h"
 #include "apps/velvetora/script_player.h"
 #include "apps/velvetora/trace.h"
+#include "engine/engine.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/desktop/desktop_host.h"
@@ -97,6 +98,8 @@ private:
     bool runScriptHeadless();
     bool runWindow();
 
+    // The run's engine: made with the session, ended in its tear-down.
+    std::unique_ptr<eng::Engine> engine_;
     Options opts_;
     int exitCode_ = 0;
     bool stop_ = false;

@@ -9,6 +9,7 @@
 
 #include "apps/velvetora/json.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "host/desktop/desktop_host.h"
 
 namespace {
@@ -49,7 +50,7 @@ protected:
     }
     void TearDown() override {
         host_.reset();
-        eng::Director::shutdown();
+        eng::Engine::current().reset();
     }
     DesktopHost& make(DesktopHostOptions o) {
         host_ = std::make_unique<DesktopHost>(o);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -29,14 +30,12 @@ public:
 class PictureCache : public ::testing::Test {
 protected:
     PictureCache() {
-        eng::textureCache().resetForTests();
         dir = h.dataDir() / "pictures";
         fs::create_directories(dir);
         eng::files().addSearchPath(dir.string());
     }
     ~PictureCache() override {
         h.director().setFrameDrawer(nullptr);
-        eng::textureCache().resetForTests();
     }
     // A w x h picture: w x h x 4 bytes once decoded.
     std::string picture(const std::string& name, int w, int hgt) {
@@ -47,6 +46,7 @@ protected:
     }
     bool cached(const std::string& name) const { return eng::textureCache().find(name) != nullptr; }
 
+    eng::Engine engine_;  // an empty picture cache that has reported nothing yet
     harness::Harness h;
     fs::path dir;
 };
