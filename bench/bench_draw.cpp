@@ -100,7 +100,7 @@ struct EngineSide {
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void frame() { canvas.drawer()->drawFrame(scene, nullptr); }
+    void frame() { eng::Director::instance().drawFrame(*canvas.drawer()); }
 
     eng::backends::HeadlessCanvas canvas;
     std::filesystem::path dir;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/action_manager.h"
+#include "engine/draw.h"
 #include "engine/frame_stamp.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
@@ -181,9 +182,17 @@ void Director::stepFrame() {
     actionManager().update(dt);
     scheduler().update(dt);
     swapScenes();
-    if (drawer_ && running_) drawer_->drawFrame(running_, overlay_);
+    if (drawer_) drawFrame(*drawer_);
     setCurrentFrameStamp(0);
     pool().drain();
+}
+
+void Director::drawFrame(FrameDrawer& drawer) {
+    if (!running_) return;
+    DrawContext& ctx = drawer.beginFrame(getWinSize());
+    running_->visit(ctx, Affine::identity());
+    if (overlay_) overlay_->visit(ctx, Affine::identity());
+    drawer.endFrame();
 }
 
 void Director::preparePreloadedPictures() {

@@ -14,7 +14,7 @@ namespace eng {
 
 class Node;
 class Scene;
-class DrawContext;
+class FrameDrawer;
 struct Texture;
 
 struct SurfaceAttributes {
@@ -22,16 +22,6 @@ struct SurfaceAttributes {
 };
 
 enum class ResolutionPolicy { ExactFit };
-
-// Draws a frame: the running scene, then the overlay on top, outside the scene's transform.
-class FrameDrawer {
-public:
-    virtual ~FrameDrawer() = default;
-    virtual void drawFrame(Scene* scene, Node* overlay) = 0;
-    // Readies a picture for drawing (its upload to the GPU) ahead of its first draw; drawing does
-    // it anyway for pictures never prepared.
-    virtual void prepareTexture(const Texture&) {}
-};
 
 class Director {
 public:
@@ -90,8 +80,13 @@ public:
     void passIdleTime(double seconds);
     double gameTime() const { return gameTime_; }
     uint64_t framesRun() const { return frames_; }
+    // Draws every frame (engine/draw.h); none: frames run the logic only.
     void setFrameDrawer(FrameDrawer* d) { drawer_ = d; }
     FrameDrawer* frameDrawer() const { return drawer_; }
+    // One picture of the running scene, then the overlay outside the scene's transform, at the
+    // design size, through a drawer (nothing while no scene runs). Frames do it with the frame
+    // drawer; a screenshot or a window in the background with their own.
+    void drawFrame(FrameDrawer& drawer);
 
     // ---- input ------------------------------------------------------------------------------
     // Queued and delivered at the start of the next frame, each event on its own.

@@ -236,4 +236,10 @@ private:
 
 };
 
+// The 3-D turn about the vertical axis is drawn as a squeeze of x about the node's vertical
+// centre line: nodeToWorld with that squeeze applied first. Identity when the squeeze is 1.
+// Node::visit applies it, so the nodeToWorld every draw() receives carries it already, and the
+// node's children turn with it.
+Affine withDrawSqueeze(const Node& node, const Affine& nodeToWorld);
+
 }  // namespace eng

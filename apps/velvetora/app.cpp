@@ -403,7 +403,7 @@ bool Session::screenshot(const std::string& file, std::string* error) {
         *error = "no scene is running";
         return false;
     }
-    canvas_->drawer()->drawFrame(d.getRunningScene(), d.overlay());
+    d.drawFrame(*canvas_->drawer());
     if (!canvas_->screenshot(path)) {
         *error = "the PNG file could not be written (see the line above)";
         return false;

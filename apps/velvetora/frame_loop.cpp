@@ -45,8 +45,7 @@ void Session::step() {
         // In the background no frame runs, but time passes; a window still shows the last picture
         // with the host's overlay on it.
         d.passIdleTime(kStep);
-        if (eng::FrameDrawer* drawer = d.frameDrawer(); drawer && d.getRunningScene())
-            drawer->drawFrame(d.getRunningScene(), d.overlay());
+        if (eng::FrameDrawer* drawer = d.frameDrawer()) d.drawFrame(*drawer);
     }
     host_->tick(kStep);
 }

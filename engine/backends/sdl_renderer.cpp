@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
 #include "engine/texture.h"
 
 namespace eng::backends {
@@ -45,8 +43,6 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     }
     return SDL_BLENDMODE_BLEND;
 }
-
-SDL_Color sdlColor(Color3B c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
 
 int roundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
@@ -93,12 +89,12 @@ void SdlRenderer::finish() {
     SDL_RenderFlush(renderer_);
 }
 
-void SdlRenderer::drawFrame(Scene* scene, Node* overlay) {
-    begin(Director::instance().getWinSize(), Color4B{0, 0, 0, 255});
-    if (scene) scene->visit(*this, Affine::identity());
-    // Clips never leak from the scene into the overlay.
-    while (!clips_.empty()) popClip();
-    if (overlay) overlay->visit(*this, Affine::identity());
+DrawContext& SdlRenderer::beginFrame(Size design) {
+    begin(design, Color4B{0, 0, 0, 255});
+    return *this;
+}
+
+void SdlRenderer::endFrame() {
     while (!clips_.empty()) popClip();
     finish();
 }
@@ -186,10 +182,12 @@ void SdlRenderer::flush() {
     batch_.clear();
 }
 
-void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float w, float h, SDL_Color color,
-                       float u0, float v0, float u1, float v1) {
+void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, Size size, SDL_Color color,
+                       Vec2 uvTopLeft, Vec2 uvBottomRight) {
     // Corners of (0, 0, w, h): bottom-left, bottom-right, top-right, top-left (in turn round the
     // edge). The picture's top row (v0) belongs to the top edge y = h.
+    const float w = size.width, h = size.height;
+    const float u0 = uvTopLeft.x, v0 = uvTopLeft.y, u1 = uvBottomRight.x, v1 = uvBottomRight.y;
     const Corner c[4] = {{m.tx, m.ty, u0, v1},
                          {m.a * w + m.tx, m.b * w + m.ty, u1, v1},
                          {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v0},
@@ -273,26 +271,17 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
 
 // ---- DrawContext ----------------------------------------------------------------------------
 
-void SdlRenderer::drawSprite(const Sprite& sprite, const Affine& nodeToWorld) {
+void SdlRenderer::drawQuad(const DrawQuad& q) {
     if (!clips_.empty() && clips_.back().empty) return;
-    const TexturePtr& tex = sprite.getTexture();
-    if (!tex || !tex->valid() || sprite.getOpacity() == 0) return;
-    SDL_Texture* t = textureFor(*tex);
-    if (!t) return;
-    const Size s = sprite.getContentSize();
-    float u0 = 0.f, u1 = 1.f, v0 = 0.f, v1 = 1.f;
-    if (sprite.isFlippedX()) std::swap(u0, u1);
-    if (sprite.isFlippedY()) std::swap(v0, v1);
-    quad(t, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
-         sdlColor(sprite.getColor(), sprite.getOpacity()), u0, v0, u1, v1);
-}
-
-void SdlRenderer::drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) {
-    if (!clips_.empty() && clips_.back().empty) return;
-    if (layer.getOpacity() == 0) return;
-    const Size s = layer.getContentSize();
-    quad(nullptr, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
-         sdlColor(layer.getColor(), layer.getOpacity()), 0.f, 0.f, 1.f, 1.f);
+    if (q.color.a == 0) return;
+    SDL_Texture* t = nullptr;
+    if (q.texture) {
+        if (!q.texture->valid()) return;
+        t = textureFor(*q.texture);
+        if (!t) return;
+    }
+    quad(t, q.blend, designToPixels() * q.toWorld, q.size, SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a},
+         q.uvTopLeft, q.uvBottomRight);
 }
 
 void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/draw.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,12 +63,12 @@ public:
     // Hands every queued triangle to SDL and lets SDL finish drawing them.
     void finish();
 
-    // FrameDrawer: the running scene, then the overlay outside the scene's transform.
-    void drawFrame(Scene* scene, Node* overlay) override;
+    // FrameDrawer: begin with opaque black at the design size, and finish.
+    DrawContext& beginFrame(Size design) override;
+    void endFrame() override;
     void prepareTexture(const Texture& tex) override;
 
-    void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) override;
-    void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) override;
+    void drawQuad(const DrawQuad& q) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
@@ -82,8 +81,8 @@ private:
     SDL_Vertex* reserve(SDL_Texture* tex, BlendMode blend, size_t n);
     void flush();
     void applyClip();
-    void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, float w, float h, SDL_Color color,
-              float u0, float v0, float u1, float v1);
+    void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
+              Vec2 uvBottomRight);
     struct Corner {
         float x, y, u, v;  // output pixels; texture coordinates
     };

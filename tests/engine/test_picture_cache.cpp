@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/draw.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
@@ -22,9 +23,14 @@ namespace fs = std::filesystem;
 // A frame drawer that draws nothing and notes what it was asked to prepare.
 class PrepareSpy : public eng::FrameDrawer {
 public:
-    void drawFrame(eng::Scene*, eng::Node*) override { events.push_back("draw"); }
+    eng::DrawContext& beginFrame(eng::Size) override {
+        events.push_back("draw");
+        return nothing;
+    }
+    void endFrame() override {}
     void prepareTexture(const eng::Texture& t) override { events.push_back("prepare " + t.name); }
     std::vector<std::string> events;
+    eng::NullDrawContext nothing;
 };
 
 class PictureCache : public ::testing::Test {
