@@ -150,20 +150,41 @@ void Director::deliverInput() {
     while (n-- > 0 && !input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
+        if (!e.offered && filterTakes(e)) continue;
         if (e.isKey) {
             eventDispatcher().dispatchKey(e.pressed, e.key);
             continue;
         }
         std::vector<Node*> roots;
-        if (!overlayCaptures_ && running_) roots.push_back(running_);
+        if (running_) roots.push_back(running_);
         if (overlay_) roots.push_back(overlay_);
         eventDispatcher().dispatchTouch(e.phase, e.id, e.point, roots);
     }
 }
 
+bool Director::filterTakes(const InputEvent& e) const {
+    const InputFilter filter = inputFilter_;  // a copy: the filter may replace itself
+    return e.isKey ? filter.key && filter.key(e.pressed, e.key) : filter.touch && filter.touch(e.phase, e.id, e.point);
+}
+
+void Director::offerInputToFilter() {
+    std::deque<InputEvent> left;
+    size_t n = input_.size();
+    while (n-- > 0 && !input_.empty()) {
+        InputEvent e = input_.front();
+        input_.pop_front();
+        if (!e.offered && filterTakes(e)) continue;
+        e.offered = true;
+        left.push_back(e);
+    }
+    left.insert(left.end(), input_.begin(), input_.end());  // queued by the filter meanwhile
+    input_.swap(left);
+}
+
 void Director::passIdleTime(double seconds) {
     markFrameThread();
     runQueuedWork();
+    offerInputToFilter();
     gameTime_ += seconds;
 }
 
@@ -171,7 +192,10 @@ void Director::stepFrame() {
     markFrameThread();
     // Work other threads handed over (host callbacks) runs first, even while the loop is stopped.
     runQueuedWork();
-    if (!animating_) return;
+    if (!animating_) {
+        offerInputToFilter();
+        return;
+    }
     const float dt = zeroNextStep_ ? 0.f : static_cast<float>(interval_);
     zeroNextStep_ = false;
     ++frames_;

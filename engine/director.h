@@ -59,11 +59,8 @@ public:
     // Called right after every swap with the new scene.
     void setSceneSwapObserver(std::function<void(Scene*)> f) { onSwap_ = std::move(f); }
 
-    // The overlay: drawn over the running scene, outside its transform, always running. While it
-    // captures input no touch reaches the scene.
+    // The overlay: drawn over the running scene, outside its transform, always running.
     Node* overlay();
-    void setOverlayCapturesInput(bool on) { overlayCaptures_ = on; }
-    bool overlayCapturesInput() const { return overlayCaptures_; }
 
     // ---- frame loop -------------------------------------------------------------------------
     void setAnimationInterval(double seconds);
@@ -89,11 +86,27 @@ public:
     void drawFrame(FrameDrawer& drawer);
 
     // ---- input ------------------------------------------------------------------------------
-    // Queued and delivered at the start of the next frame, each event on its own.
+    // Queued and delivered at the start of the next frame, each event on its own. A host's one door
+    // for touches is queueTouchInView: frame pixels (origin top-left) and the finger's id, for a
+    // finger down, moving, up or cancelled; scripts and tests queue in design units.
     void queueTouchInView(TouchPhase phase, int id, Vec2 viewPoint);
     void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
     void queueKey(bool pressed, KeyCode code);
     size_t queuedEvents() const { return input_.size(); }
+    // What a host's own screens take before the game (the desktop host's simulated ads): asked once
+    // about each touch (in design units) and key, as it is delivered; what it takes reaches no
+    // listener. One filter at a time; without one everything goes to the game.
+    struct InputFilter {
+        std::function<bool(TouchPhase phase, int id, Vec2 designPoint)> touch;
+        std::function<bool(bool pressed, KeyCode code)> key;
+    };
+    void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
+    // Asks the filter now about the input queued that it has not been asked about: what it takes
+    // leaves the queue, the rest waits for the next frame's delivery. Frames do it as they
+    // deliver, and so does every step or idle time while the loop is stopped (the game in the
+    // background behind a host's screen still lets the host hear). The desktop app also does it
+    // before its host's pump, so that what the host takes is acted upon in that same step.
+    void offerInputToFilter();
 
     // ---- wall clock -------------------------------------------------------------------------
     // Milliseconds since the epoch. Default: the system clock.
@@ -123,7 +136,7 @@ private:
     Scene* running_ = nullptr;
     Scene* pending_ = nullptr;
     Node* overlay_ = nullptr;
-    bool overlayCaptures_ = false;
+    InputFilter inputFilter_;
     std::function<void(Scene*)> onSwap_;
 
     double interval_ = 1.0 / 60.0;
@@ -140,7 +153,9 @@ private:
         Vec2 point;
         bool pressed = false;
         KeyCode key = KeyCode::Unknown;
+        bool offered = false;  // the input filter was asked and left it
     };
+    bool filterTakes(const InputEvent& e) const;
     std::deque<InputEvent> input_;
     std::function<int64_t()> wallClock_;
     std::deque<std::weak_ptr<Texture>> uploads_;

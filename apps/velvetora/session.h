@@ -93,7 +93,6 @@ private:
     // before the foreground hook.
     enum class Away { Player, Host };
     void setAway(Away who, bool away);
-    void queueKey(bool pressed, eng::KeyCode key);
     bool runHeadless();
     bool runScriptHeadless();
     bool runWindow();
