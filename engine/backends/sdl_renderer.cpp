@@ -73,10 +73,9 @@ void SdlRenderer::begin(Size design, Color4B clear) {
     batch_.clear();
     batchTex_ = nullptr;
     clips_.clear();
-    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outHeight_) != 0) outW_ = outHeight_ = 0;
-    outH_ = static_cast<float>(outHeight_);
-    sx_ = design.width > 0.f && std::isfinite(design.width) ? static_cast<float>(outW_) / design.width : 1.f;
-    sy_ = design.height > 0.f && std::isfinite(design.height) ? outH_ / design.height : 1.f;
+    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
+    sx_ = design.width > 0.f && std::isfinite(design.width) ? outWidth() / design.width : 1.f;
+    sy_ = design.height > 0.f && std::isfinite(design.height) ? outHeight() / design.height : 1.f;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -196,15 +195,15 @@ void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, Size 
         const Rect bounds = boundsOf(c);
         const float minX = bounds.minX(), maxX = bounds.maxX(), minY = bounds.minY(), maxY = bounds.maxY();
         // What can be seen: the output, or the clip inside it.
-        float x0 = 0.f, y0 = 0.f, x1 = static_cast<float>(outW_), y1 = outH_;
+        float x0 = 0.f, y0 = 0.f, x1 = outWidth(), y1 = outHeight();
         if (!clips_.empty()) {
             const SDL_Rect& r = clips_.back().rect;
             x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
             x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
         }
         if (!(maxX > x0 && minX < x1 && maxY > y0 && minY < y1)) return;
-        const float W = static_cast<float>(outW_);
-        if (cutsExactly_ && (minX < 0.f || maxX > W || minY < 0.f || maxY > outH_)) {
+        const float W = outWidth(), H = outHeight();
+        if (cutsExactly_ && (minX < 0.f || maxX > W || minY < 0.f || maxY > H)) {
             clippedQuad(tex, blend, c, color);
             return;
         }
@@ -225,7 +224,7 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
     Corner a[8], b[8];
     int n = 4;
     std::copy(corners, corners + 4, a);
-    const float W = static_cast<float>(outW_);
+    const float W = outWidth(), H = outHeight();
     auto cut = [&](auto inside, auto at) {
         int m = 0;
         for (int i = 0; i < n; ++i) {
@@ -258,7 +257,7 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
     cut([](const Corner& p) { return p.x >= 0.f; }, atX(0.f));
     if (n >= 3) cut([W](const Corner& p) { return p.x <= W; }, atX(W));
     if (n >= 3) cut([](const Corner& p) { return p.y >= 0.f; }, atY(0.f));
-    if (n >= 3) cut([this](const Corner& p) { return p.y <= outH_; }, atY(outH_));
+    if (n >= 3) cut([H](const Corner& p) { return p.y <= H; }, atY(H));
     if (n < 3) return;
     SDL_Vertex* v = reserve(tex, blend, static_cast<size_t>(n - 2) * 3);
     auto vertex = [&](const Corner& k) { return SDL_Vertex{{k.x, k.y}, color, {k.u, k.v}}; };
@@ -295,13 +294,13 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
     }
     count -= count % 3;
     SDL_Vertex* out = reserve(t, blend, count);
-    const float W = static_cast<float>(outW_);
+    const float W = outWidth(), H = outHeight();
     size_t kept = 0;
     for (size_t i = 0; i < count; i += 3) {
         SDL_Vertex* tri = out + kept;
         for (size_t k = 0; k < 3; ++k) {
             const DrawVertex& in = v[i + k];
-            tri[k].position = {in.pos.x * sx_, outH_ - in.pos.y * sy_};
+            tri[k].position = {in.pos.x * sx_, H - in.pos.y * sy_};
             tri[k].color = {in.color.r, in.color.g, in.color.b, in.color.a};
             tri[k].tex_coord = {in.uv.x, in.uv.y};
         }
@@ -311,7 +310,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
             const SDL_FPoint& q = tri[1].position;
             const SDL_FPoint& r = tri[2].position;
             if ((p.x <= 0.f && q.x <= 0.f && r.x <= 0.f) || (p.x >= W && q.x >= W && r.x >= W) ||
-                (p.y <= 0.f && q.y <= 0.f && r.y <= 0.f) || (p.y >= outH_ && q.y >= outH_ && r.y >= outH_))
+                (p.y <= 0.f && q.y <= 0.f && r.y <= 0.f) || (p.y >= H && q.y >= H && r.y >= H))
                 continue;
         }
         kept += 3;
@@ -322,10 +321,10 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
 void SdlRenderer::pushClip(const Rect& r) {
     Clip c{{0, 0, 0, 0}, true};
     const float x0 = r.minX() * sx_, x1 = r.maxX() * sx_;
-    const float y0 = outH_ - r.maxY() * sy_, y1 = outH_ - r.minY() * sy_;
+    const float y0 = outHeight() - r.maxY() * sy_, y1 = outHeight() - r.minY() * sy_;
     if (!r.isEmpty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
         int l = std::max(0, roundToInt(x0)), t = std::max(0, roundToInt(y0));
-        int rr = std::min(outW_, roundToInt(x1)), b = std::min(outHeight_, roundToInt(y1));
+        int rr = std::min(outW_, roundToInt(x1)), b = std::min(outH_, roundToInt(y1));
         if (!clips_.empty()) {
             const SDL_Rect& p = clips_.back().rect;
             l = std::max(l, p.x);

@@ -87,12 +87,15 @@ private:
         float x, y, u, v;  // output pixels; texture coordinates
     };
     void clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color);
-    Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outH_}; }
+    Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outHeight()}; }
+    // The output's size in pixels, for the arithmetic in floating point.
+    float outWidth() const { return static_cast<float>(outW_); }
+    float outHeight() const { return static_cast<float>(outH_); }
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RendererToken> token_;
-    float sx_ = 1.f, sy_ = 1.f, outH_ = 0.f;
-    int outW_ = 0, outHeight_ = 0;
+    float sx_ = 1.f, sy_ = 1.f;
+    int outW_ = 0, outH_ = 0;  // the output's pixels
 
     std::vector<SDL_Vertex> batch_;
     SDL_Texture* batchTex_ = nullptr;
