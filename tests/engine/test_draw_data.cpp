@@ -36,6 +36,23 @@ public:
     std::vector<eng::DrawQuad> quads;
 };
 
+std::string num(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// A quad as a line: "size WxH at TX,TY colour R,G,B,A uv U0,V0-U1,V1" and "additive" when so.
+std::string describe(const eng::DrawQuad& q) {
+    const eng::Color4B& c = q.color;
+    return "size " + num(q.size.width) + "x" + num(q.size.height) + " at " + num(q.toWorld.tx) + "," +
+           num(q.toWorld.ty) + " colour " + std::to_string(c.r) + "," + std::to_string(c.g) + "," +
+           std::to_string(c.b) + "," + std::to_string(c.a) + " uv " + num(q.uvTopLeft.x) + "," +
+           num(q.uvTopLeft.y) + "-" + num(q.uvBottomRight.x) + "," + num(q.uvBottomRight.y) +
+           (q.blend == eng::BlendMode::Alpha ? "" : " not alpha");
+}
+
 TEST(DrawData, AFrameIsTheDesignSizeThenQuadsInDrawingOrderThenItsEnd) {
     harness::Harness h({{1080.f, 2340.f}});  // a phone frame: the design size is still 768 x 1024
     eng::Scene* scene = eng::Scene::create();
@@ -44,6 +61,8 @@ TEST(DrawData, AFrameIsTheDesignSizeThenQuadsInDrawingOrderThenItsEnd) {
     scene->addChild(shade, -1);
     eng::Sprite* button = eng::Sprite::create("ClosePopupButton.png");
     ASSERT_TRUE(button->getTexture()->valid());
+    button->setAnchorPoint({0.f, 0.f});
+    button->setPosition(100.f, 200.f);
     button->setFlippedX(true);
     button->setColor({200, 100, 50});
     button->setOpacity(128);
@@ -62,25 +81,12 @@ TEST(DrawData, AFrameIsTheDesignSizeThenQuadsInDrawingOrderThenItsEnd) {
 
     EXPECT_EQ(drawer.calls, (std::vector<std::string>{"begin 768x1024", "quad colour", "quad ClosePopupButton.png", "end"}));
     ASSERT_EQ(drawer.quads.size(), 2u);
-    const eng::DrawQuad& rect = drawer.quads[0];
-    EXPECT_EQ(rect.size.width, 100.f);
-    EXPECT_EQ(rect.size.height, 50.f);
-    EXPECT_EQ(rect.toWorld.tx, 5.f);
-    EXPECT_EQ(rect.toWorld.ty, 6.f);
-    EXPECT_EQ(rect.color.r, 10);
-    EXPECT_EQ(rect.color.a, 40);
-    const eng::DrawQuad& pic = drawer.quads[1];
-    EXPECT_EQ(pic.size.width, static_cast<float>(button->getTexture()->width));
-    EXPECT_EQ(pic.color.r, 200);
-    EXPECT_EQ(pic.color.g, 100);
-    EXPECT_EQ(pic.color.b, 50);
-    EXPECT_EQ(pic.color.a, 128);
+    EXPECT_EQ(describe(drawer.quads[0]), "size 100x50 at 5,6 colour 10,20,30,40 uv 0,0-1,1");
     // Mirrored in x: the picture's right edge at the rectangle's left.
-    EXPECT_EQ(pic.uvTopLeft.x, 1.f);
-    EXPECT_EQ(pic.uvBottomRight.x, 0.f);
-    EXPECT_EQ(pic.uvTopLeft.y, 0.f);
-    EXPECT_EQ(pic.uvBottomRight.y, 1.f);
-    EXPECT_EQ(pic.blend, eng::BlendMode::Alpha);
+    const eng::TexturePtr& t = button->getTexture();
+    EXPECT_EQ(describe(drawer.quads[1]),
+              "size " + std::to_string(t->width) + "x" + std::to_string(t->height) + " at 100,200 colour 200,100,50,128 uv 1,0-0,1");
+    EXPECT_EQ(drawer.quads[1].texture, t.get());
 }
 
 TEST(DrawData, AScrollViewIsAClipAroundItsContent) {
