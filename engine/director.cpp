@@ -14,6 +14,8 @@
 
 namespace eng {
 
+// Ends the scenes and the overlay and drains the pool while every service they report to is there;
+// the engine ends the services themselves after (engine.cpp).
 Director::~Director() {
     if (running_) {
         running_->exitTree();
@@ -29,11 +31,6 @@ Director::~Director() {
     running_ = pending_ = nullptr;
     overlay_ = nullptr;
     pool().drain();
-    clearQueuedWork();
-    actionManager().clear();
-    scheduler().clear();
-    eventDispatcher().clear();
-    eventDispatcher().setEnabled(true);
 }
 
 void Director::createView(const std::string& name, Size frameSize, SurfaceAttributes attrs) {
