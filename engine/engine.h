@@ -13,7 +13,7 @@
 //
 // The executable's session, the embedded library and the test fixtures each make one. A program
 // that makes none gets one on first use, which lasts as long as the process. A new service is a
-// member of Engine::Services (engine.cpp) with its accessor, and nothing else: making, resetting
+// member of Engine::Services below with its accessor, and nothing else: making, resetting
 // and ending follow from it.
 //
 // Process-wide, not per engine: the hand-over of work from other threads to the frame thread
@@ -23,19 +23,19 @@
 
 #include <memory>
 
-namespace eng {
+#include "engine/action_manager.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/links.h"
+#include "engine/random.h"
+#include "engine/ref.h"
+#include "engine/scheduler.h"
+#include "engine/store.h"
+#include "engine/texture.h"
 
-class ActionManager;
-class AudioEngine;
-class AutoreleasePool;
-class Director;
-class EventDispatcher;
-class FileUtils;
-class KeyValueStore;
-class Scheduler;
-class TextureCache;
-struct LinkState;
-struct RandomSources;
+namespace eng {
 
 class Engine {
 public:
@@ -46,28 +46,46 @@ public:
 
     // Ends every service and makes it afresh, as a new engine would be, with one exception: the
     // pictures decoded so far stay in the cache (they hold nothing but the files' pixels; a fresh
-    // engine would decode the same). Pictures on their way from the worker are waited for.
+    // engine would decode the same). Pictures on their way from the worker are waited for. Each
+    // service is made again where it was, so references to them (Director::instance() kept in a
+    // variable) stay good and reach the fresh one.
     void reset();
 
     // The engine the accessors reach: the latest made that has not ended.
-    static Engine& current();
+    static Engine& current() { return current_ ? *current_ : madeOnFirstUse(); }
 
-    AutoreleasePool& pool();
-    ActionManager& actions();
-    Scheduler& scheduler();
-    EventDispatcher& events();
+    AutoreleasePool& pool() { return services_->pool; }
+    ActionManager& actions() { return services_->actions; }
+    Scheduler& scheduler() { return services_->scheduler; }
+    EventDispatcher& events() { return services_->events; }
     TextureCache& pictures() { return *pictures_; }
-    AudioEngine& audio();
-    FileUtils& files();
-    KeyValueStore& store();
-    RandomSources& random();
-    LinkState& links();
-    Director& director();
+    AudioEngine& audio() { return services_->audio; }
+    FileUtils& files() { return services_->files; }
+    KeyValueStore& store() { return services_->store; }
+    RandomSources& random() { return services_->random; }
+    LinkState& links() { return services_->links; }
+    Director& director() { return services_->director; }
 
 private:
-    struct Services;
+    // Made in this order and ended in the reverse: the director first (its scenes and overlay end
+    // and the pool drains while everything they report to is there), then the pool, the
+    // dispatcher, the actions and the schedules, then the media and the rest.
+    struct Services {
+        FileUtils files;
+        RandomSources random;
+        LinkState links;
+        KeyValueStore store;
+        AudioEngine audio;
+        Scheduler scheduler;
+        ActionManager actions;
+        EventDispatcher events;
+        AutoreleasePool pool;
+        Director director;
+    };
+    static Engine& madeOnFirstUse();
     void endServices();
 
+    static inline Engine* current_ = nullptr;
     Engine* previous_ = nullptr;
     // Apart from the other services, so that reset() can keep the decoded pictures.
     std::unique_ptr<TextureCache> pictures_;

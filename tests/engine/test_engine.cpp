@@ -81,8 +81,11 @@ TEST(Engine, ResetEndsEverythingButKeepsTheDecodedPictures) {
     scene->addChild(watched);
     eng::Director::instance().runWithScene(scene);
     eng::store().setBool("isSoundOn", false);
+    eng::Director& kept = eng::Director::instance();
 
     engine.reset();
+
+    EXPECT_EQ(&kept, &eng::Director::instance());  // a reference kept reaches the fresh director
 
     EXPECT_TRUE(exited);
     EXPECT_TRUE(deleted);
