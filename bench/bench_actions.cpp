@@ -11,6 +11,7 @@
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/ref.h"
 #include "engine/sprite.h"
 
@@ -48,7 +49,7 @@ void runFrames(benchmark::State& state, const std::function<eng::Action*()>& mak
     state.counters["ns_per_action"] =
         ns / (static_cast<double>(state.iterations()) * static_cast<double>(kNodes));
     state.counters["actions"] = kNodes;
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 
 // The eased move is the sequence's running step.

@@ -26,6 +26,7 @@
 
 #include "engine/backends/sdl_window.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
 
@@ -94,12 +95,12 @@ struct EngineSide {
         d.runWithScene(scene);
     }
     ~EngineSide() {
-        eng::Director::shutdown();
+        eng::Engine::current().reset();
         eng::textureCache().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void frame() { canvas.drawer()->drawFrame(scene, nullptr); }
+    void frame() { eng::Director::instance().drawFrame(*canvas.drawer()); }
 
     eng::backends::HeadlessCanvas canvas;
     std::filesystem::path dir;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/events.h"
 #include "engine/sprite.h"
 
@@ -41,7 +42,7 @@ void BM_TouchThroughListeners(benchmark::State& state) {
     state.counters["ns_per_listener"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * listeners,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 BENCHMARK(BM_TouchThroughListeners)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -109,7 +109,7 @@ private:
 double drawMs(HeadlessCanvas& canvas) {
     eng::Director& d = eng::Director::instance();
     const auto t0 = Clock::now();
-    canvas.drawer()->drawFrame(d.getRunningScene(), d.overlay());
+    d.drawFrame(*canvas.drawer());
     canvas.waitUntilDrawn();
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }

@@ -18,6 +18,7 @@
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/ref.h"
 #include "engine/scheduler.h"
 #include "engine/sprite.h"
@@ -69,7 +70,7 @@ void BM_Timers(benchmark::State& state) {
     }
     if (eng::scheduler().size() != static_cast<size_t>(count)) state.SkipWithError("a timer went missing");
     perNode(state, count);
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 BENCHMARK(BM_Timers)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
@@ -83,7 +84,7 @@ void BM_PerFrameUpdates(benchmark::State& state) {
     }
     if (nodes.front()->ticks != static_cast<int>(state.iterations())) state.SkipWithError("an update did not run");
     perNode(state, count);
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 BENCHMARK(BM_PerFrameUpdates)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
@@ -97,7 +98,7 @@ void BM_UpdateCallsAlone(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     perNode(state, count);
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 BENCHMARK(BM_UpdateCallsAlone)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
@@ -109,7 +110,7 @@ void BM_ChildRemoval(benchmark::State& state) {
         state.ResumeTiming();
         for (eng::Node* n : nodes) n->removeFromParent();
         state.PauseTiming();
-        eng::Director::shutdown();
+        eng::Engine::current().reset();
         state.ResumeTiming();
     }
     perNode(state, count);
@@ -133,7 +134,7 @@ void BM_SceneReplacement(benchmark::State& state) {
         state.PauseTiming();
         if (eng::scheduler().size() != 0 || eng::actionManager().size() != 0)
             state.SkipWithError("the old scene's schedules or actions outlived it");
-        eng::Director::shutdown();
+        eng::Engine::current().reset();
         state.ResumeTiming();
     }
     perNode(state, count);
@@ -150,7 +151,7 @@ void BM_ActionChurn(benchmark::State& state) {
     }
     if (eng::actionManager().size() != 0) state.SkipWithError("an action outlived its one frame");
     perNode(state, count, "ns_per_action");
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 BENCHMARK(BM_ActionChurn)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 

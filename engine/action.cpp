@@ -506,7 +506,7 @@ void Spawn::stop() {
 namespace {
 float repeatDuration(const FiniteTimeAction* inner, unsigned times) {
     if (!inner) return 0.f;
-    if (times == Repeat::kForever) return std::numeric_limits<float>::infinity();
+    if (times == kRepeatForever) return std::numeric_limits<float>::infinity();
     return static_cast<float>(static_cast<double>(inner->getDuration()) * times);
 }
 }  // namespace

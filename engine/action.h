@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "engine/easing.h"
+#include "engine/frame_stamp.h"
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -499,11 +500,10 @@ private:
 };
 
 // Runs an action `times` times, restarting it for each run (so "By" actions go on from where the
-// last run ended). times = kForever (2^32 - 1) repeats for ever; 0 ends at once. Runs of an
+// last run ended). times = kRepeatForever (2^32 - 1) repeats for ever; 0 ends at once. Runs of an
 // instant action all happen in one update, except for ever, which runs it once per update.
 class Repeat : public ActionInterval {
 public:
-    static constexpr unsigned kForever = 0xFFFFFFFFu;
     static Repeat* create(FiniteTimeAction* action, unsigned times);
     ~Repeat() override;
 
@@ -511,7 +511,7 @@ public:
     void advanceTo(double seconds) override;
     void update(float t) override;
     void stop() override;
-    bool isForever() const { return times_ == kForever; }
+    bool isForever() const { return times_ == kRepeatForever; }
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
 protected:
@@ -531,7 +531,7 @@ public:
     static RepeatForever* create(FiniteTimeAction* action);
 
 protected:
-    explicit RepeatForever(FiniteTimeAction* inner) : Repeat(inner, kForever) {}
+    explicit RepeatForever(FiniteTimeAction* inner) : Repeat(inner, kRepeatForever) {}
 };
 
 // Runs an action on another node as a step of this node's action: a sequence waits for it, and it

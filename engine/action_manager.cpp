@@ -158,10 +158,4 @@ void ActionManager::unwatchOtherNode(TargetedAction* action, const Node* other) 
     }
 }
 
-ActionManager& actionManager() {
-    // Never destroyed: nodes deleted during static teardown (the pool) still report to it.
-    static ActionManager* instance = new ActionManager();
-    return *instance;
-}
-
 }  // namespace eng

@@ -82,7 +82,7 @@ private:
     bool updating_ = false;
 };
 
-// The process-wide manager the director updates every frame.
+// The current engine's manager (engine.h), which the director updates every frame.
 ActionManager& actionManager();
 
 }  // namespace eng

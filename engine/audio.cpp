@@ -49,17 +49,8 @@ std::string describeAudioEvent(const AudioEvent& event) {
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<RecordingAudioBackend>()) {}
 
-AudioEngine::~AudioEngine() = default;
-
-void AudioEngine::resetForTests() {
+AudioEngine::~AudioEngine() {
     if (active()) backend_->shutdown();
-    backend_ = std::make_unique<RecordingAudioBackend>();
-    ended_ = false;
-    nextId_ = 1;
-    liveEffects_.clear();
-    effectsVolume_ = musicVolume_ = 1.f;
-    missingLogged_.clear();
-    observer_ = nullptr;
 }
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
@@ -170,11 +161,6 @@ void AudioEngine::end() {
     backend_->shutdown();
     ended_ = true;
     liveEffects_.clear();
-}
-
-AudioEngine& audio() {
-    static AudioEngine engine;
-    return engine;
 }
 
 // ---- RecordingAudioBackend -----------------------------------------------------------------------

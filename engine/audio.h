@@ -127,9 +127,6 @@ public:
 
     void end();
     bool isEnded() const { return ended_; }
-    // Back to the state of a fresh process: a new recording backend, volumes 1, ids from 1,
-    // nothing logged, no observer. For test fixtures.
-    void resetForTests();
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
@@ -148,7 +145,7 @@ private:
     Observer observer_;
 };
 
-// The process-wide audio engine.
+// The current engine's audio (engine.h).
 AudioEngine& audio();
 
 // ---- The default backend: records instead of playing ---------------------------------------------

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/action_manager.h"
+#include "engine/draw.h"
 #include "engine/frame_stamp.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
@@ -13,20 +14,8 @@
 
 namespace eng {
 
-namespace {
-Director* gDirector = nullptr;
-}
-
-Director& Director::instance() {
-    if (!gDirector) gDirector = new Director();
-    return *gDirector;
-}
-
-void Director::shutdown() {
-    delete gDirector;
-    gDirector = nullptr;
-}
-
+// Ends the scenes and the overlay and drains the pool while every service they report to is there;
+// the engine ends the services themselves after (engine.cpp).
 Director::~Director() {
     if (running_) {
         running_->exitTree();
@@ -42,11 +31,6 @@ Director::~Director() {
     running_ = pending_ = nullptr;
     overlay_ = nullptr;
     pool().drain();
-    clearQueuedWork();
-    actionManager().clear();
-    scheduler().clear();
-    eventDispatcher().clear();
-    eventDispatcher().setEnabled(true);
 }
 
 void Director::createView(const std::string& name, Size frameSize, SurfaceAttributes attrs) {
@@ -163,20 +147,41 @@ void Director::deliverInput() {
     while (n-- > 0 && !input_.empty()) {
         InputEvent e = input_.front();
         input_.pop_front();
+        if (!e.offered && filterTakes(e)) continue;
         if (e.isKey) {
             eventDispatcher().dispatchKey(e.pressed, e.key);
             continue;
         }
         std::vector<Node*> roots;
-        if (!overlayCaptures_ && running_) roots.push_back(running_);
+        if (running_) roots.push_back(running_);
         if (overlay_) roots.push_back(overlay_);
         eventDispatcher().dispatchTouch(e.phase, e.id, e.point, roots);
     }
 }
 
+bool Director::filterTakes(const InputEvent& e) const {
+    const InputFilter filter = inputFilter_;  // a copy: the filter may replace itself
+    return e.isKey ? filter.key && filter.key(e.pressed, e.key) : filter.touch && filter.touch(e.phase, e.id, e.point);
+}
+
+void Director::offerInputToFilter() {
+    std::deque<InputEvent> left;
+    size_t n = input_.size();
+    while (n-- > 0 && !input_.empty()) {
+        InputEvent e = input_.front();
+        input_.pop_front();
+        if (!e.offered && filterTakes(e)) continue;
+        e.offered = true;
+        left.push_back(e);
+    }
+    left.insert(left.end(), input_.begin(), input_.end());  // queued by the filter meanwhile
+    input_.swap(left);
+}
+
 void Director::passIdleTime(double seconds) {
     markFrameThread();
     runQueuedWork();
+    offerInputToFilter();
     gameTime_ += seconds;
 }
 
@@ -184,7 +189,10 @@ void Director::stepFrame() {
     markFrameThread();
     // Work other threads handed over (host callbacks) runs first, even while the loop is stopped.
     runQueuedWork();
-    if (!animating_) return;
+    if (!animating_) {
+        offerInputToFilter();
+        return;
+    }
     const float dt = zeroNextStep_ ? 0.f : static_cast<float>(interval_);
     zeroNextStep_ = false;
     ++frames_;
@@ -195,9 +203,17 @@ void Director::stepFrame() {
     actionManager().update(dt);
     scheduler().update(dt);
     swapScenes();
-    if (drawer_ && running_) drawer_->drawFrame(running_, overlay_);
+    if (drawer_) drawFrame(*drawer_);
     setCurrentFrameStamp(0);
     pool().drain();
+}
+
+void Director::drawFrame(FrameDrawer& drawer) {
+    if (!running_) return;
+    DrawContext& ctx = drawer.beginFrame(getWinSize());
+    running_->visit(ctx, Affine::identity());
+    if (overlay_) overlay_->visit(ctx, Affine::identity());
+    drawer.endFrame();
 }
 
 void Director::preparePreloadedPictures() {

@@ -14,7 +14,7 @@ namespace eng {
 
 class Node;
 class Scene;
-class DrawContext;
+class FrameDrawer;
 struct Texture;
 
 struct SurfaceAttributes {
@@ -23,22 +23,11 @@ struct SurfaceAttributes {
 
 enum class ResolutionPolicy { ExactFit };
 
-// Draws a frame: the running scene, then the overlay on top, outside the scene's transform.
-class FrameDrawer {
-public:
-    virtual ~FrameDrawer() = default;
-    virtual void drawFrame(Scene* scene, Node* overlay) = 0;
-    // Readies a picture for drawing (its upload to the GPU) ahead of its first draw; drawing does
-    // it anyway for pictures never prepared.
-    virtual void prepareTexture(const Texture&) {}
-};
-
 class Director {
 public:
+    // The current engine's director (engine.h). Its end (the engine's) ends its scenes and overlay
+    // and with them their actions, schedules and listeners, and drains the pool.
     static Director& instance();
-    // Ends everything: scenes, overlay, actions, schedules, listeners, the pool. Tests and the app
-    // call it at exit; the next instance() starts afresh.
-    static void shutdown();
 
     // ---- view -------------------------------------------------------------------------------
     void createView(const std::string& name, Size frameSize, SurfaceAttributes attrs = {});
@@ -70,11 +59,8 @@ public:
     // Called right after every swap with the new scene.
     void setSceneSwapObserver(std::function<void(Scene*)> f) { onSwap_ = std::move(f); }
 
-    // The overlay: drawn over the running scene, outside its transform, always running. While it
-    // captures input no touch reaches the scene.
+    // The overlay: drawn over the running scene, outside its transform, always running.
     Node* overlay();
-    void setOverlayCapturesInput(bool on) { overlayCaptures_ = on; }
-    bool overlayCapturesInput() const { return overlayCaptures_; }
 
     // ---- frame loop -------------------------------------------------------------------------
     void setAnimationInterval(double seconds);
@@ -91,15 +77,36 @@ public:
     void passIdleTime(double seconds);
     double gameTime() const { return gameTime_; }
     uint64_t framesRun() const { return frames_; }
+    // Draws every frame (engine/draw.h); none: frames run the logic only.
     void setFrameDrawer(FrameDrawer* d) { drawer_ = d; }
     FrameDrawer* frameDrawer() const { return drawer_; }
+    // One picture of the running scene, then the overlay outside the scene's transform, at the
+    // design size, through a drawer (nothing while no scene runs). Frames do it with the frame
+    // drawer; a screenshot or a window in the background with their own.
+    void drawFrame(FrameDrawer& drawer);
 
     // ---- input ------------------------------------------------------------------------------
-    // Queued and delivered at the start of the next frame, each event on its own.
+    // Queued and delivered at the start of the next frame, each event on its own. A host's one door
+    // for touches is queueTouchInView: frame pixels (origin top-left) and the finger's id, for a
+    // finger down, moving, up or cancelled; scripts and tests queue in design units.
     void queueTouchInView(TouchPhase phase, int id, Vec2 viewPoint);
     void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
     void queueKey(bool pressed, KeyCode code);
     size_t queuedEvents() const { return input_.size(); }
+    // What a host's own screens take before the game (the desktop host's simulated ads): asked once
+    // about each touch (in design units) and key, as it is delivered; what it takes reaches no
+    // listener. One filter at a time; without one everything goes to the game.
+    struct InputFilter {
+        std::function<bool(TouchPhase phase, int id, Vec2 designPoint)> touch;
+        std::function<bool(bool pressed, KeyCode code)> key;
+    };
+    void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
+    // Asks the filter now about the input queued that it has not been asked about: what it takes
+    // leaves the queue, the rest waits for the next frame's delivery. Frames do it as they
+    // deliver, and so does every step or idle time while the loop is stopped (the game in the
+    // background behind a host's screen still lets the host hear). The desktop app also does it
+    // before its host's pump, so that what the host takes is acted upon in that same step.
+    void offerInputToFilter();
 
     // ---- wall clock -------------------------------------------------------------------------
     // Milliseconds since the epoch. Default: the system clock.
@@ -107,6 +114,7 @@ public:
     int64_t wallClockMillis() const;
 
 private:
+    friend class Engine;
     Director() = default;
     ~Director();
     void deliverInput();
@@ -128,7 +136,7 @@ private:
     Scene* running_ = nullptr;
     Scene* pending_ = nullptr;
     Node* overlay_ = nullptr;
-    bool overlayCaptures_ = false;
+    InputFilter inputFilter_;
     std::function<void(Scene*)> onSwap_;
 
     double interval_ = 1.0 / 60.0;
@@ -145,7 +153,9 @@ private:
         Vec2 point;
         bool pressed = false;
         KeyCode key = KeyCode::Unknown;
+        bool offered = false;  // the input filter was asked and left it
     };
+    bool filterTakes(const InputEvent& e) const;
     std::deque<InputEvent> input_;
     std::function<int64_t()> wallClock_;
     std::deque<std::weak_ptr<Texture>> uploads_;

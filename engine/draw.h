@@ -1,5 +1,7 @@
-// What node kinds hand the renderer. A drawing backend implements DrawContext; node kinds only
-// call it, so no node kind ever touches the platform.
+// What the engine hands a drawing backend: plain data, never a node. The engine walks the tree and
+// hands over quads (a picture or a colour over a rectangle carried into world space), triangles and
+// clip changes; a backend implements DrawContext and FrameDrawer, knows pictures by their pixels and
+// nothing of nodes, sprites or the director, so a second renderer needs no scene graph.
 //
 // Units: every position handed over is in world (design) units, origin bottom-left, y up. The
 // backend maps the design rectangle onto its pixels. Texture coordinates run 0..1 across the
@@ -13,9 +15,6 @@
 
 namespace eng {
 
-class Sprite;
-class LayerColor;
-class Node;
 struct Texture;
 
 // How drawn pixels combine with what is already there. Pictures and vertex colours are always
@@ -67,14 +66,24 @@ struct DrawVertex {
     Vec2 uv;        // 0..1 over the picture, (0, 0) top-left
 };
 
+// A picture, or a plain colour, over the rectangle (0, 0, size) of its own space, carried into world
+// (design) units by toWorld. The picture's top row belongs to the rectangle's top edge (y = height):
+// uvTopLeft is the picture's coordinate at (0, height), uvBottomRight at (width, 0), so swapping
+// the u or v values mirrors the picture.
+struct DrawQuad {
+    const Texture* texture = nullptr;  // none: the colour alone; one that is not valid draws nothing
+    Affine toWorld;
+    Size size;
+    Color4B color{255, 255, 255, 255};  // multiplies the picture; alpha 0 draws nothing
+    Vec2 uvTopLeft{0.f, 0.f};
+    Vec2 uvBottomRight{1.f, 1.f};
+    BlendMode blend = BlendMode::Alpha;
+};
+
 class DrawContext {
 public:
     virtual ~DrawContext() = default;
-    // A sprite's picture over its content rectangle, through nodeToWorld (design space), with the
-    // sprite's flips, colour and opacity.
-    virtual void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) = 0;
-    // A colour layer's rectangle in its colour and opacity.
-    virtual void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) = 0;
+    virtual void drawQuad(const DrawQuad& quad) = 0;
     // Triangles (count a multiple of 3) with a picture, or untextured when tex is null. A picture
     // that is not valid draws nothing.
     virtual void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) = 0;
@@ -87,17 +96,25 @@ public:
 // Draws nothing: used when there is no renderer (pure logic runs).
 class NullDrawContext : public DrawContext {
 public:
-    void drawSprite(const Sprite&, const Affine&) override {}
-    void drawColorRect(const LayerColor&, const Affine&) override {}
+    void drawQuad(const DrawQuad&) override {}
     void drawTriangles(const Texture*, const DrawVertex*, size_t, BlendMode) override {}
     void pushClip(const Rect&) override {}
     void popClip() override {}
 };
 
-// The 3-D turn about the vertical axis is drawn as a squeeze of x about the node's vertical
-// centre line: nodeToWorld with that squeeze applied first. Identity when the squeeze is 1.
-// Node::visit applies it, so the nodeToWorld every draw() receives carries it already, and the
-// node's children turn with it.
-Affine withDrawSqueeze(const Node& node, const Affine& nodeToWorld);
+// Draws frames: the director hands it the design size and then the frame's quads.
+class FrameDrawer {
+public:
+    virtual ~FrameDrawer() = default;
+    // Starts a frame: the output cleared to opaque black, no clip, the rectangle (0, 0, design) of
+    // world space mapped onto the whole output (each axis on its own). The frame's quads, triangles
+    // and clips go to the context returned, until endFrame.
+    virtual DrawContext& beginFrame(Size design) = 0;
+    // Ends the frame: clips still open are dropped and everything handed over is drawn.
+    virtual void endFrame() = 0;
+    // Readies a picture for drawing (its upload to the GPU) ahead of its first draw; drawing does
+    // it anyway for pictures never prepared.
+    virtual void prepareTexture(const Texture&) {}
+};
 
 }  // namespace eng

@@ -181,9 +181,4 @@ void EventDispatcher::dispatchKey(bool pressed, KeyCode code) {
     if (delivering_ == 0) compact();
 }
 
-EventDispatcher& eventDispatcher() {
-    static EventDispatcher instance;
-    return instance;
-}
-
 }  // namespace eng

@@ -70,20 +70,10 @@ std::string currentFolderWithSlash() {
 
 }  // namespace
 
-FileUtils& FileUtils::instance() {
-    static FileUtils f;
-    return f;
-}
-
-FileUtils::FileUtils() { resetForTests(); }
-
-void FileUtils::resetForTests() {
-    {
-        const std::lock_guard<std::mutex> lock(saidMutex);
-        saidUnreadable.clear();
-    }
-    searchPaths_.clear();
-    writablePath_ = currentFolderWithSlash();
+// A new file service (a new engine, or one reset) is a new run: what was said is said again.
+FileUtils::FileUtils() : writablePath_(currentFolderWithSlash()) {
+    const std::lock_guard<std::mutex> lock(saidMutex);
+    saidUnreadable.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& dir) {

@@ -49,11 +49,9 @@ public:
     // keeps the previous folder if dir is empty or cannot be made.
     bool setWritablePath(const std::string& dir);
 
-    // Back to the defaults: no search path (the app names its asset folder), the current folder
-    // as the writable folder.
-    void resetForTests();
-
 private:
+    friend class Engine;
+    // No search path (the app names its asset folder), the current folder as the writable folder.
     FileUtils();
 
     std::vector<std::string> searchPaths_;

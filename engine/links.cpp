@@ -1,21 +1,14 @@
 #include "engine/links.h"
+#include "engine/engine.h"
 
 #include <cstdio>
+
 
 namespace eng {
 
 namespace {
 
-struct LinkState {
-    std::vector<std::string> opened;
-    std::function<bool(const std::string&)> opener;
-    std::function<void(const std::string&)> observer;
-};
-
-LinkState& state() {
-    static LinkState s;
-    return s;
-}
+LinkState& state() { return Engine::current().links(); }
 
 }  // namespace
 

@@ -10,6 +10,13 @@ namespace eng {
 
 // Records the link, tells the observer, then calls the installed opener, if any (a failing opener
 // is logged with one line on stderr).
+// What the current engine (engine.h) keeps about links.
+struct LinkState {
+    std::vector<std::string> opened;
+    std::function<bool(const std::string&)> opener;
+    std::function<void(const std::string&)> observer;
+};
+
 void openURL(const std::string& url);
 
 // Every link asked for since the start (or the last clear), in order.

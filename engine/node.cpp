@@ -245,11 +245,11 @@ void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
 // ---- events -------------------------------------------------------------------------------
 
 void Node::addTouchListener(std::shared_ptr<TouchListener> l) {
-    hasTouchListeners_ = true;
+    hasListeners_ = true;
     eventDispatcher().addTouchListener(this, std::move(l));
 }
 void Node::addKeyListener(std::shared_ptr<KeyListener> l) {
-    hasTouchListeners_ = true;
+    hasListeners_ = true;  // touch or key: the clean-up removes both
     eventDispatcher().addKeyListener(this, std::move(l));
 }
 
@@ -279,9 +279,9 @@ void Node::exitTree() {
 void Node::cleanupSelf() {
     actionManager().removeAllActionsFromTarget(this);
     scheduler().forget(this);
-    if (hasTouchListeners_) {
+    if (hasListeners_) {
         eventDispatcher().removeListenersForNode(this);
-        hasTouchListeners_ = false;
+        hasListeners_ = false;
     }
 }
 
@@ -291,15 +291,24 @@ void Node::cleanup() {
         if (c) c->cleanup();
 }
 
-void Node::visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty) {
+void Node::visit(DrawContext& ctx, const Affine& parentToWorld) {
     if (!visible_) return;
     // The 3-D turn squeezes the node and everything on it about its vertical centre line.
     const Affine world = withDrawSqueeze(*this, parentToWorld * nodeToParentTransform());
     const auto& kids = getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(ctx, world, parentDirty);
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(ctx, world);
     draw(ctx, world);
-    for (; i < kids.size(); ++i) kids[i]->visit(ctx, world, parentDirty);
+    for (; i < kids.size(); ++i) kids[i]->visit(ctx, world);
+}
+
+Affine withDrawSqueeze(const Node& node, const Affine& nodeToWorld) {
+    const float f = node.getDrawSqueezeX();
+    if (f == 1.f) return nodeToWorld;
+    // Scale x by f about the vertical centre line x = w / 2 of the node's own space.
+    const float cx = node.getContentSize().width * 0.5f;
+    const Affine squeeze{f, 0.f, 0.f, 1.f, cx - f * cx, 0.f};
+    return nodeToWorld * squeeze;
 }
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/frame_stamp.h"
 #include "engine/geometry.h"
 #include "engine/ref.h"
 
@@ -34,8 +35,6 @@ const char* nodeKindName(NodeKind k);
 class Node : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
-    // A repeat count meaning "for ever" for schedules and repeat actions.
-    static constexpr unsigned kRepeatForever = 0xFFFFFFFFu;
 
     // Creates an unowned node of type T in the pool; adding it to a parent takes ownership.
     template <class T, class... Args>
@@ -181,7 +180,7 @@ public:
 
     // ---- drawing ----------------------------------------------------------------------------
     // Visits the subtree in draw order: children with z < 0, the node, the others.
-    virtual void visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty = true);
+    virtual void visit(DrawContext& ctx, const Affine& parentToWorld);
     virtual void draw(DrawContext& /*ctx*/, const Affine& /*nodeToWorld*/) {}
 
 protected:
@@ -203,7 +202,7 @@ private:
     // What every frame's passes over the nodes read (actions, schedules, clean-up) comes first, so
     // that it shares the object's first cache line with the virtual table pointer.
     bool running_ = false;
-    bool hasTouchListeners_ = false;
+    bool hasListeners_ = false;  // touch or key listeners were added: the clean-up asks the dispatcher
     int runningActions_ = 0;
     // The action manager's list of this node's running actions, in start order.
     Action* firstAction_ = nullptr;
@@ -235,5 +234,11 @@ private:
     float squeezeX_ = 1.f;
 
 };
+
+// The 3-D turn about the vertical axis is drawn as a squeeze of x about the node's vertical
+// centre line: nodeToWorld with that squeeze applied first. Identity when the squeeze is 1.
+// Node::visit applies it, so the nodeToWorld every draw() receives carries it already, and the
+// node's children turn with it.
+Affine withDrawSqueeze(const Node& node, const Affine& nodeToWorld);
 
 }  // namespace eng

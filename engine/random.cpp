@@ -1,15 +1,14 @@
 #include "engine/random.h"
+#include "engine/engine.h"
 
 #include <utility>
+
 
 namespace eng {
 
 namespace {
 
-std::uint32_t& crandState() {
-    static std::uint32_t next = 1;
-    return next;
-}
+std::uint32_t& crandState() { return Engine::current().random().crandNext; }
 
 }  // namespace
 
@@ -21,15 +20,9 @@ int crand() {
 
 void csrand(unsigned seed) { crandState() = static_cast<std::uint32_t>(seed); }
 
-std::mt19937& randomEngine() {
-    static std::mt19937 engine(std::mt19937::default_seed);
-    return engine;
-}
+std::mt19937& randomEngine() { return Engine::current().random().shared; }
 
-std::mt19937& particleRandomEngine() {
-    static std::mt19937 engine(std::mt19937::default_seed ^ kParticleSeedSalt);
-    return engine;
-}
+std::mt19937& particleRandomEngine() { return Engine::current().random().particles; }
 
 int randomInt(std::mt19937& engine, int lo, int hi) {
     if (lo > hi) std::swap(lo, hi);

@@ -27,6 +27,14 @@ inline constexpr int kCRandMax = 32767;
 // The particle stream is seeded with seed ^ kParticleSeedSalt (never equal to the shared seed).
 inline constexpr std::uint32_t kParticleSeedSalt = 0x9E3779B9u;
 
+// The engine's random state (one per Engine, engine.h): the C-library generator's next value and
+// the two Mersenne twisters.
+struct RandomSources {
+    std::uint32_t crandNext = 1;
+    std::mt19937 shared{std::mt19937::default_seed};
+    std::mt19937 particles{std::mt19937::default_seed ^ kParticleSeedSalt};
+};
+
 int crand();
 void csrand(unsigned seed);
 

@@ -48,9 +48,4 @@ uint64_t gFrameStamp = 0;
 uint64_t currentFrameStamp() { return gFrameStamp; }
 void setCurrentFrameStamp(uint64_t frame) { gFrameStamp = frame; }
 
-AutoreleasePool& pool() {
-    static AutoreleasePool instance;
-    return instance;
-}
-
 }  // namespace eng

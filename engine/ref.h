@@ -45,7 +45,7 @@ private:
     size_t holes_ = 0;
 };
 
-// The process-wide pool the director drains at the end of every frame.
+// The current engine's pool (engine.h), which the director drains at the end of every frame.
 AutoreleasePool& pool();
 
 }  // namespace eng

@@ -165,7 +165,7 @@ void Scheduler::update(float dt) {
         if (t->elapsed + kTimeEpsilon < due) continue;
         const double carried = t->elapsed - due;
         t->elapsed = std::max(0.0, carried);
-        const bool last = t->repeat != Node::kRepeatForever && t->fired >= t->repeat;
+        const bool last = t->repeat != kRepeatForever && t->fired >= t->repeat;
         ++t->fired;
         // The callback is moved out while it runs (no copy, so no allocation per firing): it may
         // unschedule or replace itself meanwhile, and timers_ may grow (and move).
@@ -210,11 +210,5 @@ void Scheduler::clear() {
 }
 
 size_t Scheduler::size() const { return liveTimers_ + updates_.size() - updateHoles_; }
-
-Scheduler& scheduler() {
-    // Never destroyed: nodes deleted during static teardown (the pool) still report to it.
-    static Scheduler* instance = new Scheduler();
-    return *instance;
-}
 
 }  // namespace eng

@@ -21,7 +21,7 @@ struct ScheduledTimer;
 class Scheduler {
 public:
     // Replaces any schedule of the same key on the node. interval 0 fires every frame.
-    // repeat: extra firings after the first (0 = once), or Node::kRepeatForever.
+    // repeat: extra firings after the first (0 = once), or kRepeatForever.
     // delay < 0: the first firing comes one interval after scheduling.
     void schedule(Node* target, const std::string& key, std::function<void(float)> cb, float interval,
                   unsigned repeat, float delay);

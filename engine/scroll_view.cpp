@@ -147,12 +147,12 @@ void ScrollView::onTouchEnded(const Touch& t) {
     if (dragging_ && t.id == dragId_) dragging_ = false;
 }
 
-void ScrollView::visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty) {
+void ScrollView::visit(DrawContext& ctx, const Affine& parentToWorld) {
     if (!isVisible()) return;
     const Size view = getViewSize();
     const Affine world = parentToWorld * nodeToParentTransform();
     ctx.pushClip(world.applyToRect(Rect(0.f, 0.f, view.width, view.height)));
-    Node::visit(ctx, parentToWorld, parentDirty);
+    Node::visit(ctx, parentToWorld);
     ctx.popClip();
 }
 

@@ -64,7 +64,7 @@ public:
     bool isTouchEnabled() const { return touchEnabled_; }
     bool isDragging() const { return dragging_; }
 
-    void visit(DrawContext& ctx, const Affine& parentToWorld, bool parentDirty = true) override;
+    void visit(DrawContext& ctx, const Affine& parentToWorld) override;
 
 private:
     Vec2 clamped(Vec2 offset) const;

@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <utility>
+
 #include "engine/draw.h"
 
 namespace eng {
@@ -27,8 +29,16 @@ void Sprite::setTexture(TexturePtr tex) {
 const std::string& Sprite::getTextureName() const { return texture_ ? texture_->name : kNoPicture; }
 
 void Sprite::draw(DrawContext& ctx, const Affine& nodeToWorld) {
-    if (!texture_ || !texture_->valid()) return;
-    ctx.drawSprite(*this, nodeToWorld);
+    if (!texture_ || !texture_->valid() || getOpacity() == 0) return;
+    DrawQuad q;
+    q.texture = texture_.get();
+    q.toWorld = nodeToWorld;
+    q.size = getContentSize();
+    const Color3B c = getColor();
+    q.color = {c.r, c.g, c.b, getOpacity()};
+    if (isFlippedX()) std::swap(q.uvTopLeft.x, q.uvBottomRight.x);
+    if (isFlippedY()) std::swap(q.uvTopLeft.y, q.uvBottomRight.y);
+    ctx.drawQuad(q);
 }
 
 Layer::Layer() { setKindDefaultsForLayer(); }
@@ -46,7 +56,15 @@ LayerColor* LayerColor::create(Color4B color, float width, float height) {
     return l;
 }
 
-void LayerColor::draw(DrawContext& ctx, const Affine& nodeToWorld) { ctx.drawColorRect(*this, nodeToWorld); }
+void LayerColor::draw(DrawContext& ctx, const Affine& nodeToWorld) {
+    if (getOpacity() == 0) return;
+    DrawQuad q;
+    q.toWorld = nodeToWorld;
+    q.size = getContentSize();
+    const Color3B c = getColor();
+    q.color = {c.r, c.g, c.b, getOpacity()};
+    ctx.drawQuad(q);
+}
 
 Scene::Scene() { setKindDefaultsForLayer(); }
 

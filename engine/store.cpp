@@ -438,11 +438,6 @@ bool KeyValueStore::Batch::end() {
 
 // ---- The process-wide store ----------------------------------------------------------------------
 
-KeyValueStore& store() {
-    static KeyValueStore instance;
-    return instance;
-}
-
 void openStore(const std::string& filePath) {
     KeyValueStore& s = store();
     KeyValueStore::WriteObserver observer = s.writeObserver();

@@ -156,9 +156,9 @@ private:
     int openBatches_ = 0;
 };
 
-// The process-wide store. Until openStore() is called it is an in-memory store with no file.
+// The current engine's store (engine.h). Until openStore() is called it is an in-memory store with no file.
 KeyValueStore& store();
-// (Re)opens the process-wide store on filePath ("" gives an in-memory store). Writes of the previous
+// (Re)opens the current engine's store on filePath ("" gives an in-memory store). Writes of the previous
 // store that were not flushed are dropped, as at the end of a process. The object behind store()
 // stays the same (references to it remain valid) and keeps its write observer.
 void openStore(const std::string& filePath);

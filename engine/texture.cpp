@@ -121,12 +121,6 @@ void TextureCache::clear() {
     bytes_ = 0;
 }
 
-void TextureCache::resetForTests() {
-    clear();
-    reportedMissing_.clear();
-    byteLimit_ = kDefaultByteLimit;
-}
-
 void TextureCache::setByteLimit(size_t bytes) {
     byteLimit_ = bytes;
     evict();
@@ -179,11 +173,6 @@ void TextureCache::dropPreloads() {
         if (b.done.valid()) b.done.wait();
     batches_.clear();
     fresh_.clear();
-}
-
-TextureCache& textureCache() {
-    static TextureCache instance;
-    return instance;
 }
 
 }  // namespace eng

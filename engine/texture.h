@@ -59,8 +59,6 @@ public:
     // Empties the cache (preloads on their way are waited for and dropped); sprites keep the
     // pictures they show.
     void clear();
-    // Empties the cache and forgets which names were reported, as in a fresh process.
-    void resetForTests();
     size_t size() const { return cache_.size(); }
 
     // The bound on the pixel bytes the cache holds. Beyond it the least recently asked-for

@@ -8,6 +8,7 @@
 #include "engine/audio.h"
 #include "engine/backends/openal_audio.h"
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
@@ -36,6 +37,7 @@ public:
 };
 
 struct Game {
+    eng::Engine engine;  // first made, last ended: the delegate ends before it
     std::unique_ptr<AppDelegate> delegate;
     bool paused = false;
 };
@@ -66,11 +68,9 @@ bool create(const Setup& setup, std::string* error) {
     if (!setup.configFile.empty())
         for (const std::string& m : app::readConfigFile(setup.configFile, &appConfig())) say(m);
 
-    eng::files().resetForTests();
+    auto game = std::make_unique<Game>();  // a fresh engine: every service as at the start
     if (!eng::files().setWritablePath(setup.dataDir)) return fail("cannot use the data folder " + setup.dataDir);
     eng::files().setSearchPaths({setup.assetDir});
-
-    auto game = std::make_unique<Game>();
     game->delegate = std::make_unique<AppDelegate>();
     eng::Director& d = eng::Director::instance();  // this thread becomes the frame thread
     d.createView(AppDelegate::kViewName, setup.frame, game->delegate->surfaceAttributes());
@@ -135,9 +135,7 @@ void end() {
     std::unique_ptr<Game>& game = theGame();
     if (!game) return;
     if (!eng::store().flush()) say("the store could not be saved");
-    eng::Director::shutdown();
-    game->delegate.reset();  // ends the audio
-    game.reset();
+    game.reset();  // the delegate ends the audio, then the engine ends everything else
 }
 
 std::string runningSceneName() {

@@ -124,6 +124,9 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(touchMove)(JNIEnv*, jclass, jint id, jfloat 
 JNIEXPORT void JNICALL ENGINE_ENTRY(touchUp)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     embedded::touch(eng::TouchPhase::Ended, id, {x, y});
 }
+JNIEXPORT void JNICALL ENGINE_ENTRY(touchCancel)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+    embedded::touch(eng::TouchPhase::Cancelled, id, {x, y});
+}
 JNIEXPORT void JNICALL ENGINE_ENTRY(backKey)(JNIEnv*, jclass) { embedded::backKey(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(pause)(JNIEnv*, jclass) { embedded::pause(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(resume)(JNIEnv*, jclass) { embedded::resume(); }

@@ -117,7 +117,7 @@ void BrowserOpener::reap() {
 
 // ---- set-up and tear-down -----------------------------------------------------------------------
 
-Session::Session(const Options& o) : opts_(o) {}
+Session::Session(const Options& o) : engine_(std::make_unique<eng::Engine>()), opts_(o) {}
 Session::~Session() { tearDown(); }
 
 int Session::run() {
@@ -381,8 +381,8 @@ void Session::tearDown() {
     d.setSceneSwapObserver(nullptr);
     d.setFrameDrawer(nullptr);
     d.setWallClock(nullptr);
-    eng::Director::shutdown();
     delegate_.reset();
+    engine_.reset();  // scenes, nodes, sound and the picture worker end here
 #if VELVETORA_HAVE_SDL
     checkCanvas_.reset();
     canvas_.reset();
@@ -414,7 +414,7 @@ bool Session::screenshot(const std::string& file, std::string* error) {
         *error = "no scene is running";
         return false;
     }
-    canvas_->drawer()->drawFrame(d.getRunningScene(), d.overlay());
+    d.drawFrame(*canvas_->drawer());
     if (!canvas_->screenshot(path)) {
         *error = "the PNG file could not be written (see the line above)";
         return false;

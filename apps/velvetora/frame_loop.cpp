@@ -36,6 +36,8 @@ int64_t Session::wallClockMs() const {
 
 void Session::step() {
     browser_.reap();
+    // What the host takes of the input since the last step acts in this step's pump.
+    eng::Director::instance().offerInputToFilter();
     host_->pump();
     eng::Director& d = eng::Director::instance();
     ++steps_;
@@ -45,8 +47,7 @@ void Session::step() {
         // In the background no frame runs, but time passes; a window still shows the last picture
         // with the host's overlay on it.
         d.passIdleTime(kStep);
-        if (eng::FrameDrawer* drawer = d.frameDrawer(); drawer && d.getRunningScene())
-            drawer->drawFrame(d.getRunningScene(), d.overlay());
+        if (eng::FrameDrawer* drawer = d.frameDrawer()) d.drawFrame(*drawer);
     }
     host_->tick(kStep);
 }
@@ -61,17 +62,11 @@ void Session::setAway(Away who, bool away) {
     if (!after && before) delegate_->applicationWillEnterForeground();
 }
 
-void Session::touch(eng::TouchPhase phase, int id, eng::Vec2 p) {
-    if (host_->offerTouch(phase, id, p)) return;
-    eng::Director::instance().queueTouch(phase, id, p);
-}
+// Scripts and the monkey touch in design units; the host's input filter sees them as it sees a
+// window's touches.
+void Session::touch(eng::TouchPhase phase, int id, eng::Vec2 p) { eng::Director::instance().queueTouch(phase, id, p); }
 
-void Session::backKey() { queueKey(false, eng::KeyCode::Back); }
-
-void Session::queueKey(bool pressed, eng::KeyCode key) {
-    if (host_->offerKey(pressed, key)) return;
-    eng::Director::instance().queueKey(pressed, key);
-}
+void Session::backKey() { eng::Director::instance().queueKey(false, eng::KeyCode::Back); }
 
 bool Session::deliverCallback(const std::string& name, const std::vector<host::Value>& args) {
     host::Value result;
@@ -125,13 +120,12 @@ bool Session::runWindow() {
     eng::Director& d = eng::Director::instance();
     eng::backends::WindowEvents events;
     events.onTouch = [&](eng::TouchPhase phase, int id, eng::Vec2 view) {
-        const eng::Vec2 p = d.convertViewToDesign(view);
-        recorder_.touch(phase, id, p);
-        touch(phase, id, p);
+        recorder_.touch(phase, id, d.convertViewToDesign(view));
+        d.queueTouchInView(phase, id, view);
     };
     events.onKey = [&](bool pressed, eng::KeyCode key) {
         if (!pressed && key == eng::KeyCode::Back) recorder_.line("key back");
-        queueKey(pressed, key);
+        d.queueKey(pressed, key);
     };
     events.onBackground = [&] {
         recorder_.line("background");

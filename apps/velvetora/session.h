@@ -12,6 +12,7 @@
 #include "apps/velvetora/script_player.h"
 #include "apps/velvetora/trace.h"
 #include "engine/geometry.h"
+#include "engine/engine.h"
 #include "game/app/AppDelegate.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/desktop/desktop_host.h"
@@ -105,11 +106,12 @@ private:
     // before the foreground hook.
     enum class Away { Player, Host };
     void setAway(Away who, bool away);
-    void queueKey(bool pressed, eng::KeyCode key);
     bool runHeadless();
     bool runScriptHeadless();
     bool runWindow();
 
+    // The run's engine: made with the session, ended in its tear-down.
+    std::unique_ptr<eng::Engine> engine_;
     Options opts_;
     int exitCode_ = 0;
     bool stop_ = false;

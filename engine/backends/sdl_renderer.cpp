@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
 #include "engine/texture.h"
 
 namespace eng::backends {
@@ -46,8 +44,6 @@ SDL_BlendMode sdlBlend(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-SDL_Color sdlColor(Color3B c, uint8_t opacity) { return SDL_Color{c.r, c.g, c.b, opacity}; }
-
 int roundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
@@ -79,10 +75,9 @@ void SdlRenderer::begin(Size design, Color4B clear) {
     batch_.clear();
     batchTex_ = nullptr;
     clips_.clear();
-    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outHeight_) != 0) outW_ = outHeight_ = 0;
-    outH_ = static_cast<float>(outHeight_);
-    sx_ = design.width > 0.f && std::isfinite(design.width) ? static_cast<float>(outW_) / design.width : 1.f;
-    sy_ = design.height > 0.f && std::isfinite(design.height) ? outH_ / design.height : 1.f;
+    if (SDL_GetRendererOutputSize(renderer_, &outW_, &outH_) != 0) outW_ = outH_ = 0;
+    sx_ = design.width > 0.f && std::isfinite(design.width) ? outWidth() / design.width : 1.f;
+    sy_ = design.height > 0.f && std::isfinite(design.height) ? outHeight() / design.height : 1.f;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
@@ -95,12 +90,12 @@ void SdlRenderer::finish() {
     SDL_RenderFlush(renderer_);
 }
 
-void SdlRenderer::drawFrame(Scene* scene, Node* overlay) {
-    begin(Director::instance().getWinSize(), Color4B{0, 0, 0, 255});
-    if (scene) scene->visit(*this, Affine::identity());
-    // Clips never leak from the scene into the overlay.
-    while (!clips_.empty()) popClip();
-    if (overlay) overlay->visit(*this, Affine::identity());
+DrawContext& SdlRenderer::beginFrame(Size design) {
+    begin(design, Color4B{0, 0, 0, 255});
+    return *this;
+}
+
+void SdlRenderer::endFrame() {
     while (!clips_.empty()) popClip();
     finish();
 }
@@ -188,10 +183,12 @@ void SdlRenderer::flush() {
     batch_.clear();
 }
 
-void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float w, float h, SDL_Color color,
-                       float u0, float v0, float u1, float v1) {
+void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, Size size, SDL_Color color,
+                       Vec2 uvTopLeft, Vec2 uvBottomRight) {
     // Corners of (0, 0, w, h): bottom-left, bottom-right, top-right, top-left (in turn round the
     // edge). The picture's top row (v0) belongs to the top edge y = h.
+    const float w = size.width, h = size.height;
+    const float u0 = uvTopLeft.x, v0 = uvTopLeft.y, u1 = uvBottomRight.x, v1 = uvBottomRight.y;
     const Corner c[4] = {{m.tx, m.ty, u0, v1},
                          {m.a * w + m.tx, m.b * w + m.ty, u1, v1},
                          {m.a * w + m.c * h + m.tx, m.b * w + m.d * h + m.ty, u1, v0},
@@ -202,15 +199,15 @@ void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, float
         const Rect bounds = boundsOf(c);
         const float minX = bounds.minX(), maxX = bounds.maxX(), minY = bounds.minY(), maxY = bounds.maxY();
         // What can be seen: the output, or the clip inside it.
-        float x0 = 0.f, y0 = 0.f, x1 = static_cast<float>(outW_), y1 = outH_;
+        float x0 = 0.f, y0 = 0.f, x1 = outWidth(), y1 = outHeight();
         if (!clips_.empty()) {
             const SDL_Rect& r = clips_.back().rect;
             x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
             x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
         }
         if (!(maxX > x0 && minX < x1 && maxY > y0 && minY < y1)) return;
-        const float W = static_cast<float>(outW_);
-        if (cutsExactly_ && (minX < 0.f || maxX > W || minY < 0.f || maxY > outH_)) {
+        const float W = outWidth(), H = outHeight();
+        if (cutsExactly_ && (minX < 0.f || maxX > W || minY < 0.f || maxY > H)) {
             clippedQuad(tex, blend, c, color);
             return;
         }
@@ -231,7 +228,7 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
     Corner a[8], b[8];
     int n = 4;
     std::copy(corners, corners + 4, a);
-    const float W = static_cast<float>(outW_);
+    const float W = outWidth(), H = outHeight();
     auto cut = [&](auto inside, auto at) {
         int m = 0;
         for (int i = 0; i < n; ++i) {
@@ -264,7 +261,7 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
     cut([](const Corner& p) { return p.x >= 0.f; }, atX(0.f));
     if (n >= 3) cut([W](const Corner& p) { return p.x <= W; }, atX(W));
     if (n >= 3) cut([](const Corner& p) { return p.y >= 0.f; }, atY(0.f));
-    if (n >= 3) cut([this](const Corner& p) { return p.y <= outH_; }, atY(outH_));
+    if (n >= 3) cut([H](const Corner& p) { return p.y <= H; }, atY(H));
     if (n < 3) return;
     SDL_Vertex* v = reserve(tex, blend, static_cast<size_t>(n - 2) * 3);
     auto vertex = [&](const Corner& k) { return SDL_Vertex{{k.x, k.y}, color, {k.u, k.v}}; };
@@ -277,26 +274,17 @@ void SdlRenderer::clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c
 
 // ---- DrawContext ----------------------------------------------------------------------------
 
-void SdlRenderer::drawSprite(const Sprite& sprite, const Affine& nodeToWorld) {
+void SdlRenderer::drawQuad(const DrawQuad& q) {
     if (!clips_.empty() && clips_.back().empty) return;
-    const TexturePtr& tex = sprite.getTexture();
-    if (!tex || !tex->valid() || sprite.getOpacity() == 0) return;
-    SDL_Texture* t = textureFor(*tex);
-    if (!t) return;
-    const Size s = sprite.getContentSize();
-    float u0 = 0.f, u1 = 1.f, v0 = 0.f, v1 = 1.f;
-    if (sprite.isFlippedX()) std::swap(u0, u1);
-    if (sprite.isFlippedY()) std::swap(v0, v1);
-    quad(t, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
-         sdlColor(sprite.getColor(), sprite.getOpacity()), u0, v0, u1, v1);
-}
-
-void SdlRenderer::drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) {
-    if (!clips_.empty() && clips_.back().empty) return;
-    if (layer.getOpacity() == 0) return;
-    const Size s = layer.getContentSize();
-    quad(nullptr, BlendMode::Alpha, designToPixels() * nodeToWorld, s.width, s.height,
-         sdlColor(layer.getColor(), layer.getOpacity()), 0.f, 0.f, 1.f, 1.f);
+    if (q.color.a == 0) return;
+    SDL_Texture* t = nullptr;
+    if (q.texture) {
+        if (!q.texture->valid()) return;
+        t = textureFor(*q.texture);
+        if (!t) return;
+    }
+    quad(t, q.blend, designToPixels() * q.toWorld, q.size, SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a},
+         q.uvTopLeft, q.uvBottomRight);
 }
 
 void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) {
@@ -310,7 +298,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
     }
     count -= count % 3;
     SDL_Vertex* out = reserve(t, blend, count);
-    const float W = static_cast<float>(outW_);
+    const float W = outWidth(), H = outHeight();
     size_t kept = 0;
     for (size_t i = 0; i < count; i += 3) {
         SDL_Vertex* tri = out + kept;
@@ -318,7 +306,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
             const DrawVertex& in = v[i + k];
             if (!std::isfinite(in.pos.x) || !std::isfinite(in.pos.y) || !std::isfinite(in.uv.x) || !std::isfinite(in.uv.y))
                 ++nonFinite_;
-            tri[k].position = {in.pos.x * sx_, outH_ - in.pos.y * sy_};
+            tri[k].position = {in.pos.x * sx_, H - in.pos.y * sy_};
             tri[k].color = {in.color.r, in.color.g, in.color.b, in.color.a};
             tri[k].tex_coord = {in.uv.x, in.uv.y};
         }
@@ -328,7 +316,7 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
             const SDL_FPoint& q = tri[1].position;
             const SDL_FPoint& r = tri[2].position;
             if ((p.x <= 0.f && q.x <= 0.f && r.x <= 0.f) || (p.x >= W && q.x >= W && r.x >= W) ||
-                (p.y <= 0.f && q.y <= 0.f && r.y <= 0.f) || (p.y >= outH_ && q.y >= outH_ && r.y >= outH_))
+                (p.y <= 0.f && q.y <= 0.f && r.y <= 0.f) || (p.y >= H && q.y >= H && r.y >= H))
                 continue;
         }
         kept += 3;
@@ -339,10 +327,10 @@ void SdlRenderer::drawTriangles(const Texture* tex, const DrawVertex* v, size_t 
 void SdlRenderer::pushClip(const Rect& r) {
     Clip c{{0, 0, 0, 0}, true};
     const float x0 = r.minX() * sx_, x1 = r.maxX() * sx_;
-    const float y0 = outH_ - r.maxY() * sy_, y1 = outH_ - r.minY() * sy_;
+    const float y0 = outHeight() - r.maxY() * sy_, y1 = outHeight() - r.minY() * sy_;
     if (!r.isEmpty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1)) {
         int l = std::max(0, roundToInt(x0)), t = std::max(0, roundToInt(y0));
-        int rr = std::min(outW_, roundToInt(x1)), b = std::min(outHeight_, roundToInt(y1));
+        int rr = std::min(outW_, roundToInt(x1)), b = std::min(outH_, roundToInt(y1));
         if (!clips_.empty()) {
             const SDL_Rect& p = clips_.back().rect;
             l = std::max(l, p.x);

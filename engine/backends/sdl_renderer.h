@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/director.h"
 #include "engine/draw.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -68,12 +67,12 @@ public:
     // Hands every queued triangle to SDL and lets SDL finish drawing them.
     void finish();
 
-    // FrameDrawer: the running scene, then the overlay outside the scene's transform.
-    void drawFrame(Scene* scene, Node* overlay) override;
+    // FrameDrawer: begin with opaque black at the design size, and finish.
+    DrawContext& beginFrame(Size design) override;
+    void endFrame() override;
     void prepareTexture(const Texture& tex) override;
 
-    void drawSprite(const Sprite& sprite, const Affine& nodeToWorld) override;
-    void drawColorRect(const LayerColor& layer, const Affine& nodeToWorld) override;
+    void drawQuad(const DrawQuad& q) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;
     void pushClip(const Rect& worldRect) override;
     void popClip() override;
@@ -86,18 +85,21 @@ private:
     SDL_Vertex* reserve(SDL_Texture* tex, BlendMode blend, size_t n);
     void flush();
     void applyClip();
-    void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, float w, float h, SDL_Color color,
-              float u0, float v0, float u1, float v1);
+    void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
+              Vec2 uvBottomRight);
     struct Corner {
         float x, y, u, v;  // output pixels; texture coordinates
     };
     void clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color);
-    Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outH_}; }
+    Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outHeight()}; }
+    // The output's size in pixels, for the arithmetic in floating point.
+    float outWidth() const { return static_cast<float>(outW_); }
+    float outHeight() const { return static_cast<float>(outH_); }
 
     SDL_Renderer* renderer_;
     std::shared_ptr<RendererToken> token_;
-    float sx_ = 1.f, sy_ = 1.f, outH_ = 0.f;
-    int outW_ = 0, outHeight_ = 0;
+    float sx_ = 1.f, sy_ = 1.f;
+    int outW_ = 0, outH_ = 0;  // the output's pixels
 
     std::vector<SDL_Vertex> batch_;
     SDL_Texture* batchTex_ = nullptr;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/audio.h"
-#include "engine/director.h"
+#include "engine/draw.h"
 #include "engine/events.h"
 #include "engine/geometry.h"
 

@@ -9,7 +9,7 @@ void RunBlinkLoop(eng::Node* eyes, eng::FiniteTimeAction* during, eng::FiniteTim
     eyes->runAction(eng::Repeat::create(
         eng::Sequence::create(eng::DelayTime::create(kBlinkWaitBefore), during, eng::DelayTime::create(kBlinkShut), after,
                               eng::DelayTime::create(kBlinkWaitAfter)),
-        eng::Repeat::kForever));
+        eng::kRepeatForever));
 }
 }  // namespace
 

@@ -1,12 +1,6 @@
 #include "game/app/process_state.h"
 
-#include "engine/audio.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/links.h"
-#include "engine/random.h"
-#include "engine/store.h"
-#include "engine/texture.h"
+#include "engine/engine.h"
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/log.h"
@@ -21,16 +15,7 @@ void ResetToProcessStart() {
     AdNetwork::getInstance()->setBannerHeight(0.f);
     setGameLogSink(nullptr);
     host::setActivity(nullptr);
-
-    eng::textureCache().adoptPreloaded(true);  // no picture decode outlives the run that asked for it
-    eng::Director::shutdown();
-    eng::audio().resetForTests();
-    eng::openStore("");
-    eng::store().setWriteObserver(nullptr);
-    eng::files().resetForTests();
-    eng::seedAllRandom(std::mt19937::default_seed);
-    eng::csrand(1);
-    eng::clearOpenedLinks();
+    eng::Engine::current().reset();
     resetSceneInputHold();
     setParentalGateObserver(nullptr);
 }

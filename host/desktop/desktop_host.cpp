@@ -64,10 +64,14 @@ bool DesktopHost::isMethodName(const std::string& name) {
     return false;
 }
 
-DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {}
+DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
+    eng::Director::instance().setInputFilter(
+        {[this](eng::TouchPhase phase, int id, eng::Vec2 p) { return takesTouch(phase, id, p); },
+         [this](bool pressed, eng::KeyCode key) { return takesKey(pressed, key); }});
+}
 
 DesktopHost::~DesktopHost() {
-    if (screenShown_) eng::Director::instance().setOverlayCapturesInput(false);
+    eng::Director::instance().setInputFilter({});
     if (root_) root_->removeFromParent();
 }
 
@@ -247,7 +251,7 @@ void DesktopHost::closeScreen() {
 
 // ---- input ---------------------------------------------------------------------------------------
 
-bool DesktopHost::offerTouch(eng::TouchPhase phase, int id, eng::Vec2 p) {
+bool DesktopHost::takesTouch(eng::TouchPhase phase, int id, eng::Vec2 p) {
     if (screen_ != Screen::None) {
         const bool closable = screenShown_ && !closing_ && screen_ != Screen::AdvertiserPage;
         switch (phase) {
@@ -281,7 +285,7 @@ bool DesktopHost::offerTouch(eng::TouchPhase phase, int id, eng::Vec2 p) {
     return true;
 }
 
-bool DesktopHost::offerKey(bool pressed, eng::KeyCode key) {
+bool DesktopHost::takesKey(bool pressed, eng::KeyCode key) {
     if (screen_ == Screen::None) return false;
     if (screen_ == Screen::AdvertiserPage && screenShown_ && !pressed && key == eng::KeyCode::Back) closeScreen();
     return true;
@@ -377,14 +381,12 @@ void DesktopHost::showScreenNodes() {
         screenNode_ = shade;
     }
     overlayRoot()->addChild(screenNode_, kZScreen);
-    eng::Director::instance().setOverlayCapturesInput(true);
 }
 
 void DesktopHost::hideScreenNodes() {
     if (screenNode_) screenNode_->removeFromParent();
     screenNode_ = nullptr;
     closeButton_ = nullptr;
-    if (screenShown_) eng::Director::instance().setOverlayCapturesInput(false);
     screenShown_ = false;
     closeArmed_ = false;
 }

@@ -24,9 +24,10 @@
 // advances the host's own clock (the 5 s auto-close runs on it, also while the game is in the
 // background).
 //
-// Input. The app offers every touch and key to the host before it queues them into the director.
-// While a full-screen ad or the advertiser page is up the host takes all of them (the game sits in
-// the background and would not see them anyway) and the overlay captures input; a touch that
+// Input. The host installs the director's input filter (Director::setInputFilter) while it lives,
+// so every touch and key is offered to it as the director delivers it, whoever queued it (a window,
+// a script, a phone's host). While a full-screen ad or the advertiser page is up the host takes
+// all of them (the game sits in the background and would not see them anyway); a touch that
 // begins on a shown banner is taken too. Taken input is acted upon at the next pump().
 #pragma once
 
@@ -66,8 +67,10 @@ public:
     static const std::vector<Method>& methods();
     static bool isMethodName(const std::string& name);
 
+    // Installs the director's input filter.
     explicit DesktopHost(DesktopHostOptions options = {});
-    // Takes its nodes out of the overlay; destroy the host before the director shuts down.
+    // Takes its nodes out of the overlay and its filter out of the director; destroy the host
+    // before the engine ends.
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
@@ -87,10 +90,6 @@ public:
     void pump();
     // The host's clock moves on (the app calls it once per frame step, with the step).
     void tick(double seconds);
-    // True when the host takes this input (see the top of this file). Touches in design
-    // coordinates.
-    bool offerTouch(eng::TouchPhase phase, int id, eng::Vec2 designPoint);
-    bool offerKey(bool pressed, eng::KeyCode key);
 
     // ---- what the host shows (tests, traces) ----------------------------------------------------
     enum class Screen { None, Interstitial, AppOpen, AdvertiserPage };
@@ -106,6 +105,9 @@ public:
     size_t pendingCount() const { return pending_.size(); }
 
 private:
+    // The input filter: true when the host takes this input (see the top of this file).
+    bool takesTouch(eng::TouchPhase phase, int id, eng::Vec2 designPoint);
+    bool takesKey(bool pressed, eng::KeyCode key);
     bool isAuto() const { return options_.mode == DesktopHostOptions::Mode::Auto; }
     bool hasAds() const { return !options_.noFill && !options_.offline; }
     void queue(std::function<void()> step) { pending_.push_back(std::move(step)); }

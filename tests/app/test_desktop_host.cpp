@@ -9,6 +9,8 @@
 
 #include "apps/velvetora/json.h"
 #include "engine/director.h"
+#include "engine/engine.h"
+#include "engine/sprite.h"
 #include "host/desktop/desktop_host.h"
 
 namespace {
@@ -46,12 +48,23 @@ protected:
         auto& d = eng::Director::instance();
         d.createView("test", {1080.f, 2340.f});
         d.setDesignResolutionSize(768.f, 1024.f, eng::ResolutionPolicy::ExactFit);
+        // The game: a scene that counts every touch and key that reaches it.
+        eng::Scene* scene = eng::Scene::create();
+        auto touches = eng::TouchListener::create();
+        touches->onBegan = [this](const eng::Touch&) { return ++gameHeard_ > 0; };
+        touches->onEnded = [this](const eng::Touch&) { ++gameHeard_; };
+        scene->addTouchListener(touches);
+        auto keys = eng::KeyListener::create();
+        keys->onReleased = [this](eng::KeyCode) { ++gameHeard_; };
+        scene->addKeyListener(keys);
+        d.runWithScene(scene);
     }
     void TearDown() override {
         host_.reset();
-        eng::Director::shutdown();
+        eng::Engine::current().reset();
     }
     DesktopHost& make(DesktopHostOptions o) {
+        host_.reset();  // one host at a time: each installs the director's input filter
         host_ = std::make_unique<DesktopHost>(o);
         host_->setCallbackSink(&log_);
         host_->setLifecycleHooks(
@@ -82,13 +95,29 @@ protected:
             host_->tick(1.0 / 60.0);
         }
     }
-    void tap(eng::Vec2 p) {
-        EXPECT_TRUE(host_->offerTouch(eng::TouchPhase::Began, 0, p));
-        EXPECT_TRUE(host_->offerTouch(eng::TouchPhase::Ended, 0, p));
+    // A finger down and up at p, each delivered by a frame step as a window's or a script's touch
+    // is; true when the game heard neither (the host took them).
+    bool hostTakesTap(eng::Vec2 p) {
+        eng::Director& d = eng::Director::instance();
+        const int before = gameHeard_;
+        d.queueTouch(eng::TouchPhase::Began, 0, p);
+        d.stepFrame();
+        d.queueTouch(eng::TouchPhase::Ended, 0, p);
+        d.stepFrame();
+        return gameHeard_ == before;
+    }
+    void tap(eng::Vec2 p) { EXPECT_TRUE(hostTakesTap(p)); }
+    // The back key's release, delivered by a frame step; true when the game did not hear it.
+    bool hostTakesBack() {
+        const int before = gameHeard_;
+        eng::Director::instance().queueKey(false, eng::KeyCode::Back);
+        eng::Director::instance().stepFrame();
+        return gameHeard_ == before;
     }
 
     std::unique_ptr<DesktopHost> host_;
     Log log_;
+    int gameHeard_ = 0;
 };
 
 }  // namespace
@@ -190,7 +219,6 @@ TEST_F(DesktopHostTest, EachInterstitialPresentsGoesBackgroundAndReturnsAfterIts
         h.pump();
         EXPECT_EQ(log_.take(), (std::vector<std::string>{"adViewWillPresentScreen(2)", "background"}));
         EXPECT_EQ(h.screenProvider(), c.provider);
-        EXPECT_TRUE(eng::Director::instance().overlayCapturesInput());
         // Taps off the close button are the ad's: nothing happens.
         tap({384.f, 512.f});
         run(1.0);
@@ -207,7 +235,7 @@ TEST_F(DesktopHostTest, EachInterstitialPresentsGoesBackgroundAndReturnsAfterIts
         }
         EXPECT_EQ(log_.take(), (std::vector<std::string>{"fulladCloseAnroid()", "adViewDidDismissScreen(2)", "foreground"}));
         EXPECT_EQ(h.screen(), Screen::None);
-        EXPECT_FALSE(eng::Director::instance().overlayCapturesInput());
+        EXPECT_FALSE(hostTakesTap({384.f, 512.f}));  // the game's again
     }
 }
 
@@ -218,7 +246,7 @@ TEST_F(DesktopHostTest, AppOpenAdReportsItsCloseBeforeTheForeground) {
     EXPECT_EQ(log_.take(), std::vector<std::string>{"background"});
     EXPECT_EQ(h.screen(), Screen::AppOpen);
     // The back key does not close an ad; it is the host's while the ad is up.
-    EXPECT_TRUE(h.offerKey(false, eng::KeyCode::Back));
+    EXPECT_TRUE(hostTakesBack());
     run(5.1);
     EXPECT_EQ(log_.take(), (std::vector<std::string>{"openadCloseAnroid()", "foreground"}));
 }
@@ -230,15 +258,14 @@ TEST_F(DesktopHostTest, BannerTapsOpenThePageOrReportTheClick) {
     log_.take();
     const eng::Rect banner = h.bannerRect();
     // A touch off the banner is the game's.
-    EXPECT_FALSE(h.offerTouch(eng::TouchPhase::Began, 0, {384.f, 512.f}));
-    EXPECT_FALSE(h.offerTouch(eng::TouchPhase::Ended, 0, {384.f, 512.f}));
+    EXPECT_FALSE(hostTakesTap({384.f, 512.f}));
     tap(banner.center());
     h.pump();
     EXPECT_EQ(log_.take(), (std::vector<std::string>{"adViewWillPresentScreen(1)", "background"}));
     EXPECT_EQ(h.screen(), Screen::AdvertiserPage);
     run(10.0);
     EXPECT_TRUE(log_.entries.empty()) << "the page waits for the back key";
-    EXPECT_TRUE(h.offerKey(false, eng::KeyCode::Back));
+    EXPECT_TRUE(hostTakesBack());
     h.pump();
     EXPECT_EQ(log_.take(), (std::vector<std::string>{"foreground", "adViewDidDismissScreen(1)"}));
 

@@ -500,7 +500,7 @@ TEST_F(Actions, RepeatForEverNeverEndsAndEachRunStartsAfresh) {
         int runs = 0;
         auto* body = eng::Sequence::create(eng::MoveTo::create(0.05f, {30, 0}), eng::MoveTo::create(0.05f, {0, 0}),
                                            eng::CallFunc::create([&] { ++runs; }));
-        n->runAction(byCount ? static_cast<eng::Action*>(eng::Repeat::create(body, Node::kRepeatForever))
+        n->runAction(byCount ? static_cast<eng::Action*>(eng::Repeat::create(body, eng::kRepeatForever))
                              : eng::RepeatForever::create(body));
         h_.frames(600);
         EXPECT_EQ(runs, 100);

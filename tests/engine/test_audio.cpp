@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/files.h"
 
 namespace fs = std::filesystem;
@@ -27,6 +28,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 // A sound folder on the search path, an engine with a recording backend on a clock the test moves.
 class AudioTest : public ::testing::Test {
 protected:
+    eng::Engine context_;  // the search paths set here are this test's only
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("velvetora-audio-" + std::to_string(::getpid()) + "-" +
@@ -43,7 +45,6 @@ protected:
         engine_.setObserver([this](const eng::AudioEvent& e) { events_.push_back(eng::describeAudioEvent(e)); });
     }
     void TearDown() override {
-        eng::files().resetForTests();
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

@@ -240,17 +240,68 @@ TEST(Listeners, ANodeRemovedByItsOwnListenerHearsNoMore) {
     EXPECT_EQ(eng::eventDispatcher().touchListenerCount(), 0u);
 }
 
-TEST(Overlay, CapturingOverlayKeepsTouchesFromTheScene) {
+// A host's filter that takes the touches left of x = 10 and the back key, noting what it is asked.
+struct CornerFilter {
+    std::vector<std::string> asked;
+    eng::Director::InputFilter filter() {
+        return {[this](eng::TouchPhase phase, int id, Vec2 p) {
+                    asked.push_back("touch " + std::to_string(int(phase)) + " #" + std::to_string(id) + " @" +
+                                    std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+                    return p.x < 10.f;
+                },
+                [this](bool pressed, eng::KeyCode k) {
+                    asked.push_back(std::string("key ") + (pressed ? "down" : "up"));
+                    return k == eng::KeyCode::Back;
+                }};
+    }
+};
+
+TEST(InputFilter, WhatTheHostTakesReachesNeitherTheOverlayNorTheScene) {
     Fixture f;
     Recorder r;
     r.listen(f.scene, "scene", false);
     Node* panel = Node::create();
     f.h.director().overlay()->addChild(panel);
     r.listen(panel, "overlay", false);
+    bool backHeard = false;
+    auto keys = eng::KeyListener::create();
+    keys->onReleased = [&](eng::KeyCode) { backHeard = true; };
+    f.scene->addKeyListener(keys);
+    CornerFilter host;
+    f.h.director().setInputFilter(host.filter());
+    f.h.tap({5, 5}, 3);
+    f.h.tap({50, 60});
+    f.h.releaseKey(eng::KeyCode::Back);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"overlay:began@50,60", "scene:began@50,60"}));
+    EXPECT_FALSE(backHeard);
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"touch 0 #3 @5,5", "touch 2 #3 @5,5", "touch 0 #0 @50,60",
+                                                    "touch 2 #0 @50,60", "key up"}));
+    f.h.director().setInputFilter({});
     f.h.tap({5, 5});
-    f.h.director().setOverlayCapturesInput(true);
-    f.h.tap({6, 6});
-    EXPECT_EQ(r.log, (std::vector<std::string>{"overlay:began@5,5", "scene:began@5,5", "overlay:began@6,6"}));
+    f.h.releaseKey(eng::KeyCode::Back);
+    EXPECT_EQ(r.log.back(), "scene:began@5,5");
+    EXPECT_TRUE(backHeard);
+}
+
+TEST(InputFilter, WhileTheLoopIsStoppedTheHostStillHearsInputAndTheGameLaterGetsTheRest) {
+    Fixture f;
+    Recorder r;
+    r.listen(f.scene, "scene", true);
+    CornerFilter host;
+    f.h.director().setInputFilter(host.filter());
+    f.h.director().stopAnimation();
+    f.h.down({5, 5});
+    f.h.down({50, 60}, 1);
+    f.h.frames(1);  // stopped: no frame runs
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"touch 0 #0 @5,5", "touch 0 #1 @50,60"}));
+    EXPECT_TRUE(r.log.empty());
+    f.h.up({50, 60}, 1);
+    f.h.director().passIdleTime(1.0);
+    EXPECT_EQ(host.asked.size(), 3u);  // the one it left is not asked again
+    f.h.director().startAnimation();
+    f.h.frames(1);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"scene:began@50,60", "scene:ended"}));
+    EXPECT_EQ(host.asked.back(), "touch 2 #1 @50,60");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "engine/engine.h"
 #include "engine/files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 
 class FilesTest : public ::testing::Test {
 protected:
+    eng::Engine engine_;  // fresh search paths and writable folder, for this test only
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         root_ = fs::temp_directory_path() / ("velvetora-files-" + std::to_string(::getpid()) + "-" + info->name());
@@ -23,10 +25,8 @@ protected:
         second_ = root_ / "second";
         fs::create_directories(first_);
         fs::create_directories(second_);
-        files().resetForTests();
     }
     void TearDown() override {
-        files().resetForTests();
         std::error_code ec;
         fs::remove_all(root_, ec);
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/engine.h"
 #include "engine/main_thread.h"
 #include "tests/harness/harness.h"
 
@@ -99,10 +100,12 @@ TEST_F(FrameThreadWork, ManyThreadsWhileFramesRunLoseNothing) {
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(perThread[t], kEach);
 }
 
-TEST_F(FrameThreadWork, ShutdownDropsWhatWaits) {
+TEST_F(FrameThreadWork, AnEngineEndingDropsWhatWaits) {
     bool ran = false;
-    std::thread([&] { eng::runOnFrameThread([&] { ran = true; }); }).join();
-    eng::Director::shutdown();
+    {
+        eng::Engine engine;
+        std::thread([&] { eng::runOnFrameThread([&] { ran = true; }); }).join();
+    }
     EXPECT_EQ(eng::queuedWork(), 0u);
     h.frames(1);
     EXPECT_FALSE(ran);

@@ -14,6 +14,7 @@
 
 #include "engine/director.h"
 #include "engine/draw.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/particles.h"
 #include "engine/random.h"
@@ -878,7 +879,7 @@ TEST(ParticleRandomTest, SameSeedRepeatsExactlyAndTheGamesDrawsAreUntouched) {
     const RunResult none = runSpreadEmitter(7, 0, 45);
     EXPECT_EQ(a.gameDraw, none.gameDraw);
     EXPECT_EQ(few.gameDraw, none.gameDraw);
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 
 // ---- drawing --------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/director.h"
+#include "engine/draw.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
@@ -21,22 +23,25 @@ namespace fs = std::filesystem;
 // A frame drawer that draws nothing and notes what it was asked to prepare.
 class PrepareSpy : public eng::FrameDrawer {
 public:
-    void drawFrame(eng::Scene*, eng::Node*) override { events.push_back("draw"); }
+    eng::DrawContext& beginFrame(eng::Size) override {
+        events.push_back("draw");
+        return nothing;
+    }
+    void endFrame() override {}
     void prepareTexture(const eng::Texture& t) override { events.push_back("prepare " + t.name); }
     std::vector<std::string> events;
+    eng::NullDrawContext nothing;
 };
 
 class PictureCache : public ::testing::Test {
 protected:
     PictureCache() {
-        eng::textureCache().resetForTests();
         dir = h.dataDir() / "pictures";
         fs::create_directories(dir);
         eng::files().addSearchPath(dir.string());
     }
     ~PictureCache() override {
         h.director().setFrameDrawer(nullptr);
-        eng::textureCache().resetForTests();
     }
     // A w x h picture: w x h x 4 bytes once decoded.
     std::string picture(const std::string& name, int w, int hgt) {
@@ -47,6 +52,7 @@ protected:
     }
     bool cached(const std::string& name) const { return eng::textureCache().find(name) != nullptr; }
 
+    eng::Engine engine_;  // an empty picture cache that has reported nothing yet
     harness::Harness h;
     fs::path dir;
 };

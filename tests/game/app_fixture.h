@@ -42,7 +42,9 @@ struct NameOfCase {
 };
 
 // Every test starts as in a fresh process: the game's globals and the engine's services as they
-// are at process start, whatever the tests before it left behind in this binary.
+// are at process start, whatever the tests before it left behind in this binary. The engine is
+// reset rather than made anew so that the pictures decoded by earlier tests stay (a whole binary
+// then runs in half the time).
 class FreshProcess : public ::testing::Test {
 protected:
     FreshProcess() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/engine.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/bridge/NativeBridge.h"
@@ -347,7 +348,7 @@ TEST_F(AppLaunchWithoutView, MakesItsOwnViewAndSurface) {
         EXPECT_FALSE(eng::audio().isEnded());
     }
     EXPECT_TRUE(eng::audio().isEnded());  // the delegate's end shut the audio down
-    eng::Director::shutdown();
+    eng::Engine::current().reset();
 }
 
 // ---- damaged stores ----------------------------------------------------------------------------

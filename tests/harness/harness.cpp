@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/audio.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/links.h"
 #include "engine/random.h"
@@ -36,8 +37,7 @@ void walk(const eng::Node* n, const std::function<void(const eng::Node*)>& f) {
 }  // namespace
 
 Harness::Harness(Options opts) : dataDir_(makeTempDir()), clockStartMs_(opts.wallClockStartMs) {
-    eng::files().resetForTests();
-    eng::files().addSearchPath(VELVETORA_ASSET_DIR);
+    eng::files().setSearchPaths({VELVETORA_ASSET_DIR});
     eng::files().setWritablePath(dataDir_.string());
     eng::seedAllRandom(opts.seed);
     eng::csrand(opts.seed);
@@ -59,8 +59,7 @@ Harness::Harness(Options opts) : dataDir_(makeTempDir()), clockStartMs_(opts.wal
 }
 
 Harness::~Harness() {
-    eng::Director::shutdown();
-    eng::audio().end();
+    eng::Engine::current().reset();
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }

@@ -233,7 +233,7 @@ void SpaView::StartDrips() {
             eng::Sequence::create(eng::FadeTo::create(0.2f, 255), eng::DelayTime::create(drip.wait),
                                   eng::MoveTo::create(5.f, point - eng::Vec2{0.f, drip.fall}),
                                   eng::FadeTo::create(0.2f, 0), eng::Place::create(point)),
-            eng::Repeat::kForever));
+            eng::kRepeatForever));
     }
 }
 
