@@ -208,11 +208,11 @@ void Director::stepFrame() {
     pool().drain();
 }
 
-void Director::drawFrame(FrameDrawer& drawer) {
+void Director::drawFrame(FrameDrawer& drawer, bool withOverlay) {
     if (!running_) return;
     DrawContext& ctx = drawer.beginFrame(getWinSize());
     running_->visit(ctx, Affine::identity());
-    if (overlay_) overlay_->visit(ctx, Affine::identity());
+    if (overlay_ && withOverlay) overlay_->visit(ctx, Affine::identity());
     drawer.endFrame();
 }
 

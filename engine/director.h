@@ -83,7 +83,7 @@ public:
     // One picture of the running scene, then the overlay outside the scene's transform, at the
     // design size, through a drawer (nothing while no scene runs). Frames do it with the frame
     // drawer; a screenshot or a window in the background with their own.
-    void drawFrame(FrameDrawer& drawer);
+    void drawFrame(FrameDrawer& drawer, bool withOverlay = true);
 
     // ---- input ------------------------------------------------------------------------------
     // Queued and delivered at the start of the next frame, each event on its own. A host's one door

@@ -434,7 +434,7 @@ Session::DrawnFrame Session::drawForChecks(bool withOverlay) {
         checkCanvas_ = std::make_unique<eng::backends::HeadlessCanvas>(eng::Size{96.f, 128.f}, rendererChoice());
     eng::backends::HeadlessCanvas& canvas = *checkCanvas_;
     if (!canvas.ok()) return f;
-    canvas.drawer()->drawFrame(d.getRunningScene(), withOverlay ? d.overlay() : nullptr);
+    d.drawFrame(*canvas.drawer(), withOverlay);
     f.drawn = true;
     f.nonFiniteVertices = canvas.lastFrameNonFiniteVertices();
     if (withOverlay) return f;  // the colours are looked at in the scene alone (a GPU's are read back)

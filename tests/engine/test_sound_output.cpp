@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/backends/openal_audio.h"
 #include "engine/backends/sound_decoder.h"
+#include "engine/engine.h"
 #include "engine/files.h"
 #include "tests/engine/sound_test_support.h"
 
@@ -280,9 +281,8 @@ TEST_F(SoundOutput, MutingFromAnotherThreadSilencesAtOnce) {
 // ---- through the engine ----------------------------------------------------------------------------
 
 TEST_F(SoundOutput, TheEnginesEffectsReachTheMix) {
-    eng::files().resetForTests();
+    eng::Engine context;  // this test's own files and audio, ended with it
     eng::files().setSearchPaths({dir.string()});
-    eng::audio().resetForTests();
     auto owned = OpenAlAudioBackend::openLoopback(kRate);
     ASSERT_NE(owned, nullptr);
     OpenAlAudioBackend* b = owned.get();
@@ -293,8 +293,6 @@ TEST_F(SoundOutput, TheEnginesEffectsReachTheMix) {
     EXPECT_NEAR(out.soundingSpan(), 0.25, 0.003);
     EXPECT_LT(out.rms(1, 0.0, 0.25), 0.01 * out.rms(0, 0.0, 0.25));
     eng::audio().stopEffect(id);
-    eng::audio().resetForTests();
-    eng::files().resetForTests();
 }
 
 }  // namespace
