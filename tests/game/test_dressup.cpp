@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,17 @@ protected:
     // Runs frames until `seconds` after the dress-up started.
     void at(double seconds) { advanceTo(opened + seconds); }
     double since() const { return sceneTime() - opened; }
+
+    // Nodes the scene must have: a test that cannot find one stops there with a message (gtest
+    // reports the exception as the test's failure), and the other tests go on.
+    template <class N>
+    static N* must(N* node, const std::string& what) {
+        if (!node) throw std::runtime_error("the dress-up scene has no " + what);
+        return node;
+    }
+    eng::Sprite* sprite(const std::string& picture) { return must(ActivityTest::sprite(picture), picture); }
+    eng::ParticleSystem* emitter(const std::string& file) { return must(ActivityTest::emitter(file), file); }
+    void tap(const eng::Node* n) { h().tapNode(must(n, "node to tap")); }
 
     void chooseCategory(int category) {
         tap(view->getCategoryButton(category));
@@ -204,12 +216,27 @@ TEST_F(Dressup, TheLeftPanelSlidesInAndTheButtonsTurnUpOneAfterAnother) {
     // Button n pops up from 1.5 + 0.1 n s, with its sound; the last from 2.1 s.
     at(1.55);
     EXPECT_EQ(view->getCategoryButton(1)->getScaleX(), 0.f);
+    // Each turns once about its upright axis in 0.6 s: edge-on after 0.15 s, its back after 0.3 s.
+    at(1.6 + 0.15);
+    EXPECT_NEAR(view->getCategoryButton(1)->getDrawSqueezeX(), 0.f, 0.12f);
+    at(1.6 + 0.3);
+    EXPECT_NEAR(view->getCategoryButton(1)->getDrawSqueezeX(), -1.f, 0.03f);
     at(2.05);
     EXPECT_GT(view->getCategoryButton(1)->getScaleX(), 0.f);
     EXPECT_EQ(view->getCategoryButton(6)->getScaleX(), 0.f);
     EXPECT_NE(view->getCategoryButton(1)->getColor(), eng::Color3B::white()) << "tinted while it turns";
+    at(2.1 + 0.3);
+    EXPECT_NEAR(view->getCategoryButton(6)->getDrawSqueezeX(), -1.f, 0.03f);
+    EXPECT_NEAR(view->getCategoryButton(1)->getDrawSqueezeX(), 1.f, 1e-4f) << "button 1 has turned round";
+    // The list half-way down 1 s into its 2 s glide from 1.5 s.
+    at(2.5);
+    EXPECT_NEAR(list->getContentOffset().y, -(930.f - list->getViewSize().height) / 2, 8.f);
     at(2.7);
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 6);
+    EXPECT_NEAR(view->getCategoryButton(6)->getDrawSqueezeX(), 1.f, 1e-4f);
+    // After the 0.7 s tint and the 1 s tint back, 1.2 times its size for 0.3 s, then back.
+    at(1.6 + 0.7 + 1.0 + 0.3);
+    EXPECT_NEAR(view->getCategoryButton(1)->getScaleX(), 1.2f * u, 0.02f * u);
     // The list has glided from its top to (0, 0) by 3.5 s; then every button rests white at u.
     at(kEntryOver);
     EXPECT_EQ(list->getContentOffset(), eng::Vec2(0.f, 0.f));
@@ -321,6 +348,47 @@ TEST_F(Dressup, PuttingAnItemOnStoresItAndRewardsIt) {
     }
 }
 
+// The praise voice from the C library's draws, in this order: an even first draw "amzing.mp3";
+// else a second draw divisible by 3 "nice.mp3"; else a third with its two low bits 0
+// "owsome.mp3"; else a fourth divisible by 5 "MV FANTASTIC .mp3"; else a fifth divisible by 6
+// "MV IT'S BEAUTIFUL .mp3", any other "Excellent.mp3". Each new voice stops the one before.
+const char* VoiceOfTheDraws() {
+    if (eng::crand() % 2 == 0) return "amzing.mp3";
+    if (eng::crand() % 3 == 0) return "nice.mp3";
+    if ((eng::crand() & 3) == 0) return "owsome.mp3";
+    if (eng::crand() % 5 == 0) return "MV FANTASTIC .mp3";
+    return eng::crand() % 6 == 0 ? "MV IT'S BEAUTIFUL .mp3" : "Excellent.mp3";
+}
+
+TEST_F(Dressup, ThePraiseVoiceFollowsTheDrawsAndStopsTheOneBefore) {
+    openReady();
+    chooseCategory(Cat::kHair);
+    std::vector<std::string> seen;
+    int previousId = -1;
+    for (unsigned seed = 1; seed <= 400 && seen.size() < 6; ++seed) {
+        SCOPED_TRACE(seed);
+        eng::csrand(seed);
+        const std::string want = VoiceOfTheDraws();
+        eng::csrand(seed);
+        const size_t from = heard.size();
+        const size_t stopsBefore = stoppedIds.size();
+        tapItem(Cat::kHair, 2 + static_cast<int>(seed % 2));  // another hair style each time
+        ASSERT_EQ(voicesHeard(from), 1);
+        const auto voice = std::find_if(heard.begin() + static_cast<std::ptrdiff_t>(from), heard.end(), [](const activitytest::HeardEffect& e) {
+            return std::find(std::begin(kVoices), std::end(kVoices), e.file) != std::end(kVoices);
+        });
+        EXPECT_EQ(voice->file, want);
+        if (previousId >= 0) {
+            EXPECT_NE(std::find(stoppedIds.begin() + static_cast<std::ptrdiff_t>(stopsBefore), stoppedIds.end(), previousId),
+                      stoppedIds.end())
+                << "the voice before is stopped";
+        }
+        previousId = voice->id;
+        if (std::find(seen.begin(), seen.end(), want) == seen.end()) seen.push_back(want);
+    }
+    EXPECT_EQ(seen.size(), 6u) << "every voice heard";
+}
+
 TEST_F(Dressup, TheWornItemDoesNothing) {
     openReady();
     // Dress 1 is worn from the launch on.
@@ -362,7 +430,7 @@ TEST_F(Dressup, ThePadComesInForAWornTiaraAndGoesWithAnotherCategory) {
     EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionY(), 0.f);
     chooseCategory(Cat::kShoes);
     EXPECT_FALSE(view->isPadInView());
-    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionX(), DressupView::kPadInView + DressupView::kPadAway);
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionX(), -100.f + 5000.f);
     // Back to the tiaras, one already worn: the pad comes in at the same height.
     chooseCategory(Cat::kTiara);
     EXPECT_TRUE(view->isPadInView());
@@ -416,9 +484,14 @@ TEST_F(Dressup, GrowingStopsAbove1Point5AndShrinkingNeverMirrorsTheTiara) {
     wear(Cat::kTiara, 1);
     h().advance(0.4);
     eng::Sprite* tiara = view->getTiara();
-    for (int i = 0; i < 10; ++i) pad(DressupView::kGrow);
-    EXPECT_GT(tiara->getScaleX(), 1.5f);
-    EXPECT_LT(tiara->getScaleX(), 1.6f + 1e-4f) << "one step past 1.5, then no more";
+    // 1.5 or less grows by 0.1: from 1.0 five steps reach 1.5, the sixth 1.6, then no more.
+    for (int i = 0; i < 5; ++i) pad(DressupView::kGrow);
+    EXPECT_NEAR(tiara->getScaleX(), 1.5f, 1e-4f);
+    pad(DressupView::kGrow);
+    EXPECT_NEAR(tiara->getScaleX(), 1.6f, 1e-4f) << "1.5 itself still grows";
+    for (int i = 0; i < 4; ++i) pad(DressupView::kGrow);
+    EXPECT_NEAR(tiara->getScaleX(), 1.6f, 1e-4f) << "above 1.5 nothing changes";
+    EXPECT_FLOAT_EQ(TiaraScale, tiara->getScaleX());
     // Twenty shrinks: from 1.6 it would go below nothing and turn the tiara over.
     for (int i = 0; i < 20; ++i) pad(DressupView::kShrink);
     EXPECT_GT(tiara->getScaleX(), 0.f);
@@ -434,7 +507,7 @@ TEST_F(Dressup, ThePadAnswersOnlyWhileInView) {
     // Where the turn button would be in view: nothing is there while the pad is away.
     const eng::Sprite* turn = view->getPadButton(DressupView::kTurnRight);
     const eng::Vec2 inView = view->getAdjustmentLayer()->getParent()->convertToWorldSpace(
-        turn->getPosition() + eng::Vec2{DressupView::kPadInView, 0.f});
+        turn->getPosition() + eng::Vec2{-100.f, 0.f});
     h().tap(inView);
     h().advance(0.5);
     EXPECT_FLOAT_EQ(view->getTiara()->getRotation(), 0.f);
@@ -473,14 +546,41 @@ bool LooksLikeTheRoom(eng::Color4B c) { return c.b > c.r && c.g > 180 && c.a == 
 TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
     openReady();
     wear(Cat::kDress, 3);
+    wear(Cat::kTiara, 2);  // the pad comes in
+    h().advance(0.4);
+    ASSERT_TRUE(view->isPadInView());
     const eng::Vec2 camera = h().centerOf(view->getCameraButton());
     const eng::Vec2 leftPanel = h().centerOf(sprite("dressup_leftpanel.png"));
     const eng::Vec2 itemPanel = h().centerOf(sprite("dressup_leftpanel2.png"));
+    const eng::Vec2 gear = h().centerOf(view->getSettingPanel()->getGearButton());
+    const eng::Vec2 padPanel = h().centerOf(sprite("nailinner_sidepanel.png"));
+    // The girl as she stands, drawn alone: where her dress's row starts and ends.
+    eng::RenderTexture* alone = eng::RenderTexture::create(768, 1024);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_TRUE(alone->begin(eng::Color4B{0, 0, 0, 0}));
+    alone->drawNode(view->getCharacterLayer());
+    alone->end();
+    const eng::Vec2 dressAt = h().centerOf(sprite("dressup_applydress_3.png"));
+    const int row = static_cast<int>(1024.f - dressAt.y);
+    int left = 0, right = 767;
+    while (left < 767 && alone->pixel(left, row).a < 128) ++left;
+    while (right > 0 && alone->pixel(right, row).a < 128) --right;
+    ASSERT_LT(left, right);
     tap(view->getCameraButton());
+    const double pressed = sceneTime();
     EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
     EXPECT_FALSE(std::filesystem::exists(photoPath()));
-    h().advance(0.35);
+    // The press: down to 0.9 in 0.15 s and back in 0.15 s; the camera takes no second tap meanwhile.
+    advanceTo(pressed + 0.15);
+    EXPECT_NEAR(view->getCameraButton()->getScaleX(), 0.9f * DesignScaleX(1), 0.02f * DesignScaleX(1));
+    EXPECT_NEAR(view->getCameraButton()->getScaleY(), 0.9f * CustomScaleY, 0.02f * CustomScaleY);
+    tap(view->getCameraButton());
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+    advanceTo(pressed + 0.25);
+    EXPECT_FALSE(std::filesystem::exists(photoPath())) << "the photo after the 0.3 s press";
+    advanceTo(pressed + 0.35);
     ASSERT_TRUE(std::filesystem::exists(photoPath()));
+    EXPECT_EQ(renderTextures(), 1);
     std::ifstream file(photoPath(), std::ios::binary);
     unsigned char header[26] = {};
     file.read(reinterpret_cast<char*>(header), sizeof header);
@@ -493,10 +593,16 @@ TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->pixelWidth(), 768);
     EXPECT_EQ(photo->pixelHeight(), 1024);
-    for (const eng::Vec2 p : {camera, leftPanel, itemPanel}) {
+    for (const eng::Vec2 p : {camera, leftPanel, itemPanel, gear, padPanel}) {
         const eng::Color4B c = PhotoPixel(photo, p);
         EXPECT_TRUE(LooksLikeTheRoom(c)) << p.x << "," << p.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
     }
+    // The photo squeezes the girl to 0.9 of her width about the middle of the window.
+    int photoLeft = 8, photoRight = 760;  // from the room on either side inwards
+    while (photoLeft < 384 && LooksLikeTheRoom(photo->pixel(photoLeft, row))) ++photoLeft;
+    while (photoRight > 384 && LooksLikeTheRoom(photo->pixel(photoRight, row))) --photoRight;
+    EXPECT_NEAR(photoLeft, 384 + 0.9 * (left - 384), 2.0);
+    EXPECT_NEAR(photoRight, 384 + 0.9 * (right - 384), 2.0);
     // Everything left out comes back; the girl is her own width again.
     for (const eng::Node* n : {static_cast<const eng::Node*>(view->getCameraButton()),
                                static_cast<const eng::Node*>(view->getSettingPanel()),
