@@ -182,6 +182,118 @@ TEST_F(MakeUp, TheSceneIsLaidOutWithTheLaunchLook) {
     EXPECT_EQ(sprite("ClosePopupButton.png")->getLocalZOrder(), -10);
 }
 
+// The scene's nodes as the player sees them: picture (or particle file), parent, z-order, design
+// place and scale; the n-th of that name under that parent, in draw order.
+enum class Under { Scene, BottomPanel, Character, Spray };
+enum class Scaled { Uniform, DesignPair, DesignXCustomY, TenthUniform, Plain, Parked };
+struct InventoryRow {
+    const char* name;
+    int nth;
+    Under parent;
+    int z;
+    float x, y;  // design units (raw units for Scaled::Plain)
+    Scaled scale;
+};
+const InventoryRow kInventory[] = {
+    {"makeup_bg.png", 0, Under::Scene, 0, 384, 512, Scaled::Plain},
+    {"sparklesBackgroundAlways.plist", 0, Under::Scene, 0, 384, 512, Scaled::Uniform},
+    {"makeup_downtool_move_1.png", 0, Under::Scene, 10, 0, 0, Scaled::Parked},
+    {"makeup_eraser_tool_move.png", 0, Under::Scene, 10, 0, 0, Scaled::Parked},
+    {"ClosePopupButton.png", 0, Under::Scene, -10, 0, 0, Scaled::Parked},
+    {"makeup_downpanel.png", 0, Under::BottomPanel, 4, 384, 108, Scaled::Uniform},
+    {"makeup_downpanelBackPart.png", 0, Under::BottomPanel, 3, 384, 90, Scaled::Uniform},
+    {"Sv_Next.png", 0, Under::BottomPanel, 5, 735, 137, Scaled::DesignPair},
+    {"Sv_Next.png", 1, Under::BottomPanel, 5, 30, 137, Scaled::DesignPair},
+    {"makeup_bottle_eraser.png", 0, Under::BottomPanel, 4, 210, 190, Scaled::Uniform},
+    {"makeup_eraser_tool_move.png", 0, Under::BottomPanel, 4, 280, 155, Scaled::Uniform},
+    {"makeup_char.png", 0, Under::Character, 1, 384, 395, Scaled::Uniform},
+    {"makeup_blackdot2.png", 0, Under::Character, 2, 295, 570, Scaled::Uniform},
+    {"makeup_blackdot3.png", 0, Under::Character, 2, 510, 570, Scaled::Uniform},
+    {"makeup_char_eyepart.png", 0, Under::Character, 0, 400, 675, Scaled::Uniform},
+    {"makeup_applyeyeball_1.png", 0, Under::Character, 0, 400, 675, Scaled::Uniform},
+    {"makeup_applylips_1.png", 0, Under::Character, 1, 400, 510, Scaled::Uniform},
+    {"makeup_charlipsh_df.png", 0, Under::Character, 1, 400, 510, Scaled::Uniform},
+    {"makeup_applyhair_1.png", 0, Under::Character, 5, 393, 355, Scaled::Uniform},
+    {"makeup_eyeliner.png", 0, Under::Character, 2, 400, 676, Scaled::Uniform},
+    {"makeup_applyeyelash_1.png", 0, Under::Character, 1, 400, 689, Scaled::Uniform},  // the second lashes
+    {"makeup_applyeyelash_1.png", 1, Under::Character, 2, 400, 689, Scaled::Uniform},
+    {"makeup_applyeyeshadow_1.png", 0, Under::Character, 1, 398, 681, Scaled::Uniform},
+    {"makeup_applyblush_1.png", 0, Under::Character, 1, 400, 600, Scaled::Uniform},
+    {"makeup_apply_earring_1.png", 0, Under::Character, 6, 400, 520, Scaled::Uniform},
+    {"makeup_apply_necklace_1.png", 0, Under::Character, 1, 395, 247, Scaled::Uniform},
+    {"ToolCompleteParticle.plist", 0, Under::Character, 200, 0, 0, Scaled::Parked},
+    {"Full_Screen_Particle.plist", 0, Under::Scene, 100, 384, 512, Scaled::Uniform},
+    {"effect_logo_star.plist", 0, Under::Character, 200, 393, 355, Scaled::Uniform},  // y + DesignScaleY(500)
+    {"effect_paizhaojiesuo02.plist", 0, Under::Character, 200, 205, 570, Scaled::Uniform},
+    {"effect_paizhaojiesuo02.plist", 1, Under::Character, 200, 590, 570, Scaled::Uniform},
+    {"spraying.plist", 0, Under::Spray, 10, 32, 181, Scaled::Plain},
+};
+
+TEST_F(MakeUp, EveryNodeStandsWhereTheSceneLaysItOut) {
+    open();
+    const float u = UniformDesignScale();
+    eng::Node* spray = sprite("makeup_downtool_move_1.png");
+    const auto parentOf = [&](Under p) -> const eng::Node* {
+        switch (p) {
+            case Under::Scene: return view;
+            case Under::BottomPanel: return view->getBottomPanelLayer();
+            case Under::Character: return view->getCharacterLayer();
+            case Under::Spray: return spray;
+        }
+        return nullptr;
+    };
+    // The layers themselves: the bottom panel's and the character's are not stretched sideways.
+    EXPECT_FLOAT_EQ(view->getBottomPanelLayer()->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(view->getBottomPanelLayer()->getScaleY(), CustomScaleY);
+    EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleX(), CustomScaleX);
+    EXPECT_EQ(view->getCharacterLayer()->getLocalZOrder(), 0);
+    EXPECT_EQ(view->getCharacterLayer()->getPosition(), eng::Vec2(0, 0));
+    for (const InventoryRow& r : kInventory) {
+        SCOPED_TRACE(std::string(r.name) + " #" + std::to_string(r.nth));
+        std::vector<eng::Node*> named;
+        for (eng::Node* n : h().findIf([&](const eng::Node* n) {
+                 if (n->getParent() != parentOf(r.parent)) return false;
+                 if (n->kind() == eng::NodeKind::Particles) return static_cast<const eng::ParticleSystem*>(n)->getFileName() == r.name;
+                 const auto* sp = dynamic_cast<const eng::Sprite*>(n);
+                 return sp && sp->getTextureName() == r.name;
+             }))
+            named.push_back(n);
+        ASSERT_GT(named.size(), static_cast<size_t>(r.nth));
+        const eng::Node* n = named[static_cast<size_t>(r.nth)];
+        EXPECT_EQ(n->getLocalZOrder(), r.z);
+        if (r.scale == Scaled::Parked) {
+            EXPECT_TRUE(isParked(n));
+        } else if (r.scale == Scaled::Plain) {
+            EXPECT_EQ(n->getPosition(), r.parent == Under::Spray ? eng::Vec2(r.x, r.y) : DesignPoint(r.x, r.y));
+        } else if (std::string(r.name) == "effect_logo_star.plist") {
+            EXPECT_EQ(n->getPosition(), DesignPoint(r.x, r.y) + eng::Vec2(0, DesignScaleY(500)));
+        } else {
+            EXPECT_EQ(n->getPosition(), DesignPoint(r.x, r.y));
+        }
+        switch (r.scale) {
+            case Scaled::Uniform:
+                EXPECT_FLOAT_EQ(n->getScaleX(), u);
+                EXPECT_FLOAT_EQ(n->getScaleY(), u);
+                break;
+            case Scaled::DesignPair:
+                EXPECT_FLOAT_EQ(n->getScaleX(), DesignScaleX(1));
+                EXPECT_FLOAT_EQ(n->getScaleY(), DesignScaleY(1));
+                break;
+            default: break;
+        }
+    }
+    // The tools in the hand are as wide as designed and as high as the screen's custom scale; the
+    // spray's hit probe a tenth of the uniform scale.
+    for (const char* held : {"makeup_downtool_move_1.png", "makeup_eraser_tool_move.png"}) {
+        eng::Node* n = h().findByPicture(held).front();
+        for (eng::Node* m : h().findByPicture(held))
+            if (m->getParent() == view) n = m;
+        EXPECT_FLOAT_EQ(n->getScaleX(), DesignScaleX(1)) << held;
+        EXPECT_FLOAT_EQ(n->getScaleY(), CustomScaleY) << held;
+    }
+    EXPECT_FLOAT_EQ(sprite("ClosePopupButton.png")->getScaleX(), 0.1f * u);
+}
+
 TEST_F(MakeUp, NothingAnswersDuringTheEntryLock) {
     open();
     advanceTo(1.0);
