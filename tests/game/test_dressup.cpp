@@ -184,16 +184,177 @@ TEST_F(Dressup, AFirstVisitShowsTheLaunchLookWithNothingOptional) {
     EXPECT_EQ(view->getBlackStrip()->getLocalZOrder(), 10);
     EXPECT_EQ(view->getCharacterLayer()->getPosition(), eng::Vec2(0.f, -150.f));
     EXPECT_FLOAT_EQ(view->getCameraButton()->getPositionY(), DesignScaleY(950) + 2.5f * static_cast<float>(I5_Height));
-    // Sixty items, each tagged by its category and number, all at scale 0.
+    // Sixty items, each tagged by its category and number, all at scale 0, one above the other in
+    // the middle of the list: 65 + 165 (n - 1) plus the category's own lift.
+    const float lift[] = {15, 5, 10, 10, 10, 0};
+    const char* const itemPattern[] = {"makeup_hair_panel_", "dressup_dress_panel_", "makeup_earring_panel_",
+                                       "makeup_neckless_panel_", "dressup_tiara_panel_", "dressup_shose_panel_"};
+    const float middle = view->getItemList()->getContentSize().width / 2;
     for (int k = 1; k <= DressupView::kCategoryCount; ++k)
         for (int n = 1; n <= DressupView::kItemsPerCategory; ++n) {
             eng::Sprite* item = view->getItem(k, n);
             ASSERT_NE(item, nullptr);
             EXPECT_EQ(item->getTag(), 1000 * (k + 1) + n);
             EXPECT_EQ(item->getScaleX(), 0.f);
+            EXPECT_EQ(item->getPosition(), eng::Vec2(middle, 65.f + 165.f * static_cast<float>(n - 1) + lift[k - 1])) << k << " " << n;
+            EXPECT_EQ(item->getTextureName(), itemPattern[k - 1] + std::to_string(n) + ".png");
         }
+    // The category buttons, from the bottom of their list up.
+    for (int n = 1; n <= 6; ++n) {
+        EXPECT_EQ(view->getCategoryButton(n)->getPosition(),
+                  eng::Vec2(view->getCategoryList()->getContentSize().width / 2, 75.f + 155.f * static_cast<float>(n - 1)));
+        EXPECT_EQ(view->getCategoryButton(n)->getTextureName(), "dressup_maintools_" + std::to_string(n) + ".png");
+    }
     EXPECT_EQ(view->getItem(Cat::kDress, 3)->getTextureName(), "dressup_dress_panel_3.png");
     EXPECT_FLOAT_EQ(view->getItem(Cat::kShoes, 2)->getPositionY(), 65.f + 165.f);
+}
+
+// The scene's nodes as the player sees them: picture (or particle file), parent, z-order, design
+// place plus an unscaled shift, scale; the n-th of that name under that parent, in draw order.
+enum class Under { Scene, Pad, Character, LeftPanel, ItemPanel };
+enum class Scaled { Uniform, TwoFifthsUniform, DesignPair, DesignXCustomY, Zero, Unchecked };
+struct InventoryRow {
+    const char* name;
+    int nth;
+    Under parent;
+    int z;
+    float x, y;    // design units
+    float dx, dy;  // unscaled, added
+    Scaled scale;
+};
+const InventoryRow kInventory[] = {
+    {"dressup_bg.png", 0, Under::Scene, 0, 384, 512, 0, 0, Scaled::Unchecked},
+    {"sparklesBackgroundAlways.plist", 0, Under::Scene, 0, 384, 512, 0, 0, Scaled::Uniform},
+    {"nailinner_sidepanel.png", 0, Under::Pad, 4, 668, 548, 0, 0, Scaled::Uniform},
+    {"nailinner_panelbtn_2.png", 0, Under::Pad, 4, 660, 720, 0, 0, Scaled::Uniform},
+    {"nailinner_panelbtn_3.png", 0, Under::Pad, 4, 660, 640, 0, 0, Scaled::Uniform},
+    {"nailinner_panelbtn_5.png", 0, Under::Pad, 4, 660, 480, 0, 0, Scaled::Uniform},
+    {"nailinner_panelbtn_6.png", 0, Under::Pad, 4, 660, 400, 0, 0, Scaled::Uniform},
+    {"dressup_bodychar.png", 0, Under::Character, 1, 384, 512, 0, 0, Scaled::Uniform},
+    {"dressup_whitepartchar_part.png", 0, Under::Character, 0, 364, 874, 0, 0, Scaled::Uniform},
+    {"dressup_chareyeball_1.png", 0, Under::Character, 0, 365, 872, 0, 0, Scaled::Uniform},
+    {"dressup_charlipsh_1.png", 0, Under::Character, 1, 366, 836, 0, 0, Scaled::Uniform},
+    {"dressup_applyeyeshadow_1.png", 0, Under::Character, 1, 366, 874, 0, 0, Scaled::Uniform},
+    {"dressup_applyeyelash_1.png", 0, Under::Character, 1, 366, 876, 0, 0, Scaled::Uniform},
+    {"dressup_applyblush_1.png", 0, Under::Character, 1, 365, 853, 0, 0, Scaled::Uniform},
+    {"dressup_charshose_1.png", 0, Under::Character, 1, 407, 142, 0, 0, Scaled::Uniform},
+    {"dressup_applydress_1.png", 0, Under::Character, 1, 410, 415, 0, 0, Scaled::Uniform},
+    {"dressup_charhand.png", 0, Under::Character, 1, 475, 557, 0, 0, Scaled::Uniform},
+    {"dressup_charNecklash_1.png", 0, Under::Character, 1, 363, 765, 0, 0, Scaled::Uniform},
+    {"dressup_charhair_1.png", 0, Under::Character, 1, 361, 832, 0, 0, Scaled::Uniform},
+    {"dressup_charearing_2.png", 0, Under::Character, 1, 365, 837, 0, 0, Scaled::Uniform},
+    {"dressup_leftpanel.png", 0, Under::LeftPanel, 0, 70, 512, 0, 0, Scaled::Uniform},
+    {"dressup_leftpanel2.png", 0, Under::ItemPanel, 0, 700, 540, 0, 0, Scaled::Uniform},
+    {"effect_logo_star.plist", 0, Under::Character, 50, 361, 832, 0, 120, Scaled::TwoFifthsUniform},
+    {"starsExplosion.plist", 0, Under::Character, 50, 410, 415, -50, -10, Scaled::Uniform},
+    {"effect_paizhaojiesuo02.plist", 0, Under::Character, 50, 322, 855, 0, 0, Scaled::TwoFifthsUniform},
+    {"effect_paizhaojiesuo02.plist", 1, Under::Character, 50, 410, 855, 0, 0, Scaled::TwoFifthsUniform},
+    {"Level_Selection_Particle.plist", 0, Under::Character, 50, 407, 142, -10, -30, Scaled::Uniform},
+    {"starsAllScreen.plist", 0, Under::Character, 50, 363, 765, 0, 0, Scaled::Uniform},
+    {"Full_Screen_Particle.plist", 0, Under::Scene, 100, 384, 512, 0, 0, Scaled::Uniform},
+    {"transparentblack.png", 0, Under::Scene, 6, 384, 512, 0, 0, Scaled::DesignPair},
+    {"Pv_FrameBack.png", 0, Under::Scene, 7, 384, 512, 0, 0, Scaled::Zero},
+    {"Pv_FrameOnPhone.png", 0, Under::Scene, 8, 384, 512, 0, 0, Scaled::Zero},
+    {"ClosePopupButton.png", 0, Under::Scene, 8, 632.499f, 827.5f, 0, 0, Scaled::DesignXCustomY},
+    {"CommonDoneButton.png", 0, Under::Scene, 8, 637.999f, 206, 0, 0, Scaled::DesignXCustomY},
+};
+
+// The pad's arrows: one picture, turned and flipped four ways.
+struct PadArrowRow {
+    int button;
+    float x, y;
+    bool flipped;
+    float rotation;
+};
+const PadArrowRow kPadArrows[] = {
+    {DressupView::kMoveLeft, 640, 555, false, 0},
+    {DressupView::kMoveRight, 685, 555, true, 0},
+    {DressupView::kMoveUp, 663, 580, false, 90},
+    {DressupView::kMoveDown, 663, 530, true, 90},
+};
+
+TEST_F(Dressup, EveryNodeStandsWhereTheSceneLaysItOut) {
+    open();
+    const float u = UniformDesignScale();
+    const auto parentOf = [&](Under p) -> const eng::Node* {
+        switch (p) {
+            case Under::Scene: return view;
+            case Under::Pad: return view->getAdjustmentLayer();
+            case Under::Character: return view->getCharacterLayer();
+            case Under::LeftPanel: return view->getLeftPanelLayer();
+            case Under::ItemPanel: return view->getItemPanelLayer();
+        }
+        return nullptr;
+    };
+    for (const InventoryRow& r : kInventory) {
+        SCOPED_TRACE(std::string(r.name) + " #" + std::to_string(r.nth));
+        std::vector<eng::Node*> named = h().findIf([&](const eng::Node* n) {
+            if (n->getParent() != parentOf(r.parent)) return false;
+            if (n->kind() == eng::NodeKind::Particles) return static_cast<const eng::ParticleSystem*>(n)->getFileName() == r.name;
+            const auto* sp = dynamic_cast<const eng::Sprite*>(n);
+            return sp && sp->getTextureName() == r.name;
+        });
+        ASSERT_GT(named.size(), static_cast<size_t>(r.nth));
+        const eng::Node* n = named[static_cast<size_t>(r.nth)];
+        EXPECT_EQ(n->getLocalZOrder(), r.z);
+        EXPECT_EQ(n->getPosition(), DesignPoint(r.x, r.y) + eng::Vec2(r.dx, r.dy));
+        const struct {
+            float x, y;
+        } scale = r.scale == Scaled::Uniform            ? decltype(scale){u, u}
+                  : r.scale == Scaled::TwoFifthsUniform ? decltype(scale){0.4f * u, 0.4f * u}
+                  : r.scale == Scaled::DesignPair       ? decltype(scale){DesignScaleX(1), DesignScaleY(1)}
+                  : r.scale == Scaled::DesignXCustomY   ? decltype(scale){DesignScaleX(1), CustomScaleY}
+                                                        : decltype(scale){0.f, 0.f};
+        if (r.scale != Scaled::Unchecked) {
+            EXPECT_FLOAT_EQ(n->getScaleX(), scale.x);
+            EXPECT_FLOAT_EQ(n->getScaleY(), scale.y);
+        }
+    }
+    for (const PadArrowRow& r : kPadArrows) {
+        SCOPED_TRACE(r.button);
+        eng::Sprite* b = must(view->getPadButton(r.button), "pad button");
+        EXPECT_EQ(b->getTextureName(), "dressup_leftbtn.png");
+        EXPECT_EQ(b->getParent(), view->getAdjustmentLayer());
+        EXPECT_EQ(b->getLocalZOrder(), 4);
+        EXPECT_EQ(b->getPosition(), DesignPoint(r.x, r.y));
+        EXPECT_EQ(b->isFlippedX(), r.flipped);
+        EXPECT_FLOAT_EQ(b->getRotation(), r.rotation);
+        EXPECT_FLOAT_EQ(b->getScaleX(), u);
+    }
+    // The layers: the pad 4900 off to the right, the panels 500 off either side, the girl 150 low.
+    EXPECT_EQ(view->getAdjustmentLayer()->getPosition(), eng::Vec2(-100.f + 5000.f, 0.f));
+    EXPECT_EQ(view->getAdjustmentLayer()->getLocalZOrder(), 5);
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getScaleY(), CustomScaleY);
+    EXPECT_EQ(view->getLeftPanelLayer()->getLocalZOrder(), 5);
+    EXPECT_FLOAT_EQ(view->getLeftPanelLayer()->getScaleY(), CustomScaleY);
+    EXPECT_EQ(view->getItemPanelLayer()->getPosition(), eng::Vec2(500.f, 0.f));
+    EXPECT_EQ(view->getItemPanelLayer()->getLocalZOrder(), 7);
+    EXPECT_FLOAT_EQ(view->getItemPanelLayer()->getScaleY(), CustomScaleY);
+    EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleX(), CustomScaleX);
+    EXPECT_EQ(view->getCharacterLayer()->getLocalZOrder(), 0);
+    // The camera; the two lists in their panels, 20 smaller than the panel.
+    eng::Sprite* camera = view->getCameraButton();
+    EXPECT_EQ(camera->getTextureName(), "btn_camera.png");
+    EXPECT_EQ(camera->getLocalZOrder(), 5);
+    EXPECT_FLOAT_EQ(camera->getPositionX(), DesignScaleX(705));
+    EXPECT_FLOAT_EQ(camera->getScaleX(), DesignScaleX(1));
+    EXPECT_FLOAT_EQ(camera->getScaleY(), CustomScaleY);
+    struct ListRow {
+        eng::ScrollView* list;
+        const char* panel;
+        eng::Vec2 at;
+        float contentHeight;
+    };
+    for (const ListRow& l : {ListRow{view->getCategoryList(), "dressup_leftpanel.png", {5, 5}, 930},
+                             ListRow{view->getItemList(), "dressup_leftpanel2.png", {20, 10}, 1650}}) {
+        SCOPED_TRACE(l.panel);
+        const eng::Size panel = sprite(l.panel)->getContentSize();
+        EXPECT_EQ(l.list->getParent(), sprite(l.panel));
+        EXPECT_EQ(l.list->getLocalZOrder(), 4);
+        EXPECT_EQ(l.list->getPosition(), l.at);
+        EXPECT_EQ(l.list->getViewSize(), eng::Size(panel.width - 20, panel.height - 20));
+        EXPECT_EQ(l.list->getContentSize(), eng::Size(panel.width - 20, l.contentHeight));
+    }
 }
 
 // ---- entry -------------------------------------------------------------------------------------
