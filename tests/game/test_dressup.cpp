@@ -29,6 +29,7 @@ namespace {
 using activitytest::ActivityTest;
 using Cat = DressupView::Category;
 
+constexpr double kFrame = 1.0 / 60.0;
 constexpr double kEntryOver = 4.5;  // the panel is in and every category button has popped up
 constexpr double kItemsIn = 2.5;    // after a category tap: the panel in, its list glided to item 1
 const char* const kVoices[] = {"amzing.mp3", "nice.mp3", "owsome.mp3", "MV FANTASTIC .mp3", "MV IT'S BEAUTIFUL .mp3",
@@ -426,9 +427,20 @@ TEST_F(Dressup, ACategoryTapShowsItsTenItemsAndBringsTheItemPanelOnce) {
     EXPECT_EQ(items->getPosition(), eng::Vec2(500.f, 0.f));
     const size_t from = heard.size();
     tap(view->getCategoryButton(Cat::kHair));
+    const double tapped = sceneTime();
     EXPECT_EQ(view->getSelectedCategory(), Cat::kHair);
     EXPECT_EQ(heardFiles(from).front(), "Tap Button.mp3");
-    h().advance(kItemsIn);
+    // The panel in within 0.3 s, then the list glides from its top to item 1 in 2 s.
+    advanceTo(tapped + 0.25);
+    EXPECT_GT(items->getPositionX(), 0.f);
+    advanceTo(tapped + 0.3 + 2 * kFrame);
+    EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
+    advanceTo(tapped + 0.3 + 1.0);
+    const float top = -(1650.f - view->getItemList()->getViewSize().height);
+    EXPECT_NEAR(view->getItemList()->getContentOffset().y, top / 2, std::abs(top) * 0.04f);
+    advanceTo(tapped + 0.3 + 1.95);
+    EXPECT_LT(view->getItemList()->getContentOffset().y, 0.f);
+    advanceTo(tapped + kItemsIn);
     EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
     EXPECT_EQ(timesHeard("Panel Entry.mp3"), 2);
     EXPECT_EQ(view->getItemList()->getContentOffset(), eng::Vec2(0.f, 0.f));
@@ -437,10 +449,18 @@ TEST_F(Dressup, ACategoryTapShowsItsTenItemsAndBringsTheItemPanelOnce) {
         for (int n = 1; n <= 10; ++n)
             EXPECT_FLOAT_EQ(view->getItem(k, n)->getScaleX(), k == Cat::kHair ? u : 0.f) << k << " " << n;
 
-    // Another category: its items instead; the panel stays, its list starts again from the top.
+    // Another category: its items instead; the panel stays, its list starts again from the top and
+    // glides down from 0.2 s on, for 2 s.
     tap(view->getCategoryButton(Cat::kShoes));
+    const double again0 = sceneTime();
     EXPECT_FLOAT_EQ(view->getItemList()->getContentOffset().y, -(1650.f - view->getItemList()->getViewSize().height));
-    h().advance(kItemsIn);
+    advanceTo(again0 + 0.15);
+    EXPECT_FLOAT_EQ(view->getItemList()->getContentOffset().y, top);
+    advanceTo(again0 + 0.2 + 1.0);
+    EXPECT_NEAR(view->getItemList()->getContentOffset().y, top / 2, std::abs(top) * 0.04f);
+    advanceTo(again0 + 0.2 + 2.0 + 2 * kFrame);
+    EXPECT_EQ(view->getItemList()->getContentOffset(), eng::Vec2(0.f, 0.f));
+    h().advance(0.3);
     EXPECT_EQ(items->getPosition(), eng::Vec2(0.f, -125.f));
     EXPECT_EQ(timesHeard("Panel Entry.mp3"), 2);
     EXPECT_FLOAT_EQ(view->getItem(Cat::kShoes, 4)->getScaleX(), u);
@@ -585,11 +605,24 @@ TEST_F(Dressup, ThePadComesInForAWornTiaraAndGoesWithAnotherCategory) {
     openReady();
     chooseCategory(Cat::kTiara);
     EXPECT_FALSE(view->isPadInView()) << "no tiara worn yet";
-    tapItem(Cat::kTiara, 2);
-    h().advance(0.4);
+    tap(view->getItem(Cat::kTiara, 2));
+    const double worn = sceneTime();
+    // In from the right in 0.4 s.
+    advanceTo(worn + 0.35);
+    EXPECT_GT(view->getAdjustmentLayer()->getPositionX(), -100.f);
+    advanceTo(worn + 0.4 + 2 * kFrame);
     EXPECT_TRUE(view->isPadInView());
     EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionY(), 0.f);
-    chooseCategory(Cat::kShoes);
+    // Out to the right in 0.4 s with the panel's sound.
+    const int panelSounds = timesHeard("Panel Entry.mp3");
+    tap(view->getCategoryButton(Cat::kShoes));
+    const double shoes = sceneTime();
+    advanceTo(shoes + 0.35);
+    EXPECT_EQ(timesHeard("Panel Entry.mp3"), panelSounds + 1);
+    EXPECT_LT(view->getAdjustmentLayer()->getPositionX(), -100.f + 5000.f);
+    advanceTo(shoes + 0.4 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionX(), -100.f + 5000.f);
+    h().advance(kItemsIn);
     EXPECT_FALSE(view->isPadInView());
     EXPECT_FLOAT_EQ(view->getAdjustmentLayer()->getPositionX(), -100.f + 5000.f);
     // Back to the tiaras, one already worn: the pad comes in at the same height.

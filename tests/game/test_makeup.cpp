@@ -329,7 +329,12 @@ TEST_F(MakeUp, ArrowsPageThroughTheSevenPagesAndBack) {
             tap(order[step] > order[step - 1] ? nextArrow : prevArrow);
             EXPECT_EQ(view->getPageIndex(), c.page);
             const double tapped = sceneTime();
+            // The arrow's press: down to 0.9 in 0.2 s, back in 0.2 s.
+            eng::Sprite* arrow = order[step] > order[step - 1] ? nextArrow : prevArrow;
+            advanceTo(tapped + 0.2);
+            EXPECT_NEAR(arrow->getScaleX(), 0.9f * DesignScaleX(1), 0.02f * DesignScaleX(1));
             advanceTo(tapped + 0.55);
+            EXPECT_FLOAT_EQ(arrow->getScaleX(), DesignScaleX(1));
             std::vector<double> entries, delays;
             for (size_t i = from; i < heard.size(); ++i)
                 if (heard[i].file == "Tool Entry & Exit 1.mp3") entries.push_back(heard[i].t - tapped);
@@ -634,8 +639,14 @@ TEST_F(MakeUp, TheSprayClearsBothSpotsInHalfSecondBurstsAndGoesBack) {
     EXPECT_EQ(spot2->getOpacity(), 0);
     EXPECT_EQ(view->getClearedSpots(), 3);
     EXPECT_EQ(timesHeard("spray single.mp3"), 16);
+    // While the nozzle stays on a spot, a burst every 0.5 s.
     const std::vector<double> bursts = timesOf("spray single.mp3");
-    for (size_t i = 1; i < bursts.size(); ++i) EXPECT_GE(bursts[i] - bursts[i - 1], 0.5 - 1e-6) << i;
+    for (size_t i = 1; i < bursts.size(); ++i) {
+        EXPECT_GE(bursts[i] - bursts[i - 1], 0.5 - 1e-6) << i;
+        if (i != 8) {
+            EXPECT_LE(bursts[i] - bursts[i - 1], 0.5 + 2 * kFrame) << i;
+        }
+    }
     EXPECT_EQ(timesHeard("particle 1.mp3"), 2);
 
     // The second spot sends the spray back by itself, though the finger is still down.
@@ -689,7 +700,10 @@ TEST_F(MakeUp, TheEraserWipesLipstickBackToTheDefaultLips) {
     // The rub sound at most once per 0.79 s.
     const std::vector<double> rubs = timesOf("towel rub.mp3");
     ASSERT_GE(rubs.size(), 3u);
-    for (size_t i = 1; i < rubs.size(); ++i) EXPECT_GE(rubs[i] - rubs[i - 1], 0.79 - kFrame) << i;
+    for (size_t i = 1; i < rubs.size(); ++i) {
+        EXPECT_GE(rubs[i] - rubs[i - 1], 0.79 - kFrame) << i;
+        EXPECT_LE(rubs[i] - rubs[i - 1], 0.79 + 2 * kFrame) << i;
+    }
     lift();
     h().advance(0.4 + 2 * kFrame);  // the 0.4 s flight home
     EXPECT_TRUE(eraserIcon->isVisible());
