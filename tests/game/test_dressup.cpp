@@ -829,8 +829,11 @@ TEST_P(DressupPreview, GrowsInAndClosesWithItsButton) {
     {
         openReady();
         tap(view->getCameraButton());
-        h().advance(0.42);
-        ASSERT_TRUE(isPlayAreaPopupOpen);
+        const double pressed = sceneTime();
+        // The 0.3 s press, the capture, 0.1 s, the preview.
+        ASSERT_TRUE(runUntil([] { return isPlayAreaPopupOpen; }, 1.0));
+        const double shown = sceneTime();
+        EXPECT_NEAR(shown - pressed, 0.4, 3 * kFrame);
         eng::RenderTexture* photo = view->getCapture();
         ASSERT_NE(photo, nullptr);
         EXPECT_TRUE(photo->isVisible());
@@ -838,6 +841,16 @@ TEST_P(DressupPreview, GrowsInAndClosesWithItsButton) {
         eng::Sprite* done = view->getDoneButton();
         eng::Sprite* backdrop = sprite("transparentblack.png");
         EXPECT_FALSE(close->isVisible());
+        // Half grown after 0.5 s of its 1 s; the backdrop from 0.8 s, the buttons from 1 s.
+        advanceTo(shown + 0.5);
+        EXPECT_NEAR(photo->getScaleX(), 0.35f * DesignScaleX(1), 0.03f * DesignScaleX(1));
+        EXPECT_NEAR(sprite("Pv_FrameBack.png")->getScaleX(), 0.5f * DesignScaleX(1), 0.03f * DesignScaleX(1));
+        advanceTo(shown + 0.75);
+        EXPECT_FALSE(backdrop->isVisible());
+        advanceTo(shown + 0.85);
+        EXPECT_TRUE(backdrop->isVisible());
+        EXPECT_FALSE(close->isVisible());
+        EXPECT_FALSE(done->isVisible());
         // Before the buttons appear a tap on them does nothing; the camera does not answer either.
         tap(close);
         tap(view->getCameraButton());
