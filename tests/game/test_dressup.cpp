@@ -935,10 +935,10 @@ TEST_F(Dressup, LeavingInTheFrameThePreviewOpensLeavesLaterPanelsHearing) {
         h().down(h().centerOf(view->getCameraButton()));
         h().frames(1);
         h().up(h().centerOf(view->getCameraButton()));
-        while (view->getCapture() == before) h().frames(1);
+        ASSERT_TRUE(runUntil([&] { return view->getCapture() != before; }, 1.0)) << "no photo within a second";
         h().frames(5);
     };
-    pressCameraUntilTheFrameBeforeThePreview(nullptr);
+    ASSERT_NO_FATAL_FAILURE(pressCameraUntilTheFrameBeforeThePreview(nullptr));
     ASSERT_FALSE(isPlayAreaPopupOpen);
     h().frames(1);
     ASSERT_TRUE(isPlayAreaPopupOpen) << "the preview opens in this frame";
@@ -948,7 +948,7 @@ TEST_F(Dressup, LeavingInTheFrameThePreviewOpensLeavesLaterPanelsHearing) {
     ASSERT_FALSE(isPlayAreaPopupOpen);
 
     // Home is pressed in the very frame the preview opens, before it sets its flag.
-    pressCameraUntilTheFrameBeforeThePreview(view->getCapture());
+    ASSERT_NO_FATAL_FAILURE(pressCameraUntilTheFrameBeforeThePreview(view->getCapture()));
     ASSERT_FALSE(isPlayAreaPopupOpen);
     h().down(h().centerOf(panel->getHomeButton()));
     h().frames(1);

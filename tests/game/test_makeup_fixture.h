@@ -49,15 +49,19 @@ protected:
     void tap(const eng::Node* n) { h().tapNode(must(n, "node to tap")); }
 
     // Arrow taps, each followed by the lock and the page's tools fading in.
+    // Six taps at most reach any page; an arrow that pages on past the last page fails the test.
     void goToPage(int page) {
-        while (view->getPageIndex() < page) {
+        for (int taps = 0; taps < 6 && view->getPageIndex() < page; ++taps) {
             tap(nextArrow);
             h().advance(1.05);  // the arrow's 1 s lock
         }
-        while (view->getPageIndex() > page) {
+        for (int taps = 0; taps < 6 && view->getPageIndex() > page; ++taps) {
             tap(prevArrow);
             h().advance(1.05);
         }
+        if (view->getPageIndex() != page)
+            throw std::runtime_error("the arrows do not reach page " + std::to_string(page) + " (at page " +
+                                     std::to_string(view->getPageIndex()) + ")");
     }
     // Chooses a category tool on its page and waits until the list has glided down to item 1.
     void chooseTool(int n) {
