@@ -476,7 +476,10 @@ TEST_F(MakeUp, ACategoryToolSlidesThePanelInWithOnlyItsItems) {
     EXPECT_FLOAT_EQ(list->getContentOffset().y, top);
     EXPECT_FLOAT_EQ(item(1, 1)->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), 0.f);
-    h().advance(0.1 + 2 * kFrame);
+    const double other = sceneTime() - 2 * kFrame;  // the tap's touch began two frames back
+    advanceTo(other + 0.085);
+    EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), 0.f);
+    advanceTo(other + 0.115);
     EXPECT_FLOAT_EQ(item(2, 1)->getScaleX(), UniformDesignScale());
     EXPECT_FLOAT_EQ(side->getPositionX(), DesignScaleX(690));
 
