@@ -593,6 +593,15 @@ TEST_F(Dressup, AMovedTouchIsAScrollNotATap) {
     const eng::Vec2 on = h().centerOf(view->getItem(Cat::kHair, 2));
     h().drag(on, on + eng::Vec2{0.f, 40.f}, 0.2);
     EXPECT_EQ(WhichMakeupApplyItem[1], 1);
+    // Sideways (the list does not scroll that way): 10 is already a scroll, 9 still a tap.
+    for (const float moved : {10.f, 9.f}) {
+        h().down(on);
+        h().frames(1);
+        h().up(on + eng::Vec2{moved, 0.f});
+        h().frames(1);
+        EXPECT_EQ(WhichMakeupApplyItem[1], moved < 10.f ? 2 : 1) << moved;
+    }
+    h().advance(2.5);  // the list glides back down after the drag
     // Dragging the list brings the upper items into view; they are tapped where they are.
     h().drag(on + eng::Vec2{0.f, 300.f}, on - eng::Vec2{0.f, 300.f}, 0.5);
     tapItem(Cat::kHair, 9);

@@ -614,8 +614,17 @@ TEST_F(MakeUp, AFingerThatMovesTenOrMoreScrollsInsteadOfTapping) {
     h().frames(1);
     EXPECT_FALSE(layer(4)->isVisible());
     EXPECT_EQ(WhichMakeupApplyItem[4], 0);
+    // Sideways (the list does not scroll that way): 10 is already a scroll, 9 still a tap.
+    for (const float moved : {10.f, 9.f}) {
+        h().down(at);
+        h().frames(1);
+        h().up(at + eng::Vec2{moved, 0});
+        h().frames(1);
+        EXPECT_EQ(layer(4)->isVisible(), moved < 10.f) << moved;
+    }
+    h().advance(0.45);
     tap(item(4, 2));
-    EXPECT_TRUE(layer(4)->isVisible());
+    EXPECT_FALSE(layer(4)->isVisible()) << "tapped again: off";
 }
 
 // ---- the spray -----------------------------------------------------------------------------------
