@@ -333,8 +333,9 @@ TEST_F(MakeUp, ArrowsPageThroughTheSevenPagesAndBack) {
             eng::Sprite* arrow = order[step] > order[step - 1] ? nextArrow : prevArrow;
             advanceTo(tapped + 0.2);
             EXPECT_NEAR(arrow->getScaleX(), 0.9f * DesignScaleX(1), 0.02f * DesignScaleX(1));
-            advanceTo(tapped + 0.55);
+            advanceTo(tapped + 0.4);
             EXPECT_FLOAT_EQ(arrow->getScaleX(), DesignScaleX(1));
+            advanceTo(tapped + 0.55);
             std::vector<double> entries, delays;
             for (size_t i = from; i < heard.size(); ++i)
                 if (heard[i].file == "Tool Entry & Exit 1.mp3") entries.push_back(heard[i].t - tapped);
@@ -459,7 +460,7 @@ TEST_F(MakeUp, ACategoryToolSlidesThePanelInWithOnlyItsItems) {
     advanceTo(tapped + 0.5 + 1.95);
     EXPECT_LT(list->getContentOffset().y, 0.f);
     advanceTo(tapped + 0.5 + 2.0 + 2 * kFrame);
-    EXPECT_FLOAT_EQ(list->getContentOffset().y, 0.f);
+    EXPECT_EQ(list->getContentOffset(), eng::Vec2(0.f, 0.f));
     // The chosen tool wobbles on and cannot be chosen again.
     EXPECT_GT(tool(2)->getNumberOfRunningActions(), 0);
     EXPECT_NE(tool(2)->getRotation(), 0.f);
