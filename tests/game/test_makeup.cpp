@@ -737,6 +737,18 @@ TEST_F(MakeUp, TheEraserWipesBlushAwayAndForgetsIt) {
     ASSERT_TRUE(blush->isVisible());
     eng::Sprite* eraserIcon = view->getEraserIcon();
     press(h().centerOf(eraserIcon));
+    // The eraser rubs with a 30 x 30 square from where it is held (the finger + (20, 50)): a square
+    // just beside the blush's box does nothing, one reaching a point into it takes a step.
+    const eng::Rect box = blush->getBoundingBox();
+    const auto eraserAt = [&](eng::Vec2 e) { slide(e - eng::Vec2{DesignScaleX(20), DesignScaleY(50)}); };
+    eraserAt({box.minX() - DesignScaleX(30) - 1, box.midY()});
+    EXPECT_EQ(blush->getOpacity(), 255);
+    eraserAt({box.minX() - DesignScaleX(30) + 1, box.midY()});
+    EXPECT_EQ(blush->getOpacity(), 254);
+    eraserAt({box.midX(), box.minY() - DesignScaleY(30) - 1});
+    EXPECT_EQ(blush->getOpacity(), 254);
+    eraserAt({box.midX(), box.minY() - DesignScaleY(30) + 1});
+    EXPECT_EQ(blush->getOpacity(), 253);
     // The blush's middle is between the cheeks: rub on the left one.
     rubAt(fingerToRub(blush) - DesignPoint(100, 0), kStepsToWipe);
     EXPECT_FALSE(blush->isVisible());
