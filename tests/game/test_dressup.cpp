@@ -160,6 +160,19 @@ TEST_F(Dressup, TheGirlWearsTheLookCarriedFromMakeUp) {
     EXPECT_EQ(emitter("effect_mianzhuang_star.plist")->getPosition(), eng::Vec2(350.f, 930.f));
 }
 
+// Lashes and lipstick wiped off in the make-up (entries 0): the girl keeps her own lashes and lips.
+TEST_F(Dressup, WipedLashesAndLipsShowTheGirlsOwn) {
+    open([] {
+        WhichMakeupApplyItem[3] = 0;
+        WhichMakeupApplyItem[6] = 0;
+    });
+    for (const char* own : {"dressup_applyeyelash_1.png", "dressup_charlipsh_11.png"}) {
+        SCOPED_TRACE(own);
+        EXPECT_TRUE(sprite(own)->isVisible());
+        EXPECT_EQ(sprite(own)->getParent(), view->getCharacterLayer());
+    }
+}
+
 TEST_F(Dressup, AFirstVisitShowsTheLaunchLookWithNothingOptional) {
     open();
     const Worn worn[] = {
@@ -366,7 +379,7 @@ TEST_F(Dressup, TheLeftPanelSlidesInAndTheButtonsTurnUpOneAfterAnother) {
     eng::ScrollView* list = view->getCategoryList();
     const float u = UniformDesignScale();
     EXPECT_EQ(left->getPosition(), eng::Vec2(-500.f, 0.f));
-    EXPECT_FLOAT_EQ(list->getContentOffset().y, -(930.f - list->getViewSize().height));
+    EXPECT_EQ(list->getContentOffset(), eng::Vec2(0.f, -(930.f - list->getViewSize().height)));
     for (int n = 1; n <= 6; ++n) {
         EXPECT_EQ(view->getCategoryButton(n)->getScaleX(), 0.f);
         EXPECT_EQ(view->getCategoryButton(n)->getTag(), 1000 + n);
@@ -453,7 +466,7 @@ TEST_F(Dressup, ACategoryTapShowsItsTenItemsAndBringsTheItemPanelOnce) {
     // glides down from 0.2 s on, for 2 s.
     tap(view->getCategoryButton(Cat::kShoes));
     const double again0 = sceneTime();
-    EXPECT_FLOAT_EQ(view->getItemList()->getContentOffset().y, -(1650.f - view->getItemList()->getViewSize().height));
+    EXPECT_EQ(view->getItemList()->getContentOffset(), eng::Vec2(0.f, -(1650.f - view->getItemList()->getViewSize().height)));
     advanceTo(again0 + 0.15);
     EXPECT_FLOAT_EQ(view->getItemList()->getContentOffset().y, top);
     advanceTo(again0 + 0.2 + 1.0);
