@@ -619,6 +619,9 @@ TEST_F(Dressup, AMovedTouchIsAScrollNotATap) {
     h().drag(on + eng::Vec2{0.f, 300.f}, on - eng::Vec2{0.f, 300.f}, 0.5);
     tapItem(Cat::kHair, 9);
     EXPECT_EQ(WhichMakeupApplyItem[1], 9);
+    h().drag(on + eng::Vec2{0.f, 300.f}, on - eng::Vec2{0.f, 300.f}, 0.5);
+    tapItem(Cat::kHair, 10);
+    EXPECT_EQ(WhichMakeupApplyItem[1], 10) << "the last item too";
 }
 
 // ---- the tiara pad -----------------------------------------------------------------------------
