@@ -812,6 +812,12 @@ TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
     ASSERT_NE(photo, nullptr);
     EXPECT_EQ(photo->pixelWidth(), 768);
     EXPECT_EQ(photo->pixelHeight(), 1024);
+    // Kept in the scene, in the window's middle between the frame's back and front; the scene at its
+    // own full size again (no banner).
+    EXPECT_EQ(photo->getParent(), view);
+    EXPECT_EQ(photo->getLocalZOrder(), 7);
+    EXPECT_EQ(photo->getPosition(), DesignPoint(384, 512));
+    EXPECT_FLOAT_EQ(eng::Director::instance().getRunningScene()->getScaleY(), 1.f);
     for (const eng::Vec2 p : {camera, leftPanel, itemPanel, gear, padPanel}) {
         const eng::Color4B c = PhotoPixel(photo, p);
         EXPECT_TRUE(LooksLikeTheRoom(c)) << p.x << "," << p.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
@@ -834,6 +840,16 @@ TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
 
 TEST_F(Dressup, ThePhotoIsTakenAtFullSizeUnderABanner) {
     openReady();
+    // First a photo without a banner, to compare with.
+    takePhoto();
+    ASSERT_NE(view->getCapture(), nullptr);
+    std::vector<eng::Color4B> without;
+    for (int y = 16; y < 1024; y += 64)
+        for (int x = 16; x < 768; x += 64) without.push_back(view->getCapture()->pixel(x, y));
+    tap(view->getCloseButton());
+    h().advance(0.4);
+    ASSERT_FALSE(isPlayAreaPopupOpen);
+
     eng::store().setFloat("AdScale", 0.8f);
     eng::Director::instance().getRunningScene()->setScaleY(0.8f);
     tap(view->getCameraButton());
@@ -844,6 +860,11 @@ TEST_F(Dressup, ThePhotoIsTakenAtFullSizeUnderABanner) {
     EXPECT_EQ(photo->pixel(384, 2).a, 255);
     EXPECT_EQ(photo->pixel(700, 40).a, 255);
     EXPECT_FLOAT_EQ(eng::Director::instance().getRunningScene()->getScaleY(), 0.8f);
+    // The same picture as without the banner.
+    size_t i = 0, differ = 0;
+    for (int y = 16; y < 1024; y += 64)
+        for (int x = 16; x < 768; x += 64) differ += photo->pixel(x, y) == without[i++] ? 0 : 1;
+    EXPECT_EQ(differ, 0u);
 }
 
 // Close and done act the same.
@@ -902,7 +923,9 @@ TEST_P(DressupPreview, GrowsInAndClosesWithItsButton) {
         EXPECT_FALSE(done->isVisible());
         EXPECT_FALSE(backdrop->isVisible());
         EXPECT_EQ(sprite("Pv_FrameBack.png")->getScaleX(), 0.f);
-        EXPECT_EQ(photo->pixel(384, 512).a, 0) << "the capture is cleared";
+        EXPECT_EQ(sprite("Pv_FrameOnPhone.png")->getScaleX(), 0.f);
+        EXPECT_EQ(sprite("Pv_FrameOnPhone.png")->getScaleY(), 0.f);
+        EXPECT_EQ(photo->pixel(384, 512), (eng::Color4B{0, 0, 0, 0})) << "the capture is cleared";
         EXPECT_TRUE(std::filesystem::exists(photoPath()));
     }
 }
