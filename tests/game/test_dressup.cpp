@@ -345,6 +345,7 @@ TEST_F(Dressup, EveryNodeStandsWhereTheSceneLaysItOut) {
     EXPECT_EQ(view->getItemPanelLayer()->getLocalZOrder(), 7);
     EXPECT_FLOAT_EQ(view->getItemPanelLayer()->getScaleY(), CustomScaleY);
     EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleX(), CustomScaleX);
+    EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleY(), 1.f);
     EXPECT_EQ(view->getCharacterLayer()->getLocalZOrder(), 0);
     // The camera; the two lists in their panels, 20 smaller than the panel.
     eng::Sprite* camera = view->getCameraButton();

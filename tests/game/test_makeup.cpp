@@ -246,6 +246,7 @@ TEST_F(MakeUp, EveryNodeStandsWhereTheSceneLaysItOut) {
     EXPECT_FLOAT_EQ(view->getBottomPanelLayer()->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(view->getBottomPanelLayer()->getScaleY(), CustomScaleY);
     EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleX(), CustomScaleX);
+    EXPECT_FLOAT_EQ(view->getCharacterLayer()->getScaleY(), 1.f);
     EXPECT_EQ(view->getCharacterLayer()->getLocalZOrder(), 0);
     EXPECT_EQ(view->getCharacterLayer()->getPosition(), eng::Vec2(0, 0));
     for (const InventoryRow& r : kInventory) {
@@ -626,6 +627,16 @@ TEST_F(MakeUp, AFingerThatMovesTenOrMoreScrollsInsteadOfTapping) {
     h().advance(0.45);
     tap(item(4, 2));
     EXPECT_FALSE(layer(4)->isVisible()) << "tapped again: off";
+    // A tap in the list between two items is no item.
+    h().advance(0.45);
+    const eng::Rect low = h().worldBox(item(4, 1));
+    const eng::Rect high = h().worldBox(item(4, 2));
+    ASSERT_LT(low.maxY() + 2, high.minY());
+    const size_t from = heard.size();
+    h().tap({low.midX(), (low.maxY() + high.minY()) / 2});
+    h().frames(1);
+    EXPECT_TRUE(heardFiles(from).empty());
+    EXPECT_FALSE(layer(4)->isVisible());
 }
 
 // ---- the spray -----------------------------------------------------------------------------------
@@ -833,6 +844,8 @@ TEST_F(MakeUp, AHeldToolFollowsTheFingerAboveThePanelAndFliesHome) {
         }
 
         // Half-way home after 0.2 s; the icon tapped meanwhile does not give the tool back.
+        advanceTo(letGo + 0.1);
+        const eng::Vec2 early = held->getPosition();
         advanceTo(letGo + 0.2);
         const eng::Vec2 halfWay = (at + DesignPoint(c.home.x, c.home.y)) * 0.5f;
         const float reach = (DesignPoint(c.home.x, c.home.y) - at).length();
@@ -843,6 +856,11 @@ TEST_F(MakeUp, AHeldToolFollowsTheFingerAboveThePanelAndFliesHome) {
         EXPECT_EQ(view->getHandState(), 2);
         EXPECT_TRUE(heardFiles(flying).empty());
         lift();
+        // At a steady pace to its place: what it covers from 0.1 s to 0.3 s is half the way.
+        advanceTo(letGo + 0.3);
+        const eng::Vec2 home = at + (held->getPosition() - early) * 2.f;
+        EXPECT_NEAR(home.x, DesignScaleX(c.home.x), 2.f);
+        EXPECT_NEAR(home.y, DesignScaleY(c.home.y), 2.f);
         advanceTo(letGo + 0.35);
         EXPECT_FALSE(isParked(held));
         advanceTo(letGo + 0.4 + 2 * kFrame);
