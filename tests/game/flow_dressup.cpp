@@ -66,7 +66,7 @@ TEST_F(LevelSevenFlow, FromLaunchThroughTheMakeUpAndTheDressUpWithItsPhotoBackTo
     ASSERT_TRUE(tapUntilLeaving("LevelScreen", [&] { return map->getLevelPicture(3); }, 6.0));
     ASSERT_EQ(sceneClass(), "MakeUpView");
     ASSERT_NO_FATAL_FAILURE(attach(running<MakeUpView>()));
-    h().advance(MakeUpView::kStartLock + 0.1);
+    h().advance(2.1);  // the make-up's 2 s entry lock
     for (const Worn& w : kWorn) putOn(w.entry, w.item);
     for (const Worn& w : kWorn) {
         SCOPED_TRACE(w.inMakeUp);

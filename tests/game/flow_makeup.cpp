@@ -39,23 +39,23 @@ TEST_F(LevelThreeFlow, FromLaunchThroughEveryMakeUpCategoryBackToTheMap) {
     ASSERT_TRUE(reaches("MakeUpView", 1.0));
     MakeUpView* view = running<MakeUpView>();
     ASSERT_NE(view, nullptr);
-    h().advance(MakeUpView::kStartLock + 0.1);
+    h().advance(2.1);  // the entry's 2 s lock
 
     // Page by page: the spray's page first, then each category tool and its item 2.
     eng::Sprite* next = static_cast<eng::Sprite*>(h().findByPicture("Sv_Next.png").at(0));
     const int toolsOfPage[MakeUpView::kPageCount][2] = {{0, 0}, {2, 3}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 9}};
     for (int page = 1; page < MakeUpView::kPageCount; ++page) {
         tap(next);
-        h().advance(MakeUpView::kTapLock + 0.05);
+        h().advance(1.05);  // the arrow's 1 s lock
         ASSERT_EQ(view->getPageIndex(), page);
         for (int tool : toolsOfPage[page]) {
             if (tool == 0) continue;
             tap(view->getToolIcon(tool));
-            h().advance(MakeUpView::kSlide + MakeUpView::kListGlide + 0.1);
+            h().advance(0.5 + 2.0 + 0.1);  // the panel's slide and the list's glide
             const MakeUpView::Category* category = MakeUpView::CategoryOfTool(tool);
             ASSERT_NE(category, nullptr);
             tap(view->getSidePanelItem(category->entry, 2));
-            h().advance(MakeUpView::kItemLock + 0.05);
+            h().advance(0.45);  // the item's 0.4 s lock
         }
     }
     // The reward within a second of the last item, and home unfolded beside the gear.

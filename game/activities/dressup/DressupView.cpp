@@ -42,6 +42,7 @@ constexpr float kItemContentHeight = 1650.f;
 constexpr float kListGlide = 2.f;  // the list's offset gliding to (0, 0)
 constexpr float kTapSlop = 10.f;   // a touch that moved this far is a scroll, not a tap
 constexpr float kTiaraStep = 0.1f;
+constexpr float kScaleTolerance = 1e-4f;  // far below a step, far above the steps' float error
 
 // The offset that shows the top of a list's content.
 eng::Vec2 TopOf(const eng::ScrollView* list) {
@@ -416,7 +417,8 @@ void DressupView::SidePanelFunctionaltiy(int button) {
         case kTurnLeft: tiara->setRotation(tiara->getRotation() - 1.f); break;
         case kMoveLeft: tiara->setPosition(at.x - 1.f, at.y); break;
         case kGrow:
-            if (scale <= kTiaraGrowLimit) tiara->setScale(scale + kTiaraStep);
+            // Tenth steps in floats land a hair off 1.5 (1.5000001): the rule means 1.5 itself.
+            if (scale <= kTiaraGrowLimit + kScaleTolerance) tiara->setScale(scale + kTiaraStep);
             break;
         case kShrink:
             if (scale > kTiaraShrinkFloor) tiara->setScale(scale - kTiaraStep);

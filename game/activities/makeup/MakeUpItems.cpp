@@ -182,7 +182,8 @@ bool MakeUpView::TapSidePanelItem(const eng::Touch& touch) {
 }
 
 // Eyelashes and lipstick go on their second layer too (which, finding the item already stored,
-// takes the default look and leaves the entry at 1). The erasable categories arm the eraser.
+// takes the default look and leaves the entry at 1). The erasable categories arm the eraser. A layer
+// the eraser had partly wiped shows the new item in full, its second layer unseen again.
 void MakeUpView::PutOnTappedItem(const Category& category, int n) {
     const int tool = category.entry + 1;
     ApplyCharacterItem(tool, this->*category.layer, category.layerPattern, category.defaultPicture, n,
@@ -190,6 +191,8 @@ void MakeUpView::PutOnTappedItem(const Category& category, int n) {
     if (category.second)
         ApplyCharacterItem(tool, this->*category.second, category.layerPattern, category.defaultPicture, n,
                            category.burstLift);
+    (this->*category.layer)->setOpacity(255);
+    if (category.second) (this->*category.second)->setOpacity(0);
     if (category.erasePage >= 0) eraseState = 1;
 }
 

@@ -11,8 +11,9 @@
 // The look is kept in WhichMakeupApplyItem (entries 1 to 8, one per category, the item number 1 to
 // 10 or 0 for none), which the next visit restores and the dress-up scene shows.
 //
-// Input lock: while the background runs an action, a touch does nothing but record where it began
-// (2 s at entry, 1 s after an arrow or a tool, 0.4 s after an item). Tools fade in and out and the
+// Input lock: while the background runs an action (2 s at entry, 1 s after an arrow or a category
+// tool, 0.4 s after an item), a touch's start only records where it began: no arrow, tool or pick-up
+// answers. Item taps are taken at the touch's end and are not locked. Tools fade in and out and the
 // chosen tool wobbles: a tool that runs an action cannot be chosen.
 #pragma once
 
