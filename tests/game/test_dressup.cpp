@@ -823,10 +823,26 @@ TEST_F(Dressup, ThePhotoIsWrittenWithoutTheButtonsAndPanels) {
         const eng::Color4B c = PhotoPixel(photo, p);
         EXPECT_TRUE(LooksLikeTheRoom(c)) << p.x << "," << p.y << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
     }
-    // The photo squeezes the girl to 0.9 of her width about the middle of the window.
-    int photoLeft = 8, photoRight = 760;  // from the room on either side inwards
-    while (photoLeft < 384 && LooksLikeTheRoom(photo->pixel(photoLeft, row))) ++photoLeft;
-    while (photoRight > 384 && LooksLikeTheRoom(photo->pixel(photoRight, row))) --photoRight;
+    // The photo squeezes the girl to 0.9 of her width about the middle of the window: she starts
+    // where the photo's row first parts from the room drawn alone for a stretch (a sparkle is less).
+    eng::RenderTexture* room = eng::RenderTexture::create(768, 1024);
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(room->begin(eng::Color4B{0, 0, 0, 0}));
+    room->drawNode(sprite("dressup_bg.png"));
+    room->end();
+    const auto differs = [&](int x) {
+        const eng::Color4B a = photo->pixel(x, row), b = room->pixel(x, row);
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 24;
+    };
+    const auto girlFrom = [&](int x, int step) {
+        for (; x > 0 && x < 767; x += step) {
+            bool stretch = true;
+            for (int k = 0; k < 6 && stretch; ++k) stretch = differs(x + k * step);
+            if (stretch) return x;
+        }
+        return x;
+    };
+    const int photoLeft = girlFrom(8, 1), photoRight = girlFrom(760, -1);
     EXPECT_NEAR(photoLeft, 384 + 0.9 * (left - 384), 2.0);
     EXPECT_NEAR(photoRight, 384 + 0.9 * (right - 384), 2.0);
     // Everything left out comes back; the girl is her own width again.
