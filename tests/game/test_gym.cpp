@@ -2,7 +2,10 @@
 // steps, the hint arrows, the count and its ticks, the running girl and her rest, the win at 90 %
 // and the loss at 0 with their popups, and the popup's home, next, replay and rate.
 #include <algorithm>
+#include <ostream>
+#include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@ using activitytest::ActivityTest;
 using View = GymGirlRunningView;
 
 constexpr double kFrame = 1.0 / 60.0;
+// The gym's times: no tap for 2 s after the start, the bar's 0.3 s move a step, the 0.6 s without
+// taps after the result, the popup's 0.5 s slide, one count every 0.8 s.
+constexpr double kOpeningLock = 2.0;
+constexpr double kStepTime = 0.3;
+constexpr double kResultLock = 0.6;
+constexpr double kPopupSlide = 0.5;
+constexpr double kTick = 0.8;
 constexpr const char* kSlideSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kTickSound = "timer_1.mp3";
 
@@ -33,6 +43,14 @@ const char* StandingPicture(int exercise) {
         case 1: return "GymGirlAnim2_1.png";
         default: return "GymGirlAnim3_1.png";
     }
+}
+
+// A node a test cannot go on without: missing, the test fails with its name (an exception gtest
+// reports) instead of crashing the whole run.
+template <class T>
+T* must(T* node, const std::string& what) {
+    if (!node) throw std::runtime_error("the gym has no " + what);
+    return node;
 }
 
 class Gym : public ActivityTest {
@@ -66,24 +84,26 @@ protected:
     }
 
     // Past the opening's 2 s lock.
-    void ready() { advanceTo(View::kStartLock + kFrame); }
+    void ready() { advanceTo(kOpeningLock + kFrame); }
     // The button whose turn it is.
     eng::Sprite* inTurn() const { return left->getOpacity() == 255 ? left : right; }
     eng::Sprite* outOfTurn() const { return left->getOpacity() == 255 ? right : left; }
     // One accepted tap and the bar's 0.3 s move after it.
     void step() {
         tap(inTurn());
-        h().advance(View::kStepTime);
+        h().advance(kStepTime);
     }
     // Steps until the result popup comes (false if it never does within 60 steps), then waits out the
     // popup's slide and the lock after the result.
     bool win() {
         for (int i = 0; i < 60 && !popupUp(); ++i) step();
         if (!popupUp()) return false;
-        h().advance(View::kResultLock + kFrame);
+        h().advance(kResultLock + kFrame);
         return true;
     }
     bool popupUp() { return h().firstByPicture("p3_teethpuzzle_bg.png") != nullptr; }
+    // A part of the result popup the test needs.
+    eng::Sprite* popupPart(const char* picture) { return must(popupNode(picture), std::string("popup part ") + picture); }
     // A node of the result popup (the setting panel has a home button of the same picture).
     eng::Sprite* popupNode(const char* picture) {
         eng::Node* back = h().firstByPicture("p3_teethpuzzle_bg.png");
@@ -240,20 +260,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Gym, TheOpeningSlidesThePartsInAndLocksTapsForTwoSeconds) {
     open();
-    // Each part slides with its sound: the buttons at 1.0 and 1.3 s, the panel at 1.6 s, the
-    // progress at 1.9 s, when the count fades in and the first arrow shows.
-    advanceTo(2.3);
-    std::vector<double> slides;
-    for (const auto& e : heard)
-        if (e.file == kSlideSound) slides.push_back(e.t);
-    ASSERT_EQ(slides.size(), 4u);
-    const double expected[] = {1.0, 1.3, 1.6, 1.9};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(slides[i], expected[i], 1.5 * kFrame) << i;
     const float i5 = static_cast<float>(I5_Height);
-    EXPECT_EQ(left->getPosition(), eng::Vec2(DesignScaleX(110), DesignScaleY(185) + 40 - 1.6f * i5));
-    EXPECT_EQ(right->getPosition(), eng::Vec2(DesignScaleX(655), DesignScaleY(185) + 40 - 1.6f * i5));
-    EXPECT_EQ(scorePanel->getPosition(), eng::Vec2(DesignScaleX(693), DesignScaleY(785) + 2.6f * i5));
-    EXPECT_EQ(sprite("pa_prog_back.png")->getPosition(), eng::Vec2(DesignScaleX(600), DesignScaleY(940) + 2.6f * i5));
+    // Each part slides in 0.3 s with its sound: the buttons at 1.0 and 1.3 s, the panel at 1.6 s,
+    // the progress at 1.9 s, when the count fades in and the first arrow shows.
+    struct Slide {
+        const eng::Node* part;
+        double start;
+        eng::Vec2 to;
+    };
+    const Slide slides[] = {
+        {left, 1.0, {DesignScaleX(110), DesignScaleY(185) + 40 - 1.6f * i5}},
+        {right, 1.3, {DesignScaleX(655), DesignScaleY(185) + 40 - 1.6f * i5}},
+        {scorePanel, 1.6, {DesignScaleX(693), DesignScaleY(785) + 2.6f * i5}},
+        {must(sprite("pa_prog_back.png"), "pa_prog_back.png"), 1.9, {DesignScaleX(600), DesignScaleY(940) + 2.6f * i5}},
+    };
+    for (const Slide& sl : slides) {
+        SCOPED_TRACE(sl.start);
+        advanceTo(sl.start + 0.3 - 2 * kFrame);
+        EXPECT_NE(sl.part->getPosition(), sl.to);
+        advanceTo(sl.start + 0.3 + 2 * kFrame);
+        EXPECT_EQ(sl.part->getPosition(), sl.to);
+    }
+    advanceTo(2.3);
+    std::vector<double> sounds;
+    for (const auto& e : heard)
+        if (e.file == kSlideSound) sounds.push_back(e.t);
+    ASSERT_EQ(sounds.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(sounds[i], slides[i].start, 1.5 * kFrame) << i;
     EXPECT_EQ(label->getOpacity(), 255);
 }
 
@@ -268,6 +301,17 @@ TEST_F(Gym, TheCountFadesInAndTheFirstArrowShowsAtOnePointNine) {
     advanceTo(2.05);
     EXPECT_GT(label->getOpacity(), 0);
     EXPECT_LT(label->getOpacity(), 255);
+    // The fade takes 0.3 s.
+    advanceTo(2.2 - 2 * kFrame);
+    EXPECT_LT(label->getOpacity(), 255);
+    advanceTo(2.2 + 2 * kFrame);
+    EXPECT_EQ(label->getOpacity(), 255);
+    // The arrows hop 10 up and back once a second from the start: at the top at 2.5 s, down at 3 s.
+    const float home = DesignScaleY(285) + 40 - 1.6f * static_cast<float>(I5_Height);
+    advanceTo(2.5);
+    for (eng::Sprite* a : {leftArrow, rightArrow}) EXPECT_NEAR(a->getPositionY(), home + 10, 0.2);
+    advanceTo(3.0);
+    for (eng::Sprite* a : {leftArrow, rightArrow}) EXPECT_NEAR(a->getPositionY(), home, 0.7);
 }
 
 TEST_F(Gym, TapsBeforeTheLockEndsDoNothing) {
@@ -296,14 +340,19 @@ TEST_F(Gym, TheButtonsTakeTapsInTurnLeftFirst) {
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
     EXPECT_FLOAT_EQ(progress->getPercentage(), 0.f);
 
-    // Left takes it and hands the turn (and the arrow) to the right.
+    // Left takes it and hands the turn (and the arrow) to the right; it bounces to 0.9 of its scale
+    // in 0.2 s.
     tap(left);
+    EXPECT_LT(left->getScaleX(), DesignScaleX(1));
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 1);
     EXPECT_EQ(left->getOpacity(), 254);
     EXPECT_EQ(right->getOpacity(), 255);
     EXPECT_FALSE(leftArrow->isVisible());
     EXPECT_TRUE(rightArrow->isVisible());
-    h().advance(0.4);
+    h().advance(0.2 - 2 * kFrame);
+    EXPECT_NEAR(left->getScaleX(), 0.9f * DesignScaleX(1), 0.01f);
+    EXPECT_NEAR(left->getScaleY(), 0.9f * DesignScaleY(1), 0.01f);
+    h().advance(0.2 + 2 * kFrame);
     EXPECT_FLOAT_EQ(progress->getPercentage(), 2.f);
     // The bounce: back at the axis scale after 0.4 s.
     EXPECT_FLOAT_EQ(left->getScaleX(), DesignScaleX(1));
@@ -388,13 +437,33 @@ TEST_F(Gym, TheCountTicksEveryEightTenthsFromTheFirstTapAndRestingDoesNotPauseIt
         EXPECT_NE(std::find(stoppedIds.begin(), stoppedIds.end(), tickIds[i]), stoppedIds.end()) << i;
 }
 
-TEST_F(Gym, TheCountAtZeroLosesWithTheLostPopup) {
-    open();
+// The count at 0 loses, also while the girl still runs (taps came till a moment before): she stops
+// at once and stands. The lost popup shows no rate button and counts nothing, in the third exercise
+// too. Home pressed before the count's last tick silences it with every other schedule.
+struct LossCase {
+    std::string what;
+    int exercise;
+    bool homeBeforeTheLastTick;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.what; }
+
+class GymLosses : public Gym, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(GymLosses, TheCountAtZeroLosesWithTheLostPopupAndStopsTheGirl) {
+    const LossCase& c = GetParam();
+    open(c.exercise);
     ready();
     step();
-    const double first = sceneTime() - View::kStepTime - 2 * kFrame;
+    const double first = sceneTime() - kStepTime - 2 * kFrame;
+    // Taps again from 40 s on, two a second: she is running when the count ends.
+    for (double t = 40.0; t < 47.7; t += 0.5) {
+        advanceTo(first + t);
+        tap(inTurn());
+    }
     // 60 ticks of 0.8 s: "0" at 48 s, and the check loses in that frame.
-    advanceTo(first + 48.0 - 0.1);
+    advanceTo(first + 48.0 - 0.3);
+    EXPECT_GT(girlPicturesOver(0.2).size(), 1u) << "she runs";
+    EXPECT_FLOAT_EQ(progress->getPercentage(), 34.f);
     EXPECT_FALSE(popupUp());
     EXPECT_EQ(label->getString(), "1");
     advanceTo(first + 48.0 + 2 * kFrame);
@@ -405,22 +474,85 @@ TEST_F(Gym, TheCountAtZeroLosesWithTheLostPopup) {
         EXPECT_TRUE(pictureFound(popupNode(p))) << p;
     EXPECT_EQ(popupNode("Level_Complete.png"), nullptr);
     EXPECT_EQ(popupNode("Setting_next.png"), nullptr);
-    EXPECT_FALSE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f) << "no rate after a loss";
+    EXPECT_FLOAT_EQ(popupPart("Setting_reply.png")->getScaleX(), DesignScaleX(1));
+    EXPECT_EQ(popupPart("Setting_reply.png")->getPosition(), DesignPoint(475, 384));
+    EXPECT_EQ(popupPart("Leve_Failed.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
+    EXPECT_EQ(popupPart("Try_Again.png")->getPosition(), eng::Vec2(384, DesignScaleY(485)));
+    EXPECT_EQ(LevelRateCount, 0);
+    EXPECT_FALSE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_FALSE(view->isScheduled("CheckView"));
-    EXPECT_EQ(girl->getTextureName(), "GymGirlAnim1.png");
+    // She stands from the loss on, although her last tap was half a second ago.
+    EXPECT_EQ(girl->getTextureName(), StandingPicture(c.exercise));
+    EXPECT_EQ(girlPicturesOver(kResultLock), (std::set<std::string>{StandingPicture(c.exercise)}));
 
-    // The count's last tick still comes, shows "0", ticks once more and stops the count.
     const int ticks = timesHeard(kTickSound);
     EXPECT_TRUE(view->isScheduled("StartScoreTimer"));
-    h().advance(0.85);
+    if (c.homeBeforeTheLastTick) {
+        // Home as soon as the popup takes taps: every schedule ends, the last tick never comes.
+        tap(popupPart("SettingItem2.png"));
+        EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+        EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
+        EXPECT_FALSE(view->isScheduled("ChackAd"));
+        h().advance(0.35);  // past the tick's time, within the button's bounce
+        EXPECT_EQ(timesHeard(kTickSound), ticks);
+        h().advance(0.1);
+        EXPECT_EQ(sceneClass(), "LoadingScreen");
+        return;
+    }
+    // The count's last tick still comes, shows "0", ticks once more and stops the count.
+    h().advance(0.25);
     EXPECT_EQ(timesHeard(kTickSound), ticks + 1);
     EXPECT_EQ(label->getString(), "0");
     EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
-    h().advance(2.0);
+    EXPECT_EQ(girlPicturesOver(2.0), (std::set<std::string>{StandingPicture(c.exercise)}));
     EXPECT_EQ(timesHeard(kTickSound), ticks + 1);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 0);
-    EXPECT_EQ(sprite("GymRunButton1.png")->getParent(), view);
+    EXPECT_EQ(must(sprite("GymRunButton1.png"), "GymRunButton1.png")->getParent(), view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exercises, GymLosses,
+                         ::testing::Values(LossCase{"TreadmillWaitingForTheLastTick", 0, false},
+                                           LossCase{"ThirdExerciseLeftAtOnce", 2, true}),
+                         apptest::NameOfCase{});
+
+// Reaching 90 % in the very frame the count reaches 0 is a win: the check looks at the bar first.
+TEST_F(Gym, NinetyPercentInTheFrameTheCountEndsIsAWin) {
+    open();
+    ready();
+    // A finger down for one frame on a button; the step's frames, counted from that frame.
+    auto press = [&](eng::Sprite* b) {
+        h().down(h().centerOf(b));
+        h().frames(1);
+        h().up(h().centerOf(b));
+    };
+    press(inTurn());
+    int barFrames = 1;
+    while (progress->getPercentage() < 2.f && barFrames < 60) {
+        h().frames(1);
+        ++barFrames;
+    }
+    for (int i = 1; i < 44; ++i) step();
+    ASSERT_FLOAT_EQ(progress->getPercentage(), 88.f);
+    // The 59th tick shows "1"; the 60th comes 0.8 s (48 frames) later. The 45th step is started so
+    // that it ends in that frame.
+    ASSERT_TRUE(runUntil([&] { return label->getString() == "1"; }, 48.0));
+    const int tickFrames = static_cast<int>(std::lround(kTick * 60.0));
+    h().frames(tickFrames - barFrames);
+    press(inTurn());
+    h().frames(barFrames - 2);
+    EXPECT_EQ(label->getString(), "1");
+    EXPECT_LT(progress->getPercentage(), 90.f);
+    EXPECT_FALSE(popupUp());
+    h().frames(1);
+    EXPECT_EQ(label->getString(), "0");
+    EXPECT_FLOAT_EQ(progress->getPercentage(), 90.f);
+    ASSERT_TRUE(popupUp());
+    EXPECT_NE(popupNode("Level_Complete.png"), nullptr);
+    EXPECT_EQ(popupNode("Leve_Failed.png"), nullptr);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+    EXPECT_TRUE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
 }
 
 // ---- winning -------------------------------------------------------------------------------------
@@ -438,7 +570,7 @@ TEST_F(Gym, NinetyPercentWinsWithTheCelebrationAndTheWonPopup) {
     EXPECT_EQ(stopAllTimes.size(), stopsBefore + 1);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
     EXPECT_EQ(timesHeard("pop up Window open.mp3"), 1);
-    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_TRUE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
     EXPECT_FALSE(leftArrow->isVisible());
     EXPECT_FALSE(rightArrow->isVisible());
     EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
@@ -469,13 +601,22 @@ TEST_F(Gym, ThePopupSlidesInThenShowsItsDimAndLocksTapsBriefly) {
     ASSERT_TRUE(dim && home);
     eng::Node* popup = dim->getParent();
     EXPECT_EQ(popup->getLocalZOrder(), 20);
-    EXPECT_GT(popup->getPositionY(), 1000.f);
     EXPECT_FALSE(dim->isVisible());
-    EXPECT_FLOAT_EQ(popupNode("Setting_rateus.png")->getScaleX(), 0.f);
+    // From 1936 above its place down to it in 0.5 s, evenly: as high as the frames it still needs.
+    const float high = popup->getPositionY();
+    int framesLeft = 0;
+    while (popup->getPositionY() > 0.f && framesLeft < 60) {
+        h().frames(1);
+        ++framesLeft;
+    }
+    EXPECT_NEAR(high, 1936.0 * framesLeft / (kPopupSlide * 60.0), 1936.0 / 30.0 + 1.0);
+    EXPECT_GT(framesLeft, 10);
+    EXPECT_EQ(popup->getPositionX(), 0.f);
+    EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f);
     EXPECT_EQ(home->getPosition(), DesignPoint(285, 384));
-    EXPECT_EQ(popupNode("Setting_next.png")->getPosition(), DesignPoint(475, 384));
-    EXPECT_EQ(popupNode("Level_Complete.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
-    h().advance(View::kPopupSlide + kFrame);
+    EXPECT_EQ(popupPart("Setting_next.png")->getPosition(), DesignPoint(475, 384));
+    EXPECT_EQ(popupPart("Level_Complete.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
+    h().frames(1);
     EXPECT_EQ(popup->getPosition(), eng::Vec2(0, 0));
     EXPECT_TRUE(dim->isVisible());
     // Still within the 0.6 s after the result: home does nothing.
@@ -491,7 +632,7 @@ TEST_F(Gym, NextMovesOnToTheFollowingExerciseAndLocksInputTillThen) {
     open(0);
     ready();
     ASSERT_TRUE(win());
-    tap(popupNode("Setting_next.png"));
+    tap(popupPart("Setting_next.png"));
     EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
     EXPECT_FALSE(eng::eventDispatcher().isEnabled());
     EXPECT_FALSE(view->isScheduled("ChackAd"));
@@ -512,8 +653,8 @@ TEST_F(Gym, ReplayTriesTheSameExerciseAgain) {
     step();
     h().advance(48.0);
     ASSERT_TRUE(popupUp());
-    h().advance(View::kResultLock);
-    tap(popupNode("Setting_reply.png"));
+    h().advance(kResultLock);
+    tap(popupPart("Setting_reply.png"));
     h().advance(0.45);
     EXPECT_EQ(Gym_Char, 1);
     ASSERT_EQ(sceneClass(), "GymGirlRunningView");
@@ -573,8 +714,8 @@ TEST_F(Gym, OnlyTheThirdExerciseCountsTowardRating) {
         ready();
         ASSERT_TRUE(win());
         EXPECT_EQ(LevelRateCount, 0);
-        EXPECT_FLOAT_EQ(popupNode("Setting_rateus.png")->getScaleX(), 0.f);
-        EXPECT_GT(popupNode("Setting_next.png")->getScaleX(), 0.f);
+        EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f);
+        EXPECT_GT(popupPart("Setting_next.png")->getScaleX(), 0.f);
     }
 }
 
@@ -611,11 +752,18 @@ TEST_F(Gym, TheOtherExercisesSwingOutAndBack) {
     ready();
     tap(inTurn());
     std::vector<std::string> order;
+    std::vector<double> changedAt;
     for (int f = 0; f < 8 * 8; ++f) {
         h().frames(1);
-        if (order.empty() || order.back() != girl->getTextureName()) order.push_back(girl->getTextureName());
+        if (order.empty() || order.back() != girl->getTextureName()) {
+            order.push_back(girl->getTextureName());
+            changedAt.push_back(sceneTime());
+        }
         ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
     }
+    // One picture every 0.13 s (the first came with the tap, before the first look).
+    for (size_t i = 2; i < changedAt.size(); ++i)
+        EXPECT_NEAR(changedAt[i] - changedAt[1], 0.13 * static_cast<double>(i - 1), 1.5 * kFrame) << i;
     const std::vector<std::string> round{"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png",
                                          "GymGirlAnim3_5.png", "GymGirlAnim3_4.png", "GymGirlAnim3_3.png",
                                          "GymGirlAnim3_2.png", "GymGirlAnim3_1.png"};

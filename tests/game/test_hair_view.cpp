@@ -519,59 +519,54 @@ TEST_F(HairTest, ThePointerBlinksBackAfterTheReleaseWhereTheStepSaysSo) {
     EXPECT_TRUE(pointer->isVisible());
 }
 
+// Where style 3's pointers stand when the comb is taken, by the sub-step (design): the pointer, the
+// comb's target, and the second pointer, each shown or not; from the fifth step the pointer is
+// squashed to half its height and no longer pulses.
+struct StyleThreePickUp {
+    eng::Vec2 pointerAt;
+    bool pointerShown;
+    eng::Vec2 secondAt;
+    bool secondShown;
+};
+
 TEST_F(HairTest, StyleThreePlacesThePointersWhenTheCombIsTaken) {
     openStyle(3);
     eng::Sprite* pointer = view->getPointer();
     eng::Sprite* second = view->getSecondPointer();
-    takeComb();
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540));
-    EXPECT_TRUE(pointer->isVisible());
-    strokes(kStrokes);
-    // Each step moves the pointer 20 to the left.
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540) - eng::Vec2(20, 0));
-    lift();
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(290, 549));
-    lift();
-    for (int i = 0; i < 3; ++i) combStep();
-    EXPECT_EQ(view->getSubStep(), 4);
-    // From the fifth step the second pointer shows, the pointer (the target) hidden above it, half high.
-    waitForComb();
-    takeComb();
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580));
-    EXPECT_FALSE(pointer->isVisible());
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) + eng::Vec2(0, 50));
-    EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
-    EXPECT_EQ(pointer->getNumberOfRunningActions(), 0);
-    strokes(kStrokes);
-    lift();
-    waitForComb();
-    takeComb();
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->getPosition(), eng::Vec2(DesignScaleX(462), DesignScaleY(539) + 50));
-    EXPECT_FALSE(pointer->isVisible());
-    EXPECT_EQ(pointer->getPosition(), second->getPosition());
-    strokes(kStrokes);
-    lift();
-    // The eighth and tenth.
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
-    lift();
-    for (int i = 0; i < 3; ++i) combStep();
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(second->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 110));
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 115));
+    const StyleThreePickUp rows[] = {
+        {{474, 540}, true, {373, 670}, false},  {{290, 549}, true, {373, 670}, false},
+        {{474, 540}, true, {373, 670}, false},  {{290, 549}, true, {373, 670}, false},
+        {{281, 630}, false, {281, 580}, true},  {{462, 589}, false, {462, 589}, true},
+        {{281, 550}, true, {281, 550}, false},  {{462, 509}, true, {462, 509}, false},
+        {{291, 465}, true, {291, 470}, false},  {{462, 424}, true, {462, 429}, false},
+    };
+    for (int sub = 0; sub < 10; ++sub) {
+        SCOPED_TRACE("sub-step " + std::to_string(sub));
+        const StyleThreePickUp& r = rows[sub];
+        waitForComb();
+        ASSERT_EQ(view->getSubStep(), sub);
+        takeComb();
+        EXPECT_NEAR(pointer->getPositionX(), DesignScaleX(r.pointerAt.x), 1e-3);
+        EXPECT_NEAR(pointer->getPositionY(), DesignScaleY(r.pointerAt.y), 1e-3);
+        EXPECT_EQ(pointer->isVisible(), r.pointerShown);
+        EXPECT_NEAR(second->getPositionX(), DesignScaleX(r.secondAt.x), 1e-3);
+        EXPECT_NEAR(second->getPositionY(), DesignScaleY(r.secondAt.y), 1e-3);
+        EXPECT_EQ(second->isVisible(), r.secondShown);
+        if (sub >= 4) {
+            EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
+            EXPECT_EQ(pointer->getNumberOfRunningActions(), 0);
+        } else {
+            EXPECT_EQ(pointer->getNumberOfRunningActions(), 1) << "it pulses";
+        }
+        strokes(kStrokes);
+        lift();
+    }
     // The last step: the stars over the pieces, then again at the usual place; the spray's target is
-    // the pointer, back at full height over the hair.
-    strokes(kStrokes);
-    lift();
+    // the pointer, back at full height over the hair, once the comb has gone (1 s).
     EXPECT_EQ(timesHeard("particle 1.mp3"), 11);
-    h().advance(1.1);
+    h().advance(0.9);
+    EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
+    h().advance(0.2);
     EXPECT_EQ(pointer->getPosition(), DesignPoint(368, 564));
     EXPECT_FLOAT_EQ(pointer->getScaleY(), UniformDesignScale());
 }
