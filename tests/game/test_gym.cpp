@@ -182,9 +182,25 @@ TEST_P(GymExercises, TheGymIsLaidOutForTheExercise) {
         EXPECT_LT(at("GymMachineBottom.png"), at("GymMachinMove1.png"));
         EXPECT_LT(at("GymMachinMove1.png"), at(c.girl));
         EXPECT_LT(at(c.girl), at("GymMachineTop.png"));
-        EXPECT_FLOAT_EQ(sprite("GymMachinMove1.png")->getScaleX(), 1.02f * UniformDesignScale());
-        EXPECT_EQ(sprite("GymMachinMove1.png")->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(185) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(must(sprite("GymMachinMove1.png"), "GymMachinMove1.png")->getScaleX(), 1.02f * UniformDesignScale());
+        EXPECT_EQ(must(sprite("GymMachinMove1.png"), "GymMachinMove1.png")->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(185) - 2.6f * i5));
+        eng::Sprite* bottom = must(sprite("GymMachineBottom.png"), "machine bottom");
+        EXPECT_EQ(bottom->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(190) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(bottom->getScaleX(), UniformDesignScale());
+        eng::Sprite* top = must(sprite("GymMachineTop.png"), "machine top");
+        EXPECT_EQ(top->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(295) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(top->getScaleX(), DesignScaleX(1));
+        EXPECT_FLOAT_EQ(top->getScaleY(), DesignScaleY(1));
     }
+    // All of the gym but the progress (z 10) and the celebration (z 30) at z 0, drawn in their order.
+    for (const char* p : {"GymBg.png", "GymMachineBottom.png", "GymMachinMove1.png", "GymMachineTop.png", "GymScorePanel.png"})
+        if (eng::Node* n = h().firstByPicture(p)) {
+            EXPECT_EQ(n->getLocalZOrder(), 0) << p;
+        }
+    for (const eng::Node* n : {static_cast<const eng::Node*>(girl), static_cast<const eng::Node*>(left),
+                               static_cast<const eng::Node*>(right), static_cast<const eng::Node*>(leftArrow),
+                               static_cast<const eng::Node*>(rightArrow)})
+        EXPECT_EQ(n->getLocalZOrder(), 0);
 
     // The progress: its back waits 700 to the right; the bar in it is empty, growing from the
     // left; the exercise's icon at (242, 22) of the back.
@@ -200,6 +216,11 @@ TEST_P(GymExercises, TheGymIsLaidOutForTheExercise) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->getParent(), back);
     EXPECT_EQ(icon->getPosition(), eng::Vec2(242, 22));
+    EXPECT_FLOAT_EQ(icon->getScaleX(), 1.f) << "unscaled";
+    EXPECT_EQ(icon->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(progress->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(back->getScaleX(), DesignScaleX(1));
+    EXPECT_FLOAT_EQ(back->getScaleY(), DesignScaleY(1));
 
     // The count: "60" in the panel's centre, bold red with a black shadow, not shown yet.
     EXPECT_EQ(label->getString(), "60");
@@ -480,6 +501,8 @@ TEST_P(GymLosses, TheCountAtZeroLosesWithTheLostPopupAndStopsTheGirl) {
     EXPECT_EQ(popupPart("Leve_Failed.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
     EXPECT_EQ(popupPart("Try_Again.png")->getPosition(), eng::Vec2(384, DesignScaleY(485)));
     EXPECT_EQ(LevelRateCount, 0);
+    for (const char* p : {"Leve_Failed.png", "Try_Again.png", "Setting_reply.png", "Setting_rateus.png"})
+        EXPECT_EQ(popupPart(p)->getLocalZOrder(), 0) << p;
     EXPECT_FALSE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_FALSE(view->isScheduled("CheckView"));
@@ -601,6 +624,18 @@ TEST_F(Gym, ThePopupSlidesInThenShowsItsDimAndLocksTapsBriefly) {
     ASSERT_TRUE(dim && home);
     eng::Node* popup = dim->getParent();
     EXPECT_EQ(popup->getLocalZOrder(), 20);
+    EXPECT_FLOAT_EQ(popup->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(popup->getScaleY(), 1.f);
+    // Its parts at z 0, drawn in the order they were added: the dim, the back, home, rate, then the
+    // won parts.
+    const std::vector<eng::Node*>& parts = popup->getChildren();
+    ASSERT_EQ(parts.size(), 6u);
+    const char* order[] = {"transparentblack.png", "p3_teethpuzzle_bg.png", "SettingItem2.png", "Setting_rateus.png",
+                           "Level_Complete.png", "Setting_next.png"};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i], popupNode(order[i])) << order[i];
+        EXPECT_EQ(parts[i]->getLocalZOrder(), 0) << order[i];
+    }
     EXPECT_FALSE(dim->isVisible());
     // From 1936 above its place down to it in 0.5 s, evenly: as high as the frames it still needs.
     const float high = popup->getPositionY();
@@ -666,7 +701,7 @@ TEST_F(Gym, HomeLeadsThroughTheLoadingSceneToTheMap) {
     open();
     ready();
     ASSERT_TRUE(win());
-    tap(popupNode("SettingItem2.png"));
+    tap(popupPart("SettingItem2.png"));
     EXPECT_FALSE(eng::eventDispatcher().isEnabled());
     h().advance(0.45);
     EXPECT_EQ(sceneClass(), "LoadingScreen");
@@ -724,7 +759,7 @@ TEST_F(Gym, OnlyTheThirdExerciseCountsTowardRating) {
 TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
     open(0);
     ready();
-    eng::Sprite* belt = sprite("GymMachinMove1.png");
+    eng::Sprite* belt = must(sprite("GymMachinMove1.png"), "belt");
     std::set<std::string> beltSeen;
     std::set<std::string> seen;
     for (int i = 0; i < 6; ++i) {
@@ -742,9 +777,17 @@ TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
     h().advance(1.05 + 0.55);
     EXPECT_EQ(girlPicturesOver(1.0), (std::set<std::string>{"GymGirlAnim1.png"}));
     EXPECT_EQ(girl->getNumberOfRunningActions(), 0);
-    // The next tap sets her running again.
+    // The next tap sets her running again; each round of four 0.13 s pictures turns the belt twice
+    // (0.8 s), so the belt stops 0.8 - 0.52 s after she stands at the end of her last round.
     tap(inTurn());
     EXPECT_TRUE(girlPicturesOver(0.6).count("GymGirlAnim3.png"));
+    ASSERT_TRUE(runUntil([&] { return girl->getTextureName() == "GymGirlAnim1.png"; }, 2.0));
+    const double stood = sceneTime();
+    advanceTo(stood + 0.28 - 3 * kFrame);
+    EXPECT_GT(belt->getNumberOfRunningActions(), 0);
+    advanceTo(stood + 0.28 + 3 * kFrame);
+    EXPECT_EQ(belt->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(belt->getTextureName(), "GymMachinMove1.png");
 }
 
 TEST_F(Gym, TheOtherExercisesSwingOutAndBack) {
@@ -796,18 +839,24 @@ TEST_F(Gym, ATapDuringTheStandingPoseStillSetsHerRunning) {
 // ---- odd input -----------------------------------------------------------------------------------
 
 TEST_F(Gym, AnExerciseTheGymDoesNotKnowStillPlaysWithoutAGirl) {
-    Gym_Char = 7;
-    view = launchInto<View>();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(h().firstByPicture("GymMachineTop.png"), nullptr);
-    left = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(0));
-    right = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(1));
-    progress = bar("pa_prog_fill.png");
-    ready();
-    for (int i = 0; i < 4; ++i) step();
-    EXPECT_FLOAT_EQ(progress->getPercentage(), 8.f);
-    h().advance(2.0);
-    EXPECT_EQ(sceneClass(), "GymGirlRunningView");
+    for (int exercise : {3, -1, 7}) {
+        SCOPED_TRACE(exercise);
+        Gym_Char = exercise;
+        view = must(launchInto<View>(), "scene");
+        EXPECT_EQ(h().firstByPicture("GymMachineTop.png"), nullptr);
+        ASSERT_EQ(h().findByPicture("GymRunButton1.png").size(), 2u);
+        left = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(0));
+        right = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(1));
+        progress = must(bar("pa_prog_fill.png"), "bar");
+        ready();
+        for (int i = 0; i < 4; ++i) step();
+        EXPECT_FLOAT_EQ(progress->getPercentage(), 8.f);
+        h().advance(2.0);
+        EXPECT_EQ(sceneClass(), "GymGirlRunningView");
+        // On to the win and its popup, with no girl to stand.
+        ASSERT_TRUE(win());
+        EXPECT_NE(popupNode("Level_Complete.png"), nullptr);
+    }
 }
 
 TEST_F(Gym, TapsOffTheButtonsAndOffThePopupDoNothing) {

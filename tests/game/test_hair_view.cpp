@@ -86,7 +86,17 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], girl);
     EXPECT_EQ(order[1], cut);
-    EXPECT_EQ(order[2], base);
+    std::vector<eng::Node*> hairs{base};
+    for (Hair role : {Hair::L2, Hair::L3, Hair::L4, Hair::L5})
+        if (eng::Node* l = view->getHair(role)) hairs.push_back(l);
+    ASSERT_GE(order.size(), 2 + hairs.size());
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        EXPECT_EQ(order[2 + i], hairs[i]) << "hair layer " << i;
+        EXPECT_EQ(hairs[i]->getLocalZOrder(), 0) << "hair layer " << i;
+        EXPECT_FLOAT_EQ(hairs[i]->getScaleX(), UniformDesignScale()) << "hair layer " << i;
+    }
+    EXPECT_EQ(girl->getLocalZOrder(), 0);
+    EXPECT_EQ(cut->getLocalZOrder(), 0);
     EXPECT_EQ(view->getComb()->getLocalZOrder(), 10);
     EXPECT_EQ(view->getSpray()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getPointer()->getLocalZOrder(), 20);
@@ -112,6 +122,18 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     EXPECT_FLOAT_EQ(panel->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(panel->getPositionY(), 2.2f * I5_Height);
     EXPECT_EQ(panel->getLocalZOrder(), 1);
+    // The background over the whole design space, locking touches; the back button at z 0; the
+    // completion burst over everything at the centre; the mist just over the spray's own picture.
+    EXPECT_EQ(view->getBackground()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(view->getBackground()->getParent(), view);
+    EXPECT_EQ(view->getBackground()->getLocalZOrder(), 0);
+    EXPECT_EQ(view->getBackButton()->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(view->getBackButton()->getScaleX(), UniformDesignScale());
+    EXPECT_EQ(view->getCompletionParticles()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(view->getCompletionParticles()->getLocalZOrder(), 100);
+    EXPECT_EQ(view->getCompletionParticles()->getParent(), view);
+    EXPECT_EQ(view->getSprayMist()->getLocalZOrder(), 1);
+    EXPECT_FLOAT_EQ(view->getSprayMist()->getScaleX(), 1.f);
     // The tall-screen squeeze.
     EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
     EXPECT_FLOAT_EQ(view->getBackground()->getScaleY(), 1.34f);
@@ -168,13 +190,32 @@ TEST_F(HairTest, TheCombSlidesInAtOnceAndPulses) {
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 1);
     EXPECT_LT(firstHeard("Tool Entry & Exit 1.mp3"), 1.5 * kFrame);
     EXPECT_GT(comb->getPositionX(), DesignScaleX(669));
+    // Its 1024 units in 0.4 s, eased out at rate 0.5: the share of the way gone is the square of the
+    // share of the time, so its square root grows by 1/24 a frame.
+    std::vector<double> roots;
+    while (comb->getPositionX() > DesignScaleX(669) && sceneTime() < 0.6) {
+        const double gone = (DesignScaleX(669) + 1024.0 - comb->getPositionX()) / 1024.0;
+        if (gone > 0) roots.push_back(std::sqrt(gone));
+        h().frames(1);
+    }
+    ASSERT_GE(roots.size(), 20u);
+    for (size_t i = 1; i < roots.size(); ++i) EXPECT_NEAR(roots[i] - roots[i - 1], 1.0 / 24.0, 0.004) << i;
     advanceTo(0.4 + kFrame);
     EXPECT_EQ(comb->getPosition(), DesignPoint(669, 315));
     // The pulse: 1.1 x the uniform scale at 0.8 s, back at 1.4 s.
     advanceTo(0.8 + kFrame);
     EXPECT_NEAR(comb->getScaleX(), 1.1f * UniformDesignScale(), 0.01);
+    // The pointers pulse from the start, hidden as they are: to 0.95 of their height in 1 s, back
+    // in 1 s.
+    advanceTo(1.0 + kFrame);
+    for (eng::Sprite* p : {view->getPointer(), view->getSecondPointer()}) {
+        EXPECT_NEAR(p->getScaleY(), 0.95f * DesignScaleY(1), 0.002);
+        EXPECT_FLOAT_EQ(p->getScaleX(), DesignScaleX(1));
+    }
     advanceTo(1.4 + kFrame);
     EXPECT_NEAR(comb->getScaleX(), UniformDesignScale(), 0.01);
+    advanceTo(2.0 + kFrame);
+    for (eng::Sprite* p : {view->getPointer(), view->getSecondPointer()}) EXPECT_NEAR(p->getScaleY(), DesignScaleY(1), 0.002);
 }
 
 TEST_F(HairTest, NothingIsTakenDuringTheEntryLock) {
@@ -449,6 +490,7 @@ TEST_P(HairSteps, EachStepChangesTheHairAndTheLastBringsTheSpray) {
         EXPECT_EQ(pointer->isFlippedX(), row.pointer.flippedX);
         EXPECT_EQ(pointer->isFlippedY(), row.pointer.flippedY);
         EXPECT_FALSE(pointer->isVisible()) << "the release hides the pointer";
+        EXPECT_FALSE(view->getSecondPointer()->isVisible()) << "and the second pointer";
 
         // The moments to look: two frames before and after each change's time and the blink's.
         struct Look {
@@ -481,6 +523,7 @@ TEST_P(HairSteps, EachStepChangesTheHairAndTheLastBringsTheSpray) {
         for (const Change& ch : row.changes) apply(ch, state, pieces);
         advanceTo(stepAt + last + 2 * kFrame);
         EXPECT_EQ(pointer->isVisible(), row.pointer.blink > 0);
+        EXPECT_FALSE(view->getSecondPointer()->isVisible());
         for (const LayerState& s : state) expectLayer(s);
         if (c.style == 3) {
             for (int n = 1; n <= kPieces; ++n) EXPECT_EQ(piece(n)->isVisible(), pieces[static_cast<size_t>(n)]) << "piece " << n;
