@@ -38,7 +38,8 @@ protected:
         background = sprite("sleepview_bg.png");
         blanket = bar("sleepview_char_chadar.png");
         folded = bar("sleepview_char_chadar_1.png");
-        ASSERT_TRUE(clock && arrow && blanket && folded);
+        // Without one of them the test stops here rather than crash on it.
+        ASSERT_TRUE(clock && ring && hand1 && hand2 && arrow && closedEyes && openEyes && background && blanket && folded);
         clockLayer = clock->getParent();
     }
 

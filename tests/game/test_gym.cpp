@@ -721,6 +721,7 @@ TEST_F(Gym, TheThirdWinOffersRatingAndCountsAsAFinishedActivity) {
     EXPECT_FLOAT_EQ(next->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(rate->getScaleX(), DesignScaleX(1));
     EXPECT_FLOAT_EQ(rate->getScaleY(), DesignScaleY(1));
+    EXPECT_EQ(rate->getPosition(), DesignPoint(475, 384));
 
     // Rate opens the store page after its bounce and leaves the popup; taps wait 0.5 s.
     eng::clearOpenedLinks();
@@ -791,27 +792,37 @@ TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
 }
 
 TEST_F(Gym, TheOtherExercisesSwingOutAndBack) {
-    open(2);
-    ready();
-    tap(inTurn());
-    std::vector<std::string> order;
-    std::vector<double> changedAt;
-    for (int f = 0; f < 8 * 8; ++f) {
-        h().frames(1);
-        if (order.empty() || order.back() != girl->getTextureName()) {
-            order.push_back(girl->getTextureName());
-            changedAt.push_back(sceneTime());
+    struct Swing {
+        int exercise;
+        std::vector<std::string> round;
+    };
+    const Swing swings[] = {
+        {1, {"GymGirlAnim2_2.png", "GymGirlAnim2_3.png", "GymGirlAnim2_4.png", "GymGirlAnim2_5.png", "GymGirlAnim2_4.png",
+             "GymGirlAnim2_3.png", "GymGirlAnim2_2.png", "GymGirlAnim2_1.png"}},
+        {2, {"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png", "GymGirlAnim3_5.png", "GymGirlAnim3_4.png",
+             "GymGirlAnim3_3.png", "GymGirlAnim3_2.png", "GymGirlAnim3_1.png"}},
+    };
+    for (const Swing& sw : swings) {
+        SCOPED_TRACE(sw.exercise);
+        open(sw.exercise);
+        ready();
+        tap(inTurn());
+        std::vector<std::string> order;
+        std::vector<double> changedAt;
+        for (int f = 0; f < 8 * 8; ++f) {
+            h().frames(1);
+            if (order.empty() || order.back() != girl->getTextureName()) {
+                order.push_back(girl->getTextureName());
+                changedAt.push_back(sceneTime());
+            }
+            ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
         }
-        ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
+        // One picture every 0.13 s (the first came with the tap, before the first look).
+        for (size_t i = 2; i < changedAt.size(); ++i)
+            EXPECT_NEAR(changedAt[i] - changedAt[1], 0.13 * static_cast<double>(i - 1), 1.5 * kFrame) << i;
+        ASSERT_GE(order.size(), sw.round.size());
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8), sw.round);
     }
-    // One picture every 0.13 s (the first came with the tap, before the first look).
-    for (size_t i = 2; i < changedAt.size(); ++i)
-        EXPECT_NEAR(changedAt[i] - changedAt[1], 0.13 * static_cast<double>(i - 1), 1.5 * kFrame) << i;
-    const std::vector<std::string> round{"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png",
-                                         "GymGirlAnim3_5.png", "GymGirlAnim3_4.png", "GymGirlAnim3_3.png",
-                                         "GymGirlAnim3_2.png", "GymGirlAnim3_1.png"};
-    ASSERT_GE(order.size(), round.size());
-    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8), round);
 }
 
 // A tap in the 0.1 s of the standing pose found the girl busy and left her standing for as long as

@@ -100,6 +100,7 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     EXPECT_EQ(view->getComb()->getLocalZOrder(), 10);
     EXPECT_EQ(view->getSpray()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getPointer()->getLocalZOrder(), 20);
+    EXPECT_EQ(view->getSecondPointer()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getStars()->getLocalZOrder(), 5);
     EXPECT_TRUE(isParked(view->getStars()));
     // The tools wait off screen to the right; the mist sits in the spray's nozzle, stopped.

@@ -43,7 +43,9 @@ protected:
         closedEyes = sprite("teethview_chareyeclose.png");
         paste = bar("teethview_brushpaste_1.png");
         foam = emitter("toothbrushBubbles.plist");
-        ASSERT_TRUE(background && movingBrush && movingTube && arrow && dirt && paste && foam);
+        // Without one of them the test stops here rather than crash on it.
+        ASSERT_TRUE(background && brushes[0] && brushes[1] && tubes[0] && tubes[1] && movingBrush && movingTube &&
+                    arrow && mouth && dirt && eyeballs && openEyes && closedEyes && paste && foam);
     }
     void openReady() {
         open();
@@ -128,7 +130,7 @@ struct PlacedNode {
 
 TEST_F(Teeth, TheBathroomIsLaidOutWithTheFaceRaised) {
     open();
-    const float raise = TeethView::kFaceRaise;
+    const float raise = 70.f;  // the face's pictures stand this much higher
     const float i5 = static_cast<float>(I5_Height);
     const PlacedNode rows[] = {
         {"background", "teethview_bg.png", DesignPoint(384, 512), 0, true},
@@ -310,7 +312,7 @@ TEST_F(Teeth, TheEyesFollowTheFingerALittleAndComeBack) {
     EXPECT_NEAR(eyeballs->getPositionX() - home.x, 0.02f * 100.f, 1e-3f);
     EXPECT_NEAR(eyeballs->getPositionY() - home.y, 0.02f * -50.f, 1e-3f);
     lift();
-    EXPECT_EQ(eyeballs->getPosition(), (DesignPoint(382, 565) + eng::Vec2{0.f, TeethView::kFaceRaise}));
+    EXPECT_EQ(eyeballs->getPosition(), (DesignPoint(382, 565) + eng::Vec2{0.f, 70.f}));
 }
 
 // ---- locks and order -------------------------------------------------------------------------
