@@ -404,6 +404,7 @@ TEST_F(Teeth, BrushThenPasteThenBrushing) {
     takePreparedBrush();
     EXPECT_EQ(timesHeard("Tap Button.mp3"), before + 1);
     EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush2_1.png");
+    EXPECT_EQ(movingBrush->getPosition(), inLayer(finger) + DesignPoint(130, 5)) << "held as when it was first taken";
     EXPECT_FALSE(paste->isVisible());
     EXPECT_EQ(arrow->getPosition(), eng::Vec2(mouth->getPositionX(), mouth->getPositionY() + DesignScaleY(30)));
     EXPECT_TRUE(foam->isVisible());
