@@ -17,7 +17,7 @@ protected:
     void styleToTheEnd() {
         view = running<Hair_style_view>();
         ASSERT_NE(view, nullptr);
-        advanceTo(sceneTime() + Hair_style_view::kStartLock + 0.05);
+        advanceTo(sceneTime() + hairtest::kEntryLock + 0.05);
         const int style = view->getStyle();
         combToTheEnd(style);
         sprayToTheEnd();

@@ -38,7 +38,8 @@ protected:
         background = sprite("sleepview_bg.png");
         blanket = bar("sleepview_char_chadar.png");
         folded = bar("sleepview_char_chadar_1.png");
-        ASSERT_TRUE(clock && arrow && blanket && folded);
+        // Without one of them the test stops here rather than crash on it.
+        ASSERT_TRUE(clock && ring && hand1 && hand2 && arrow && closedEyes && openEyes && background && blanket && folded);
         clockLayer = clock->getParent();
     }
 
@@ -147,6 +148,13 @@ TEST_F(Bedtime, TheBedroomIsLaidOutAsItsTableSays) {
     EXPECT_FLOAT_EQ(hand1->getRotation(), 90.f);
     EXPECT_FLOAT_EQ(hand2->getRotation(), 70.f);
     EXPECT_EQ(hand2->getAnchorPoint(), eng::Vec2(0.85f, 0.3f));
+    // The arrow pulses from the start, hidden as it is: to 0.7 per axis in 0.5 s, back to 0.6.
+    advanceTo(0.5 + kFrame);
+    EXPECT_NEAR(arrow->getScaleX(), DesignScaleX(0.7f), 0.004);
+    EXPECT_NEAR(arrow->getScaleY(), 0.7f * CustomScaleY, 0.004);
+    advanceTo(1.0 + kFrame);
+    EXPECT_NEAR(arrow->getScaleX(), DesignScaleX(0.6f), 0.004);
+    EXPECT_NEAR(arrow->getScaleY(), 0.6f * CustomScaleY, 0.004);
 
     // Both blankets are full vertical bars growing from the bottom; the blanket is not ready yet.
     for (eng::ProgressTimer* b : {blanket, folded}) {
@@ -159,6 +167,8 @@ TEST_F(Bedtime, TheBedroomIsLaidOutAsItsTableSays) {
     EXPECT_TRUE(blanket->isVisible());
     EXPECT_FALSE(folded->isVisible());
     EXPECT_EQ(clock->getOpacity(), 255);
+    EXPECT_EQ(blanket->getLocalZOrder(), 0);
+    EXPECT_EQ(folded->getLocalZOrder(), 0);
 
     // The sleep particles float up from the girl; the completion burst waits on the blanket.
     eng::ParticleSystem* zzz = emitter("zzzz 2.plist");
@@ -166,6 +176,8 @@ TEST_F(Bedtime, TheBedroomIsLaidOutAsItsTableSays) {
     ASSERT_TRUE(zzz && done);
     EXPECT_EQ(zzz->getPosition(), DesignPoint(410, 565));
     EXPECT_EQ(done->getPosition(), blanket->getPosition());
+    EXPECT_EQ(zzz->getLocalZOrder(), 0);
+    EXPECT_EQ(done->getLocalZOrder(), 0);
     h().frames(2);
     EXPECT_TRUE(zzz->isActive());
     EXPECT_FALSE(done->isActive());
@@ -233,15 +245,18 @@ TEST_F(Bedtime, TheClockSlidesInTicksOneFullTurnAndRings) {
     const float u = UniformDesignScale();
     std::set<std::string> pictures;
     float largest = 0.f;
+    float largestY = 0.f;
     float ringSmallest = 10.f;
     for (int i = 0; i < 90; ++i) {
         h().frames(1);
         pictures.insert(clock->getTextureName());
         largest = std::max(largest, clock->getScaleX());
+        largestY = std::max(largestY, clock->getScaleY());
         ringSmallest = std::min(ringSmallest, ring->getScaleX());
     }
     EXPECT_EQ(pictures, (std::set<std::string>{"sleepview_alamclock1.png", "sleepview_alamclock2.png"}));
     EXPECT_NEAR(largest, 1.05f * u, 0.005f);
+    EXPECT_NEAR(largestY, 1.05f * u, 0.005f);
     EXPECT_NEAR(ringSmallest, u, 0.005f);
     for (eng::Node* part : {static_cast<eng::Node*>(clock), static_cast<eng::Node*>(hand1), static_cast<eng::Node*>(hand2)})
         EXPECT_NE(part->getScaleX(), UniformDesignScale()) << "mid-pulse";

@@ -2,7 +2,10 @@
 // steps, the hint arrows, the count and its ticks, the running girl and her rest, the win at 90 %
 // and the loss at 0 with their popups, and the popup's home, next, replay and rate.
 #include <algorithm>
+#include <ostream>
+#include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,13 @@ using activitytest::ActivityTest;
 using View = GymGirlRunningView;
 
 constexpr double kFrame = 1.0 / 60.0;
+// The gym's times: no tap for 2 s after the start, the bar's 0.3 s move a step, the 0.6 s without
+// taps after the result, the popup's 0.5 s slide, one count every 0.8 s.
+constexpr double kOpeningLock = 2.0;
+constexpr double kStepTime = 0.3;
+constexpr double kResultLock = 0.6;
+constexpr double kPopupSlide = 0.5;
+constexpr double kTick = 0.8;
 constexpr const char* kSlideSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kTickSound = "timer_1.mp3";
 
@@ -33,6 +43,14 @@ const char* StandingPicture(int exercise) {
         case 1: return "GymGirlAnim2_1.png";
         default: return "GymGirlAnim3_1.png";
     }
+}
+
+// A node a test cannot go on without: missing, the test fails with its name (an exception gtest
+// reports) instead of crashing the whole run.
+template <class T>
+T* must(T* node, const std::string& what) {
+    if (!node) throw std::runtime_error("the gym has no " + what);
+    return node;
 }
 
 class Gym : public ActivityTest {
@@ -66,24 +84,26 @@ protected:
     }
 
     // Past the opening's 2 s lock.
-    void ready() { advanceTo(View::kStartLock + kFrame); }
+    void ready() { advanceTo(kOpeningLock + kFrame); }
     // The button whose turn it is.
     eng::Sprite* inTurn() const { return left->getOpacity() == 255 ? left : right; }
     eng::Sprite* outOfTurn() const { return left->getOpacity() == 255 ? right : left; }
     // One accepted tap and the bar's 0.3 s move after it.
     void step() {
         tap(inTurn());
-        h().advance(View::kStepTime);
+        h().advance(kStepTime);
     }
     // Steps until the result popup comes (false if it never does within 60 steps), then waits out the
     // popup's slide and the lock after the result.
     bool win() {
         for (int i = 0; i < 60 && !popupUp(); ++i) step();
         if (!popupUp()) return false;
-        h().advance(View::kResultLock + kFrame);
+        h().advance(kResultLock + kFrame);
         return true;
     }
     bool popupUp() { return h().firstByPicture("p3_teethpuzzle_bg.png") != nullptr; }
+    // A part of the result popup the test needs.
+    eng::Sprite* popupPart(const char* picture) { return must(popupNode(picture), std::string("popup part ") + picture); }
     // A node of the result popup (the setting panel has a home button of the same picture).
     eng::Sprite* popupNode(const char* picture) {
         eng::Node* back = h().firstByPicture("p3_teethpuzzle_bg.png");
@@ -162,9 +182,25 @@ TEST_P(GymExercises, TheGymIsLaidOutForTheExercise) {
         EXPECT_LT(at("GymMachineBottom.png"), at("GymMachinMove1.png"));
         EXPECT_LT(at("GymMachinMove1.png"), at(c.girl));
         EXPECT_LT(at(c.girl), at("GymMachineTop.png"));
-        EXPECT_FLOAT_EQ(sprite("GymMachinMove1.png")->getScaleX(), 1.02f * UniformDesignScale());
-        EXPECT_EQ(sprite("GymMachinMove1.png")->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(185) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(must(sprite("GymMachinMove1.png"), "GymMachinMove1.png")->getScaleX(), 1.02f * UniformDesignScale());
+        EXPECT_EQ(must(sprite("GymMachinMove1.png"), "GymMachinMove1.png")->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(185) - 2.6f * i5));
+        eng::Sprite* bottom = must(sprite("GymMachineBottom.png"), "machine bottom");
+        EXPECT_EQ(bottom->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(190) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(bottom->getScaleX(), UniformDesignScale());
+        eng::Sprite* top = must(sprite("GymMachineTop.png"), "machine top");
+        EXPECT_EQ(top->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(295) - 2.6f * i5));
+        EXPECT_FLOAT_EQ(top->getScaleX(), DesignScaleX(1));
+        EXPECT_FLOAT_EQ(top->getScaleY(), DesignScaleY(1));
     }
+    // All of the gym but the progress (z 10) and the celebration (z 30) at z 0, drawn in their order.
+    for (const char* p : {"GymBg.png", "GymMachineBottom.png", "GymMachinMove1.png", "GymMachineTop.png", "GymScorePanel.png"})
+        if (eng::Node* n = h().firstByPicture(p)) {
+            EXPECT_EQ(n->getLocalZOrder(), 0) << p;
+        }
+    for (const eng::Node* n : {static_cast<const eng::Node*>(girl), static_cast<const eng::Node*>(left),
+                               static_cast<const eng::Node*>(right), static_cast<const eng::Node*>(leftArrow),
+                               static_cast<const eng::Node*>(rightArrow)})
+        EXPECT_EQ(n->getLocalZOrder(), 0);
 
     // The progress: its back waits 700 to the right; the bar in it is empty, growing from the
     // left; the exercise's icon at (242, 22) of the back.
@@ -180,6 +216,11 @@ TEST_P(GymExercises, TheGymIsLaidOutForTheExercise) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->getParent(), back);
     EXPECT_EQ(icon->getPosition(), eng::Vec2(242, 22));
+    EXPECT_FLOAT_EQ(icon->getScaleX(), 1.f) << "unscaled";
+    EXPECT_EQ(icon->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(progress->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(back->getScaleX(), DesignScaleX(1));
+    EXPECT_FLOAT_EQ(back->getScaleY(), DesignScaleY(1));
 
     // The count: "60" in the panel's centre, bold red with a black shadow, not shown yet.
     EXPECT_EQ(label->getString(), "60");
@@ -240,20 +281,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Gym, TheOpeningSlidesThePartsInAndLocksTapsForTwoSeconds) {
     open();
-    // Each part slides with its sound: the buttons at 1.0 and 1.3 s, the panel at 1.6 s, the
-    // progress at 1.9 s, when the count fades in and the first arrow shows.
-    advanceTo(2.3);
-    std::vector<double> slides;
-    for (const auto& e : heard)
-        if (e.file == kSlideSound) slides.push_back(e.t);
-    ASSERT_EQ(slides.size(), 4u);
-    const double expected[] = {1.0, 1.3, 1.6, 1.9};
-    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(slides[i], expected[i], 1.5 * kFrame) << i;
     const float i5 = static_cast<float>(I5_Height);
-    EXPECT_EQ(left->getPosition(), eng::Vec2(DesignScaleX(110), DesignScaleY(185) + 40 - 1.6f * i5));
-    EXPECT_EQ(right->getPosition(), eng::Vec2(DesignScaleX(655), DesignScaleY(185) + 40 - 1.6f * i5));
-    EXPECT_EQ(scorePanel->getPosition(), eng::Vec2(DesignScaleX(693), DesignScaleY(785) + 2.6f * i5));
-    EXPECT_EQ(sprite("pa_prog_back.png")->getPosition(), eng::Vec2(DesignScaleX(600), DesignScaleY(940) + 2.6f * i5));
+    // Each part slides in 0.3 s with its sound: the buttons at 1.0 and 1.3 s, the panel at 1.6 s,
+    // the progress at 1.9 s, when the count fades in and the first arrow shows.
+    struct Slide {
+        const eng::Node* part;
+        double start;
+        eng::Vec2 to;
+    };
+    const Slide slides[] = {
+        {left, 1.0, {DesignScaleX(110), DesignScaleY(185) + 40 - 1.6f * i5}},
+        {right, 1.3, {DesignScaleX(655), DesignScaleY(185) + 40 - 1.6f * i5}},
+        {scorePanel, 1.6, {DesignScaleX(693), DesignScaleY(785) + 2.6f * i5}},
+        {must(sprite("pa_prog_back.png"), "pa_prog_back.png"), 1.9, {DesignScaleX(600), DesignScaleY(940) + 2.6f * i5}},
+    };
+    for (const Slide& sl : slides) {
+        SCOPED_TRACE(sl.start);
+        advanceTo(sl.start + 0.3 - 2 * kFrame);
+        EXPECT_NE(sl.part->getPosition(), sl.to);
+        advanceTo(sl.start + 0.3 + 2 * kFrame);
+        EXPECT_EQ(sl.part->getPosition(), sl.to);
+    }
+    advanceTo(2.3);
+    std::vector<double> sounds;
+    for (const auto& e : heard)
+        if (e.file == kSlideSound) sounds.push_back(e.t);
+    ASSERT_EQ(sounds.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(sounds[i], slides[i].start, 1.5 * kFrame) << i;
     EXPECT_EQ(label->getOpacity(), 255);
 }
 
@@ -268,6 +322,17 @@ TEST_F(Gym, TheCountFadesInAndTheFirstArrowShowsAtOnePointNine) {
     advanceTo(2.05);
     EXPECT_GT(label->getOpacity(), 0);
     EXPECT_LT(label->getOpacity(), 255);
+    // The fade takes 0.3 s.
+    advanceTo(2.2 - 2 * kFrame);
+    EXPECT_LT(label->getOpacity(), 255);
+    advanceTo(2.2 + 2 * kFrame);
+    EXPECT_EQ(label->getOpacity(), 255);
+    // The arrows hop 10 up and back once a second from the start: at the top at 2.5 s, down at 3 s.
+    const float home = DesignScaleY(285) + 40 - 1.6f * static_cast<float>(I5_Height);
+    advanceTo(2.5);
+    for (eng::Sprite* a : {leftArrow, rightArrow}) EXPECT_NEAR(a->getPositionY(), home + 10, 0.2);
+    advanceTo(3.0);
+    for (eng::Sprite* a : {leftArrow, rightArrow}) EXPECT_NEAR(a->getPositionY(), home, 0.7);
 }
 
 TEST_F(Gym, TapsBeforeTheLockEndsDoNothing) {
@@ -296,14 +361,19 @@ TEST_F(Gym, TheButtonsTakeTapsInTurnLeftFirst) {
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
     EXPECT_FLOAT_EQ(progress->getPercentage(), 0.f);
 
-    // Left takes it and hands the turn (and the arrow) to the right.
+    // Left takes it and hands the turn (and the arrow) to the right; it bounces to 0.9 of its scale
+    // in 0.2 s.
     tap(left);
+    EXPECT_LT(left->getScaleX(), DesignScaleX(1));
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 1);
     EXPECT_EQ(left->getOpacity(), 254);
     EXPECT_EQ(right->getOpacity(), 255);
     EXPECT_FALSE(leftArrow->isVisible());
     EXPECT_TRUE(rightArrow->isVisible());
-    h().advance(0.4);
+    h().advance(0.2 - 2 * kFrame);
+    EXPECT_NEAR(left->getScaleX(), 0.9f * DesignScaleX(1), 0.01f);
+    EXPECT_NEAR(left->getScaleY(), 0.9f * DesignScaleY(1), 0.01f);
+    h().advance(0.2 + 2 * kFrame);
     EXPECT_FLOAT_EQ(progress->getPercentage(), 2.f);
     // The bounce: back at the axis scale after 0.4 s.
     EXPECT_FLOAT_EQ(left->getScaleX(), DesignScaleX(1));
@@ -388,13 +458,33 @@ TEST_F(Gym, TheCountTicksEveryEightTenthsFromTheFirstTapAndRestingDoesNotPauseIt
         EXPECT_NE(std::find(stoppedIds.begin(), stoppedIds.end(), tickIds[i]), stoppedIds.end()) << i;
 }
 
-TEST_F(Gym, TheCountAtZeroLosesWithTheLostPopup) {
-    open();
+// The count at 0 loses, also while the girl still runs (taps came till a moment before): she stops
+// at once and stands. The lost popup shows no rate button and counts nothing, in the third exercise
+// too. Home pressed before the count's last tick silences it with every other schedule.
+struct LossCase {
+    std::string what;
+    int exercise;
+    bool homeBeforeTheLastTick;
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.what; }
+
+class GymLosses : public Gym, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(GymLosses, TheCountAtZeroLosesWithTheLostPopupAndStopsTheGirl) {
+    const LossCase& c = GetParam();
+    open(c.exercise);
     ready();
     step();
-    const double first = sceneTime() - View::kStepTime - 2 * kFrame;
+    const double first = sceneTime() - kStepTime - 2 * kFrame;
+    // Taps again from 40 s on, two a second: she is running when the count ends.
+    for (double t = 40.0; t < 47.7; t += 0.5) {
+        advanceTo(first + t);
+        tap(inTurn());
+    }
     // 60 ticks of 0.8 s: "0" at 48 s, and the check loses in that frame.
-    advanceTo(first + 48.0 - 0.1);
+    advanceTo(first + 48.0 - 0.3);
+    EXPECT_GT(girlPicturesOver(0.2).size(), 1u) << "she runs";
+    EXPECT_FLOAT_EQ(progress->getPercentage(), 34.f);
     EXPECT_FALSE(popupUp());
     EXPECT_EQ(label->getString(), "1");
     advanceTo(first + 48.0 + 2 * kFrame);
@@ -405,22 +495,87 @@ TEST_F(Gym, TheCountAtZeroLosesWithTheLostPopup) {
         EXPECT_TRUE(pictureFound(popupNode(p))) << p;
     EXPECT_EQ(popupNode("Level_Complete.png"), nullptr);
     EXPECT_EQ(popupNode("Setting_next.png"), nullptr);
-    EXPECT_FALSE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f) << "no rate after a loss";
+    EXPECT_FLOAT_EQ(popupPart("Setting_reply.png")->getScaleX(), DesignScaleX(1));
+    EXPECT_EQ(popupPart("Setting_reply.png")->getPosition(), DesignPoint(475, 384));
+    EXPECT_EQ(popupPart("Leve_Failed.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
+    EXPECT_EQ(popupPart("Try_Again.png")->getPosition(), eng::Vec2(384, DesignScaleY(485)));
+    EXPECT_EQ(LevelRateCount, 0);
+    for (const char* p : {"Leve_Failed.png", "Try_Again.png", "Setting_reply.png", "Setting_rateus.png"})
+        EXPECT_EQ(popupPart(p)->getLocalZOrder(), 0) << p;
+    EXPECT_FALSE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_FALSE(view->isScheduled("CheckView"));
-    EXPECT_EQ(girl->getTextureName(), "GymGirlAnim1.png");
+    // She stands from the loss on, although her last tap was half a second ago.
+    EXPECT_EQ(girl->getTextureName(), StandingPicture(c.exercise));
+    EXPECT_EQ(girlPicturesOver(kResultLock), (std::set<std::string>{StandingPicture(c.exercise)}));
 
-    // The count's last tick still comes, shows "0", ticks once more and stops the count.
     const int ticks = timesHeard(kTickSound);
     EXPECT_TRUE(view->isScheduled("StartScoreTimer"));
-    h().advance(0.85);
+    if (c.homeBeforeTheLastTick) {
+        // Home as soon as the popup takes taps: every schedule ends, the last tick never comes.
+        tap(popupPart("SettingItem2.png"));
+        EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
+        EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
+        EXPECT_FALSE(view->isScheduled("ChackAd"));
+        h().advance(0.35);  // past the tick's time, within the button's bounce
+        EXPECT_EQ(timesHeard(kTickSound), ticks);
+        h().advance(0.1);
+        EXPECT_EQ(sceneClass(), "LoadingScreen");
+        return;
+    }
+    // The count's last tick still comes, shows "0", ticks once more and stops the count.
+    h().advance(0.25);
     EXPECT_EQ(timesHeard(kTickSound), ticks + 1);
     EXPECT_EQ(label->getString(), "0");
     EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
-    h().advance(2.0);
+    EXPECT_EQ(girlPicturesOver(2.0), (std::set<std::string>{StandingPicture(c.exercise)}));
     EXPECT_EQ(timesHeard(kTickSound), ticks + 1);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 0);
-    EXPECT_EQ(sprite("GymRunButton1.png")->getParent(), view);
+    EXPECT_EQ(must(sprite("GymRunButton1.png"), "GymRunButton1.png")->getParent(), view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exercises, GymLosses,
+                         ::testing::Values(LossCase{"TreadmillWaitingForTheLastTick", 0, false},
+                                           LossCase{"ThirdExerciseLeftAtOnce", 2, true}),
+                         apptest::NameOfCase{});
+
+// Reaching 90 % in the very frame the count reaches 0 is a win: the check looks at the bar first.
+TEST_F(Gym, NinetyPercentInTheFrameTheCountEndsIsAWin) {
+    open();
+    ready();
+    // A finger down for one frame on a button; the step's frames, counted from that frame.
+    auto press = [&](eng::Sprite* b) {
+        h().down(h().centerOf(b));
+        h().frames(1);
+        h().up(h().centerOf(b));
+    };
+    press(inTurn());
+    int barFrames = 1;
+    while (progress->getPercentage() < 2.f && barFrames < 60) {
+        h().frames(1);
+        ++barFrames;
+    }
+    for (int i = 1; i < 44; ++i) step();
+    ASSERT_FLOAT_EQ(progress->getPercentage(), 88.f);
+    // The 59th tick shows "1"; the 60th comes 0.8 s (48 frames) later. The 45th step is started so
+    // that it ends in that frame.
+    ASSERT_TRUE(runUntil([&] { return label->getString() == "1"; }, 48.0));
+    const int tickFrames = static_cast<int>(std::lround(kTick * 60.0));
+    h().frames(tickFrames - barFrames);
+    press(inTurn());
+    h().frames(barFrames - 2);
+    EXPECT_EQ(label->getString(), "1");
+    EXPECT_LT(progress->getPercentage(), 90.f);
+    EXPECT_FALSE(popupUp());
+    h().frames(1);
+    EXPECT_EQ(label->getString(), "0");
+    EXPECT_FLOAT_EQ(progress->getPercentage(), 90.f);
+    ASSERT_TRUE(popupUp());
+    EXPECT_NE(popupNode("Level_Complete.png"), nullptr);
+    EXPECT_EQ(popupNode("Leve_Failed.png"), nullptr);
+    EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
+    EXPECT_TRUE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
 }
 
 // ---- winning -------------------------------------------------------------------------------------
@@ -438,7 +593,7 @@ TEST_F(Gym, NinetyPercentWinsWithTheCelebrationAndTheWonPopup) {
     EXPECT_EQ(stopAllTimes.size(), stopsBefore + 1);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
     EXPECT_EQ(timesHeard("pop up Window open.mp3"), 1);
-    EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
+    EXPECT_TRUE(must(emitter("Full_Screen_Particle.plist"), "Full_Screen_Particle.plist")->isActive());
     EXPECT_FALSE(leftArrow->isVisible());
     EXPECT_FALSE(rightArrow->isVisible());
     EXPECT_FALSE(view->isScheduled("StartScoreTimer"));
@@ -469,13 +624,34 @@ TEST_F(Gym, ThePopupSlidesInThenShowsItsDimAndLocksTapsBriefly) {
     ASSERT_TRUE(dim && home);
     eng::Node* popup = dim->getParent();
     EXPECT_EQ(popup->getLocalZOrder(), 20);
-    EXPECT_GT(popup->getPositionY(), 1000.f);
+    EXPECT_FLOAT_EQ(popup->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(popup->getScaleY(), 1.f);
+    // Its parts at z 0, drawn in the order they were added: the dim, the back, home, rate, then the
+    // won parts.
+    const std::vector<eng::Node*>& parts = popup->getChildren();
+    ASSERT_EQ(parts.size(), 6u);
+    const char* order[] = {"transparentblack.png", "p3_teethpuzzle_bg.png", "SettingItem2.png", "Setting_rateus.png",
+                           "Level_Complete.png", "Setting_next.png"};
+    for (size_t i = 0; i < parts.size(); ++i) {
+        EXPECT_EQ(parts[i], popupNode(order[i])) << order[i];
+        EXPECT_EQ(parts[i]->getLocalZOrder(), 0) << order[i];
+    }
     EXPECT_FALSE(dim->isVisible());
-    EXPECT_FLOAT_EQ(popupNode("Setting_rateus.png")->getScaleX(), 0.f);
+    // From 1936 above its place down to it in 0.5 s, evenly: as high as the frames it still needs.
+    const float high = popup->getPositionY();
+    int framesLeft = 0;
+    while (popup->getPositionY() > 0.f && framesLeft < 60) {
+        h().frames(1);
+        ++framesLeft;
+    }
+    EXPECT_NEAR(high, 1936.0 * framesLeft / (kPopupSlide * 60.0), 1936.0 / 30.0 + 1.0);
+    EXPECT_GT(framesLeft, 10);
+    EXPECT_EQ(popup->getPositionX(), 0.f);
+    EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f);
     EXPECT_EQ(home->getPosition(), DesignPoint(285, 384));
-    EXPECT_EQ(popupNode("Setting_next.png")->getPosition(), DesignPoint(475, 384));
-    EXPECT_EQ(popupNode("Level_Complete.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
-    h().advance(View::kPopupSlide + kFrame);
+    EXPECT_EQ(popupPart("Setting_next.png")->getPosition(), DesignPoint(475, 384));
+    EXPECT_EQ(popupPart("Level_Complete.png")->getPosition(), eng::Vec2(384, DesignScaleY(630)));
+    h().frames(1);
     EXPECT_EQ(popup->getPosition(), eng::Vec2(0, 0));
     EXPECT_TRUE(dim->isVisible());
     // Still within the 0.6 s after the result: home does nothing.
@@ -491,7 +667,7 @@ TEST_F(Gym, NextMovesOnToTheFollowingExerciseAndLocksInputTillThen) {
     open(0);
     ready();
     ASSERT_TRUE(win());
-    tap(popupNode("Setting_next.png"));
+    tap(popupPart("Setting_next.png"));
     EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
     EXPECT_FALSE(eng::eventDispatcher().isEnabled());
     EXPECT_FALSE(view->isScheduled("ChackAd"));
@@ -512,8 +688,8 @@ TEST_F(Gym, ReplayTriesTheSameExerciseAgain) {
     step();
     h().advance(48.0);
     ASSERT_TRUE(popupUp());
-    h().advance(View::kResultLock);
-    tap(popupNode("Setting_reply.png"));
+    h().advance(kResultLock);
+    tap(popupPart("Setting_reply.png"));
     h().advance(0.45);
     EXPECT_EQ(Gym_Char, 1);
     ASSERT_EQ(sceneClass(), "GymGirlRunningView");
@@ -525,7 +701,7 @@ TEST_F(Gym, HomeLeadsThroughTheLoadingSceneToTheMap) {
     open();
     ready();
     ASSERT_TRUE(win());
-    tap(popupNode("SettingItem2.png"));
+    tap(popupPart("SettingItem2.png"));
     EXPECT_FALSE(eng::eventDispatcher().isEnabled());
     h().advance(0.45);
     EXPECT_EQ(sceneClass(), "LoadingScreen");
@@ -545,6 +721,7 @@ TEST_F(Gym, TheThirdWinOffersRatingAndCountsAsAFinishedActivity) {
     EXPECT_FLOAT_EQ(next->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(rate->getScaleX(), DesignScaleX(1));
     EXPECT_FLOAT_EQ(rate->getScaleY(), DesignScaleY(1));
+    EXPECT_EQ(rate->getPosition(), DesignPoint(475, 384));
 
     // Rate opens the store page after its bounce and leaves the popup; taps wait 0.5 s.
     eng::clearOpenedLinks();
@@ -573,8 +750,8 @@ TEST_F(Gym, OnlyTheThirdExerciseCountsTowardRating) {
         ready();
         ASSERT_TRUE(win());
         EXPECT_EQ(LevelRateCount, 0);
-        EXPECT_FLOAT_EQ(popupNode("Setting_rateus.png")->getScaleX(), 0.f);
-        EXPECT_GT(popupNode("Setting_next.png")->getScaleX(), 0.f);
+        EXPECT_FLOAT_EQ(popupPart("Setting_rateus.png")->getScaleX(), 0.f);
+        EXPECT_GT(popupPart("Setting_next.png")->getScaleX(), 0.f);
     }
 }
 
@@ -583,7 +760,7 @@ TEST_F(Gym, OnlyTheThirdExerciseCountsTowardRating) {
 TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
     open(0);
     ready();
-    eng::Sprite* belt = sprite("GymMachinMove1.png");
+    eng::Sprite* belt = must(sprite("GymMachinMove1.png"), "belt");
     std::set<std::string> beltSeen;
     std::set<std::string> seen;
     for (int i = 0; i < 6; ++i) {
@@ -601,26 +778,51 @@ TEST_F(Gym, TheGirlRunsWhileTapsComeAndStandsAfterTheLast) {
     h().advance(1.05 + 0.55);
     EXPECT_EQ(girlPicturesOver(1.0), (std::set<std::string>{"GymGirlAnim1.png"}));
     EXPECT_EQ(girl->getNumberOfRunningActions(), 0);
-    // The next tap sets her running again.
+    // The next tap sets her running again; each round of four 0.13 s pictures turns the belt twice
+    // (0.8 s), so the belt stops 0.8 - 0.52 s after she stands at the end of her last round.
     tap(inTurn());
     EXPECT_TRUE(girlPicturesOver(0.6).count("GymGirlAnim3.png"));
+    ASSERT_TRUE(runUntil([&] { return girl->getTextureName() == "GymGirlAnim1.png"; }, 2.0));
+    const double stood = sceneTime();
+    advanceTo(stood + 0.28 - 3 * kFrame);
+    EXPECT_GT(belt->getNumberOfRunningActions(), 0);
+    advanceTo(stood + 0.28 + 3 * kFrame);
+    EXPECT_EQ(belt->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(belt->getTextureName(), "GymMachinMove1.png");
 }
 
 TEST_F(Gym, TheOtherExercisesSwingOutAndBack) {
-    open(2);
-    ready();
-    tap(inTurn());
-    std::vector<std::string> order;
-    for (int f = 0; f < 8 * 8; ++f) {
-        h().frames(1);
-        if (order.empty() || order.back() != girl->getTextureName()) order.push_back(girl->getTextureName());
-        ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
+    struct Swing {
+        int exercise;
+        std::vector<std::string> round;
+    };
+    const Swing swings[] = {
+        {1, {"GymGirlAnim2_2.png", "GymGirlAnim2_3.png", "GymGirlAnim2_4.png", "GymGirlAnim2_5.png", "GymGirlAnim2_4.png",
+             "GymGirlAnim2_3.png", "GymGirlAnim2_2.png", "GymGirlAnim2_1.png"}},
+        {2, {"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png", "GymGirlAnim3_5.png", "GymGirlAnim3_4.png",
+             "GymGirlAnim3_3.png", "GymGirlAnim3_2.png", "GymGirlAnim3_1.png"}},
+    };
+    for (const Swing& sw : swings) {
+        SCOPED_TRACE(sw.exercise);
+        open(sw.exercise);
+        ready();
+        tap(inTurn());
+        std::vector<std::string> order;
+        std::vector<double> changedAt;
+        for (int f = 0; f < 8 * 8; ++f) {
+            h().frames(1);
+            if (order.empty() || order.back() != girl->getTextureName()) {
+                order.push_back(girl->getTextureName());
+                changedAt.push_back(sceneTime());
+            }
+            ASSERT_TRUE(pictureFound(girl)) << girl->getTextureName();
+        }
+        // One picture every 0.13 s (the first came with the tap, before the first look).
+        for (size_t i = 2; i < changedAt.size(); ++i)
+            EXPECT_NEAR(changedAt[i] - changedAt[1], 0.13 * static_cast<double>(i - 1), 1.5 * kFrame) << i;
+        ASSERT_GE(order.size(), sw.round.size());
+        EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8), sw.round);
     }
-    const std::vector<std::string> round{"GymGirlAnim3_2.png", "GymGirlAnim3_3.png", "GymGirlAnim3_4.png",
-                                         "GymGirlAnim3_5.png", "GymGirlAnim3_4.png", "GymGirlAnim3_3.png",
-                                         "GymGirlAnim3_2.png", "GymGirlAnim3_1.png"};
-    ASSERT_GE(order.size(), round.size());
-    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 8), round);
 }
 
 // A tap in the 0.1 s of the standing pose found the girl busy and left her standing for as long as
@@ -648,18 +850,24 @@ TEST_F(Gym, ATapDuringTheStandingPoseStillSetsHerRunning) {
 // ---- odd input -----------------------------------------------------------------------------------
 
 TEST_F(Gym, AnExerciseTheGymDoesNotKnowStillPlaysWithoutAGirl) {
-    Gym_Char = 7;
-    view = launchInto<View>();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(h().firstByPicture("GymMachineTop.png"), nullptr);
-    left = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(0));
-    right = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(1));
-    progress = bar("pa_prog_fill.png");
-    ready();
-    for (int i = 0; i < 4; ++i) step();
-    EXPECT_FLOAT_EQ(progress->getPercentage(), 8.f);
-    h().advance(2.0);
-    EXPECT_EQ(sceneClass(), "GymGirlRunningView");
+    for (int exercise : {3, -1, 7}) {
+        SCOPED_TRACE(exercise);
+        Gym_Char = exercise;
+        view = must(launchInto<View>(), "scene");
+        EXPECT_EQ(h().firstByPicture("GymMachineTop.png"), nullptr);
+        ASSERT_EQ(h().findByPicture("GymRunButton1.png").size(), 2u);
+        left = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(0));
+        right = static_cast<eng::Sprite*>(h().findByPicture("GymRunButton1.png").at(1));
+        progress = must(bar("pa_prog_fill.png"), "bar");
+        ready();
+        for (int i = 0; i < 4; ++i) step();
+        EXPECT_FLOAT_EQ(progress->getPercentage(), 8.f);
+        h().advance(2.0);
+        EXPECT_EQ(sceneClass(), "GymGirlRunningView");
+        // On to the win and its popup, with no girl to stand.
+        ASSERT_TRUE(win());
+        EXPECT_NE(popupNode("Level_Complete.png"), nullptr);
+    }
 }
 
 TEST_F(Gym, TapsOffTheButtonsAndOffThePopupDoNothing) {

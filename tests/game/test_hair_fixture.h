@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "engine/sprite.h"
 #include "game/activities/hair/Hair_style_selection.h"
 #include "game/activities/hair/Hair_style_view.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
+#include "game/scenes/SettingPanel.h"
 #include "tests/game/test_bedtime_teeth_fixture.h"
 
 namespace hairtest {
@@ -17,21 +21,46 @@ namespace hairtest {
 inline constexpr eng::Vec2 kCombGrip{-33.f, 60.f};
 inline constexpr eng::Vec2 kSprayGrip{0.f, 60.f};
 // Strokes that make a comb step, and sprays that finish.
-inline constexpr int kStrokes = Hair_style_view::kStrokeThreshold;
-inline constexpr int kSprays = Hair_style_view::kSprayStrokes;
+inline constexpr int kStrokes = 50;
+inline constexpr int kSprays = 100;
+// No touch is served for this long after the scene starts.
+inline constexpr double kEntryLock = 1.5;
+// The tools' resting place (design).
+inline constexpr eng::Vec2 kToolHome{669.f, 315.f};
 // Steps of the four styles.
 inline constexpr int kStepsOfStyle[] = {0, 7, 13, 10, 3};
 
+// A node a test cannot go on without: missing, the test fails with its name (an exception gtest
+// reports) instead of crashing the whole run.
+template <class T>
+T* must(T* node, const std::string& what) {
+    if (!node) throw std::runtime_error("the scene has no " + what);
+    return node;
+}
+
 class HairTest : public activitytest::ActivityTest {
 protected:
-    // The styling scene of a style, its 1.5 s lock over when asked.
+    // The styling scene of a style, its 1.5 s lock over when asked. Without the scene or one of the
+    // nodes every test handles, the test fails here with a message.
     Hair_style_view* openStyle(int style, bool pastLock = true) {
         which_hairstyle = style;
-        view = launchInto<Hair_style_view>();
-        EXPECT_NE(view, nullptr);
-        if (view && pastLock) advanceTo(Hair_style_view::kStartLock + 0.05);
+        view = must(launchInto<Hair_style_view>(), "styling scene");
+        for (eng::Node* n : {static_cast<eng::Node*>(view->getComb()), static_cast<eng::Node*>(view->getSpray()),
+                             static_cast<eng::Node*>(view->getPointer()), static_cast<eng::Node*>(view->getSecondPointer()),
+                             static_cast<eng::Node*>(view->getBackground()), static_cast<eng::Node*>(view->getBackButton()),
+                             static_cast<eng::Node*>(view->getHair(Hair_style_view::Hair::Base)),
+                             static_cast<eng::Node*>(view->getSprayMist()), static_cast<eng::Node*>(view->getStars()),
+                             static_cast<eng::Node*>(view->getCompletionParticles()),
+                             static_cast<eng::Node*>(view->getSettingPanel())})
+            must(n, "node the styling scene is played with");
+        if (pastLock) advanceTo(kEntryLock + 0.05);
         return view;
     }
+    // A hair layer or a style-3 piece the test needs.
+    eng::Sprite* hair(Hair_style_view::Hair role) const {
+        return must(view->getHair(role), "hair layer " + std::to_string(static_cast<int>(role)));
+    }
+    eng::Sprite* piece(int n) const { return must(view->getPiece(n), "piece " + std::to_string(n)); }
 
     // Points of the scene layer (the hair layer has the same space) on screen, and back.
     eng::Vec2 world(eng::Vec2 inLayer) const { return view->convertToWorldSpace(inLayer); }
@@ -50,23 +79,25 @@ protected:
         for (int i = 0; i < count; ++i)
             slide(fingerOnPointer(grip) + eng::Vec2{(i % 2 == 0) ? 3.f : -3.f, 0.f});
     }
-    // One whole comb step: the comb taken as soon as it is back, 50 strokes, the finger lifted.
+    // One whole comb step: the comb taken as soon as it is back, 50 strokes (the step comes with
+    // the last, at `stepAt`), the finger lifted.
     void combStep() {
         waitForComb();
         takeComb();
         strokes(kStrokes);
+        stepAt = sceneTime();
         lift();
     }
     // Waits until the comb rests at its place and takes a pick-up again.
     void waitForComb() {
         runUntil([&] { return view->getComb()->getOpacity() == 255 && !view->isToolInHand() &&
-                              view->getComb()->getPosition() == DesignPoint(Hair_style_view::kToolX, Hair_style_view::kToolY); },
+                              view->getComb()->getPosition() == DesignPoint(kToolHome.x, kToolHome.y); },
                  3.0);
     }
     // Combs the whole style; the spray has come in once it returns.
     void combToTheEnd(int style) {
         for (int i = 0; i < kStepsOfStyle[style]; ++i) combStep();
-        runUntil([&] { return view->getSpray()->getPosition() == DesignPoint(Hair_style_view::kToolX, Hair_style_view::kToolY); }, 3.0);
+        runUntil([&] { return view->getSpray()->getPosition() == DesignPoint(kToolHome.x, kToolHome.y); }, 3.0);
     }
     // Sprays the hairdo to the end and waits for the completion.
     void sprayToTheEnd() {
@@ -77,6 +108,7 @@ protected:
     }
 
     Hair_style_view* view = nullptr;
+    double stepAt = 0.0;  // when combStep's step came (scene time)
 };
 
 }  // namespace hairtest

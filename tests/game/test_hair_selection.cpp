@@ -21,9 +21,13 @@ class HairChooser : public HairTest {
 protected:
     void open(bool pastLock = true) {
         which_hairstyle = 0;
-        chooser = launchInto<Hair_style_selection>();
-        ASSERT_NE(chooser, nullptr);
-        if (pastLock) advanceTo(Hair_style_selection::kStartLock + 0.05);
+        chooser = hairtest::must(launchInto<Hair_style_selection>(), "chooser");
+        // Without one of the nodes the tests handle, the test fails here with its name.
+        for (int n = 1; n <= 4; ++n) hairtest::must(chooser->getCard(n), "card " + std::to_string(n));
+        hairtest::must(chooser->getHomeButton(), "home button");
+        hairtest::must(chooser->getBackground(), "background");
+        hairtest::must(chooser->getChoiceParticles(), "choice particles");
+        if (pastLock) advanceTo(2.0 + 0.05);  // its 2 s lock
     }
     // A point of the chooser's layer on screen.
     eng::Vec2 world(eng::Vec2 inLayer) const { return chooser->convertToWorldSpace(inLayer); }
@@ -42,7 +46,7 @@ TEST_F(HairChooser, IsLaidOutWithItsCardsWaitingAtNothing) {
     const float i5 = static_cast<float>(I5_Height);
     const eng::Vec2 at[] = {{DesignScaleX(198), DesignScaleY(768) - 25 + i5}, {DesignScaleX(589), DesignScaleY(774) - 25 + i5},
                             {DesignScaleX(198), DesignScaleY(373) - 20 + i5}, {DesignScaleX(589), DesignScaleY(373) - 20 + i5}};
-    for (int n = 1; n <= Hair_style_selection::kCardCount; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         eng::Sprite* card = chooser->getCard(n);
         ASSERT_NE(card, nullptr);
         EXPECT_EQ(card->getTextureName(), "LS_hair_level_" + std::to_string(n) + ".png");
@@ -57,6 +61,10 @@ TEST_F(HairChooser, IsLaidOutWithItsCardsWaitingAtNothing) {
     EXPECT_EQ(home->getLocalZOrder(), 5);
     EXPECT_EQ(chooser->getChoiceParticles()->getFileName(), "trainEndParticles.plist");
     EXPECT_EQ(chooser->getChoiceParticles()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(chooser->getBackground()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(chooser->getBackground()->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(chooser->getBackground()->getScaleX(), UniformDesignScale());
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(chooser->getCard(n)->getLocalZOrder(), 0) << n;
     EXPECT_FLOAT_EQ(chooser->getScaleY(), 0.8f);
     EXPECT_FLOAT_EQ(chooser->getBackground()->getScaleY(), 1.34f);
     ASSERT_NE(chooser->getBlackStrip(), nullptr);
@@ -72,9 +80,9 @@ TEST_F(HairChooser, CardsPopUpOneAfterAnotherAfterASecond) {
     const float u = UniformDesignScale();
     // Card n grows from 1 + 0.1 n s for half a second: just before each start, the cards before it
     // are growing and the others still wait.
-    for (int next = 1; next <= Hair_style_selection::kCardCount; ++next) {
+    for (int next = 1; next <= 4; ++next) {
         advanceTo(1.0 + 0.1 * next - kFrame);
-        for (int n = 1; n <= Hair_style_selection::kCardCount; ++n) {
+        for (int n = 1; n <= 4; ++n) {
             SCOPED_TRACE("card " + std::to_string(n) + " before card " + std::to_string(next));
             if (n < next) EXPECT_GT(chooser->getCard(n)->getScaleX(), 0.f);
             else EXPECT_FLOAT_EQ(chooser->getCard(n)->getScaleX(), 0.f);
@@ -84,7 +92,7 @@ TEST_F(HairChooser, CardsPopUpOneAfterAnotherAfterASecond) {
     EXPECT_GT(chooser->getCard(1)->getScaleX(), 0.3f * u);
     EXPECT_LT(chooser->getCard(1)->getScaleX(), 0.7f * u);
     advanceTo(1.9 + 2 * kFrame);
-    for (int n = 1; n <= Hair_style_selection::kCardCount; ++n) EXPECT_FLOAT_EQ(chooser->getCard(n)->getScaleX(), u);
+    for (int n = 1; n <= 4; ++n) EXPECT_FLOAT_EQ(chooser->getCard(n)->getScaleX(), u);
 }
 
 TEST_F(HairChooser, TapsInTheFirstTwoSecondsAreIgnored) {

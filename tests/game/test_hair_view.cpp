@@ -3,6 +3,7 @@
 // hundred strokes, the completion counted once per visit, the back button, and the two faults the
 // scene guards against (a comb taken after its last step, a fade of style 1 outliving its step).
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -22,6 +23,8 @@ using hairtest::kCombGrip;
 using hairtest::kSprayGrip;
 using hairtest::kStepsOfStyle;
 using hairtest::kStrokes;
+using hairtest::must;
+constexpr int kPieces = 6;  // style 3's extra pieces
 
 constexpr double kFrame = 1.0 / 60.0;
 
@@ -83,10 +86,21 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(order[0], girl);
     EXPECT_EQ(order[1], cut);
-    EXPECT_EQ(order[2], base);
+    std::vector<eng::Node*> hairs{base};
+    for (Hair role : {Hair::L2, Hair::L3, Hair::L4, Hair::L5})
+        if (eng::Node* l = view->getHair(role)) hairs.push_back(l);
+    ASSERT_GE(order.size(), 2 + hairs.size());
+    for (size_t i = 0; i < hairs.size(); ++i) {
+        EXPECT_EQ(order[2 + i], hairs[i]) << "hair layer " << i;
+        EXPECT_EQ(hairs[i]->getLocalZOrder(), 0) << "hair layer " << i;
+        EXPECT_FLOAT_EQ(hairs[i]->getScaleX(), UniformDesignScale()) << "hair layer " << i;
+    }
+    EXPECT_EQ(girl->getLocalZOrder(), 0);
+    EXPECT_EQ(cut->getLocalZOrder(), 0);
     EXPECT_EQ(view->getComb()->getLocalZOrder(), 10);
     EXPECT_EQ(view->getSpray()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getPointer()->getLocalZOrder(), 20);
+    EXPECT_EQ(view->getSecondPointer()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getStars()->getLocalZOrder(), 5);
     EXPECT_TRUE(isParked(view->getStars()));
     // The tools wait off screen to the right; the mist sits in the spray's nozzle, stopped.
@@ -109,6 +123,18 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     EXPECT_FLOAT_EQ(panel->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(panel->getPositionY(), 2.2f * I5_Height);
     EXPECT_EQ(panel->getLocalZOrder(), 1);
+    // The background over the whole design space, locking touches; the back button at z 0; the
+    // completion burst over everything at the centre; the mist just over the spray's own picture.
+    EXPECT_EQ(view->getBackground()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(view->getBackground()->getParent(), view);
+    EXPECT_EQ(view->getBackground()->getLocalZOrder(), 0);
+    EXPECT_EQ(view->getBackButton()->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(view->getBackButton()->getScaleX(), UniformDesignScale());
+    EXPECT_EQ(view->getCompletionParticles()->getPosition(), DesignPoint(384, 512));
+    EXPECT_EQ(view->getCompletionParticles()->getLocalZOrder(), 100);
+    EXPECT_EQ(view->getCompletionParticles()->getParent(), view);
+    EXPECT_EQ(view->getSprayMist()->getLocalZOrder(), 1);
+    EXPECT_FLOAT_EQ(view->getSprayMist()->getScaleX(), 1.f);
     // The tall-screen squeeze.
     EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
     EXPECT_FLOAT_EQ(view->getBackground()->getScaleY(), 1.34f);
@@ -138,7 +164,7 @@ TEST_F(HairTest, StyleThreePiecesWaitHiddenInTheirOrder) {
     openStyle(3, false);
     const eng::Vec2 at[] = {{383, 448}, {383, 457}, {368, 461}, {380, 450}, {368, 458}, {410, 468}};
     const int z[] = {3, 4, 3, 4, 2, 2};
-    for (int n = 1; n <= Hair_style_view::kPieceCount; ++n) {
+    for (int n = 1; n <= kPieces; ++n) {
         eng::Sprite* piece = view->getPiece(n);
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(pictureOf(piece), "hv_hair_3_" + std::to_string(n + 6) + ".png");
@@ -165,13 +191,32 @@ TEST_F(HairTest, TheCombSlidesInAtOnceAndPulses) {
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 1);
     EXPECT_LT(firstHeard("Tool Entry & Exit 1.mp3"), 1.5 * kFrame);
     EXPECT_GT(comb->getPositionX(), DesignScaleX(669));
+    // Its 1024 units in 0.4 s, eased out at rate 0.5: the share of the way gone is the square of the
+    // share of the time, so its square root grows by 1/24 a frame.
+    std::vector<double> roots;
+    while (comb->getPositionX() > DesignScaleX(669) && sceneTime() < 0.6) {
+        const double gone = (DesignScaleX(669) + 1024.0 - comb->getPositionX()) / 1024.0;
+        if (gone > 0) roots.push_back(std::sqrt(gone));
+        h().frames(1);
+    }
+    ASSERT_GE(roots.size(), 20u);
+    for (size_t i = 1; i < roots.size(); ++i) EXPECT_NEAR(roots[i] - roots[i - 1], 1.0 / 24.0, 0.004) << i;
     advanceTo(0.4 + kFrame);
     EXPECT_EQ(comb->getPosition(), DesignPoint(669, 315));
     // The pulse: 1.1 x the uniform scale at 0.8 s, back at 1.4 s.
     advanceTo(0.8 + kFrame);
     EXPECT_NEAR(comb->getScaleX(), 1.1f * UniformDesignScale(), 0.01);
+    // The pointers pulse from the start, hidden as they are: to 0.95 of their height in 1 s, back
+    // in 1 s.
+    advanceTo(1.0 + kFrame);
+    for (eng::Sprite* p : {view->getPointer(), view->getSecondPointer()}) {
+        EXPECT_NEAR(p->getScaleY(), 0.95f * DesignScaleY(1), 0.002);
+        EXPECT_FLOAT_EQ(p->getScaleX(), DesignScaleX(1));
+    }
     advanceTo(1.4 + kFrame);
     EXPECT_NEAR(comb->getScaleX(), UniformDesignScale(), 0.01);
+    advanceTo(2.0 + kFrame);
+    for (eng::Sprite* p : {view->getPointer(), view->getSecondPointer()}) EXPECT_NEAR(p->getScaleY(), DesignScaleY(1), 0.002);
 }
 
 TEST_F(HairTest, NothingIsTakenDuringTheEntryLock) {
@@ -259,91 +304,239 @@ TEST_F(HairTest, TheCombSoundPlaysAtMostOncePerThrottleAndStopsTheOneBefore) {
         }
     ASSERT_EQ(at.size(), 2u);
     EXPECT_LT(at[0], 1.5 * kFrame);
-    EXPECT_NEAR(at[1] - at[0], Hair_style_view::kCombThrottle, 1.5 * kFrame);
+    EXPECT_NEAR(at[1] - at[0], 0.48, 1.5 * kFrame);
     // Each new comb sound stops the one before.
     EXPECT_NE(std::find(stoppedIds.begin(), stoppedIds.end(), ids[0]), stoppedIds.end());
 }
 
 // ---- the steps -----------------------------------------------------------------------------------
 
-// What a hair layer shows once a step's fades and frames are over: its picture (null: not checked)
-// and its opacity (-1: not checked).
-struct LayerAfter {
-    int step;
+// A hair layer as a player sees it: its picture, opacity, place (design) and rotation.
+struct LayerState {
     Hair layer;
     const char* picture;
     int opacity;
+    eng::Vec2 at;
+    float rotation;
+};
+// A change a step makes, complete `at` seconds after the step (0: at once): a layer's picture,
+// opacity, place or rotation, or (style 3) a piece shown.
+struct Change {
+    enum class What : uint8_t { Picture, Opacity, Place, Turn, Piece } what;
+    Hair layer = Hair::Base;
+    double at = 0.0;
+    const char* picture = nullptr;
+    int value = 0;  // the opacity, or the piece shown
+    eng::Vec2 place;
+    float rotation = 0.f;
+};
+Change Picture(Hair l, const char* p, double at = 0.0) { return {Change::What::Picture, l, at, p, 0, {}, 0.f}; }
+Change Opacity(Hair l, int o, double at) { return {Change::What::Opacity, l, at, nullptr, o, {}, 0.f}; }
+Change Place(Hair l, float x, float y, double at = 0.0) { return {Change::What::Place, l, at, nullptr, 0, {x, y}, 0.f}; }
+Change Turn(Hair l, float rotation, double at) { return {Change::What::Turn, l, at, nullptr, 0, {}, rotation}; }
+Change Piece(int n) { return {Change::What::Piece, Hair::Base, 0.0, nullptr, n, {}, 0.f}; }
+
+// Where the pointer stands right after a step (design), how it is drawn, and the blink: hidden by
+// the release, shown again `blink` seconds after the step (0: it stays hidden).
+struct PointerAfter {
+    eng::Vec2 at;
+    const char* picture;
+    bool flippedX;
+    bool flippedY;
+    double blink;
+};
+struct StepAfter {
+    PointerAfter pointer;
+    std::vector<Change> changes;
 };
 struct StyleSteps {
     const char* what;
     int style;
-    std::vector<LayerAfter> after;
+    std::vector<LayerState> start;
+    std::vector<StepAfter> steps;
 };
 void PrintTo(const StyleSteps& c, std::ostream* os) { *os << c.what; }
 
+constexpr const char* kArrow1 = "Hdv_Arrow1.png";
+constexpr const char* kArrow2 = "Hdv_Arrow2.png";
+constexpr const char* kArrow3 = "Hdv_Arrow3.png";
+constexpr const char* kArrow = "HS_Arrow_2.png";
+
 const StyleSteps kStyleSteps[] = {
     {"Style1", 1,
-     {{1, Hair::Base, "Hdv_Char2Hair2.png", 255}, {1, Hair::L2, nullptr, 0},
-      {2, Hair::L2, "Hdv_Char2Hair7.png", 255}, {2, Hair::L3, nullptr, 0},
-      {3, Hair::L3, "Hdv_Char2Hair8.png", 255}, {3, Hair::L4, nullptr, 0},
-      {4, Hair::L4, "Hdv_Char2Hair9.png", 255},
-      {5, Hair::L2, nullptr, 0}, {5, Hair::L3, nullptr, 0}, {5, Hair::L4, nullptr, 0},
-      {5, Hair::L5, "Hdv_Char2Hair14.png", 255}, {5, Hair::Base, "Hdv_Char2Hair3.png", -1},
-      {6, Hair::L5, nullptr, 0}, {6, Hair::Base, "Hdv_Char2Hair4.png", -1},
-      {7, Hair::Base, "Hdv_Char2Hair6.png", -1}}},
+     {{Hair::Base, "Hdv_Char2Hair1.png", 255, {385.499f, 467}, 0}, {Hair::L2, "Hdv_Char2Hair7.png", 0, {339.499f, 875.5f}, -30},
+      {Hair::L3, "Hdv_Char2Hair8.png", 0, {364.499f, 865.5f}, -15}, {Hair::L4, "Hdv_Char2Hair9.png", 0, {371.999f, 847}, 0},
+      {Hair::L5, "Hdv_Char2Hair10.png", 0, {372.999f, 584.5f}, 0}},
+     {{{{323.999f, 667}, kArrow1, false, false, 0}, {Picture(Hair::Base, "Hdv_Char2Hair2.png")}},
+      {{{323.999f, 667}, kArrow1, false, false, 1}, {Opacity(Hair::L2, 255, 1), Turn(Hair::L2, -5, 1)}},
+      {{{323.999f, 667}, kArrow1, false, false, 1}, {Opacity(Hair::L3, 255, 1), Turn(Hair::L3, 5, 1)}},
+      {{{323.999f, 667}, kArrow3, false, false, 1}, {Opacity(Hair::L4, 255, 1), Turn(Hair::L4, 5, 1)}},
+      {{{323.999f, 667}, kArrow3, false, false, 1},
+       {Opacity(Hair::L2, 0, 0), Opacity(Hair::L3, 0, 0), Opacity(Hair::L4, 0, 0), Opacity(Hair::L5, 255, 0.2),
+        Picture(Hair::L5, "Hdv_Char2Hair11.png", 0.23), Picture(Hair::L5, "Hdv_Char2Hair12.png", 0.46),
+        Picture(Hair::L5, "Hdv_Char2Hair13.png", 0.69), Picture(Hair::L5, "Hdv_Char2Hair14.png", 0.92),
+        Picture(Hair::Base, "Hdv_Char2Hair3.png")}},
+      {{{372.499f, 610}, kArrow2, false, false, 1}, {Opacity(Hair::L5, 0, 0.5), Picture(Hair::Base, "Hdv_Char2Hair4.png")}},
+      {{{372.499f, 610}, kArrow2, false, false, 0},
+       {Picture(Hair::Base, "Hdv_Char2Hair5.png"), Picture(Hair::Base, "Hdv_Char2Hair6.png", 0.5)}}}},
     {"Style2", 2,
-     {{1, Hair::Base, "Hdv_Char5Hair2.png", 255}, {1, Hair::L3, nullptr, 0},
-      {2, Hair::L3, "Hdv_Char5Hair7.png", 255}, {3, Hair::L4, "Hdv_Char5Hair10.png", 255}, {4, Hair::L5, "Hdv_Char5Hair8.png", 255},
-      {5, Hair::L2, "Hdv_Char5Hair3.png", 255}, {5, Hair::L3, nullptr, 0}, {5, Hair::L4, nullptr, 0}, {5, Hair::L5, nullptr, 0},
-      {6, Hair::L3, nullptr, 255}, {7, Hair::L4, nullptr, 255}, {8, Hair::L5, nullptr, 255},
-      {9, Hair::L2, "Hdv_Char5Hair4.png", 255}, {9, Hair::L3, nullptr, 0}, {9, Hair::L4, nullptr, 0}, {9, Hair::L5, nullptr, 0},
-      {10, Hair::L3, nullptr, 255}, {11, Hair::L4, nullptr, 255}, {12, Hair::L5, nullptr, 255},
-      {13, Hair::L2, "Hdv_Char5Hair5.png", 255}, {13, Hair::L3, nullptr, 0}, {13, Hair::L4, nullptr, 0}, {13, Hair::L5, nullptr, 0}}},
+     {{Hair::Base, "Hdv_Char5Hair1.png", 255, {381.999f, 499.5f}, 0}, {Hair::L2, "Hdv_Char5Hair3.png", 0, {346.499f, 848}, 0},
+      {Hair::L3, "Hdv_Char5Hair7.png", 0, {384.499f, 662.5f}, 0}, {Hair::L4, "Hdv_Char5Hair10.png", 0, {424.999f, 580.5f}, 0},
+      {Hair::L5, "Hdv_Char5Hair8.png", 0, {475.999f, 669}, 0}},
+     {{{{323.999f, 667}, kArrow1, true, false, 0.3}, {Picture(Hair::Base, "Hdv_Char5Hair2.png")}},
+      {{{468.999f, 667}, kArrow1, false, false, 0.4}, {Opacity(Hair::L3, 255, 0.4)}},
+      {{{431.999f, 700}, kArrow2, false, false, 0.4}, {Opacity(Hair::L4, 255, 0.4)}},
+      {{{432.499f, 647}, kArrow2, false, true, 0.5}, {Opacity(Hair::L5, 255, 0.4)}},
+      {{{468.999f, 667}, kArrow1, true, false, 0.4},
+       {Opacity(Hair::L2, 255, 0.5), Opacity(Hair::L3, 0, 0.5), Place(Hair::L3, 341.999f, 545, 0.5), Opacity(Hair::L4, 0, 0.5),
+        Place(Hair::L4, 431.999f, 521.5f, 0.5), Opacity(Hair::L5, 0, 0.5), Place(Hair::L5, 457.499f, 516, 0.5)}},
+      {{{468.999f, 667}, kArrow1, false, false, 0.4}, {Opacity(Hair::L3, 255, 0.4)}},
+      {{{431.999f, 600}, kArrow2, false, false, 0.4}, {Opacity(Hair::L4, 255, 0.4)}},
+      {{{432.499f, 600}, kArrow2, false, true, 0.5}, {Opacity(Hair::L5, 255, 0.4)}},
+      {{{325.999f, 527}, kArrow1, true, false, 0.4},
+       {Place(Hair::L2, 352.999f, 799.5f), Picture(Hair::L2, "Hdv_Char5Hair4.png"), Opacity(Hair::L3, 0, 0.5),
+        Opacity(Hair::L4, 0, 0.5), Opacity(Hair::L5, 0, 0.5)}},
+      {{{454.999f, 470.5f}, kArrow1, false, false, 0.4}, {Opacity(Hair::L3, 255, 0.4)}},
+      {{{429.999f, 471}, kArrow2, false, false, 0.4}, {Opacity(Hair::L4, 255, 0.4)}},
+      {{{432.499f, 471}, kArrow2, false, true, 0.5}, {Opacity(Hair::L5, 255, 0.4)}},
+      {{{432.499f, 471}, kArrow2, false, true, 0},
+       {Place(Hair::L2, 348.499f, 728.5f), Picture(Hair::L2, "Hdv_Char5Hair5.png"), Opacity(Hair::L3, 0, 0.3),
+        Opacity(Hair::L4, 0, 0.3), Opacity(Hair::L5, 0, 0.3)}}}},
+    // The pointer moves 20 left at each step from where the comb's pick-up placed it.
     {"Style3", 3,
-     {{1, Hair::Base, "hv_hair_3_3.png", 255}, {1, Hair::L2, "hv_hair_3_2.png", 255},
-      {2, Hair::L2, "hv_hair_3_4.png", 255}, {3, Hair::Base, "hv_hair_3_5.png", 255}, {4, Hair::L2, "hv_hair_3_6.png", 255},
-      {10, Hair::L3, "hv_hair_3_13.png", 255}}},
+     {{Hair::Base, "hv_hair_3_1.png", 255, {374, 463}, 0}, {Hair::L2, "hv_hair_3_2.png", 255, {385, 463}, 0},
+      {Hair::L3, "hv_hair_3_13.png", 255, {375, 463}, 0}},
+     {{{{454, 540}, kArrow, false, false, 0}, {Picture(Hair::Base, "hv_hair_3_3.png")}},
+      {{{270, 549}, kArrow, false, false, 0}, {Picture(Hair::L2, "hv_hair_3_4.png")}},
+      {{{454, 540}, kArrow, false, false, 0}, {Picture(Hair::Base, "hv_hair_3_5.png")}},
+      {{{270, 549}, kArrow, false, false, 0}, {Picture(Hair::L2, "hv_hair_3_6.png")}},
+      {{{261, 630}, kArrow, false, false, 0}, {Piece(1)}},
+      {{{442, 589}, kArrow, false, false, 0}, {Piece(2)}},
+      {{{261, 550}, kArrow, false, false, 0}, {Piece(3)}},
+      {{{442, 509}, kArrow, false, false, 0}, {Piece(4)}},
+      {{{271, 465}, kArrow, false, false, 0}, {Piece(5)}},
+      {{{442, 424}, kArrow, false, false, 0}, {Piece(6)}}}},
+    // The pointer from its first place (373, 670): 20 left, then 10 more.
     {"Style4", 4,
-     {{1, Hair::Base, "hv_hair_4_2.png", 255}, {2, Hair::Base, "hv_hair_4_3.png", 255}, {3, Hair::Base, "hv_hair_4_4.png", 255}}},
+     {{Hair::Base, "hv_hair_4_1.png", 255, {355, 470}, 0}},
+     {{{{353, 670}, kArrow, false, false, 0}, {Picture(Hair::Base, "hv_hair_4_2.png")}},
+      {{{343, 670}, kArrow, false, false, 0}, {Picture(Hair::Base, "hv_hair_4_3.png")}},
+      {{{343, 670}, kArrow, false, false, 0}, {Picture(Hair::Base, "hv_hair_4_4.png")}}}},
 };
 
-class HairSteps : public HairTest, public ::testing::WithParamInterface<StyleSteps> {};
+class HairSteps : public HairTest, public ::testing::WithParamInterface<StyleSteps> {
+protected:
+    void expectLayer(const LayerState& s) {
+        eng::Sprite* layer = hair(s.layer);
+        const int n = static_cast<int>(s.layer);
+        EXPECT_EQ(pictureOf(layer), s.picture) << "layer " << n;
+        EXPECT_EQ(layer->getOpacity(), s.opacity) << "layer " << n;
+        EXPECT_NEAR(layer->getPositionX(), DesignScaleX(s.at.x), 1e-3) << "layer " << n;
+        EXPECT_NEAR(layer->getPositionY(), DesignScaleY(s.at.y), 1e-3) << "layer " << n;
+        EXPECT_NEAR(layer->getRotation(), s.rotation, 1e-3) << "layer " << n;
+    }
+    // Whether the change is complete now.
+    bool complete(const Change& c) {
+        if (c.what == Change::What::Piece) return piece(c.value)->isVisible();
+        eng::Sprite* layer = hair(c.layer);
+        switch (c.what) {
+            case Change::What::Picture: return pictureOf(layer) == c.picture;
+            case Change::What::Opacity: return layer->getOpacity() == c.value;
+            case Change::What::Place:
+                return std::abs(layer->getPositionX() - DesignScaleX(c.place.x)) < 1e-3f &&
+                       std::abs(layer->getPositionY() - DesignScaleY(c.place.y)) < 1e-3f;
+            case Change::What::Turn: return std::abs(layer->getRotation() - c.rotation) < 1e-3f;
+            case Change::What::Piece: break;
+        }
+        return false;
+    }
+    static void apply(const Change& c, std::vector<LayerState>& state, std::vector<bool>& pieces) {
+        if (c.what == Change::What::Piece) {
+            pieces[static_cast<size_t>(c.value)] = true;
+            return;
+        }
+        for (LayerState& s : state) {
+            if (s.layer != c.layer) continue;
+            if (c.what == Change::What::Picture) s.picture = c.picture;
+            if (c.what == Change::What::Opacity) s.opacity = c.value;
+            if (c.what == Change::What::Place) s.at = c.place;
+            if (c.what == Change::What::Turn) s.rotation = c.rotation;
+        }
+    }
+};
 
-// Every 50 strokes make one step; after each the hair shows what the style's table says, and only
-// the last sends the comb away and brings the spray in.
+// Every 50 strokes make one step. After each, the pointer stands where the style's table says,
+// with its picture and flips, hidden until its blink; each change of the hair is complete at its
+// time and not before; then every layer shows what the steps so far made of it. Only the last
+// step sends the comb away and brings the spray in.
 TEST_P(HairSteps, EachStepChangesTheHairAndTheLastBringsTheSpray) {
     const StyleSteps& c = GetParam();
     openStyle(c.style);
+    std::vector<LayerState> state = c.start;
+    std::vector<bool> pieces(kPieces + 1, false);
+    for (const LayerState& s : state) expectLayer(s);
     const int steps = kStepsOfStyle[c.style];
+    ASSERT_EQ(static_cast<int>(c.steps.size()), steps);
+    eng::Sprite* pointer = view->getPointer();
     for (int step = 1; step <= steps; ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
+        const StepAfter& row = c.steps[static_cast<size_t>(step - 1)];
         EXPECT_GT(view->getSpray()->getPositionX(), DesignScaleX(669) + 1000) << "the spray waits off screen";
         combStep();
         EXPECT_EQ(timesHeard("particle 1.mp3"), step + (c.style == 3 && step == steps ? 1 : 0));
-        h().advance(1.3);  // the longest fade or frame of a step
-        for (const LayerAfter& a : c.after) {
-            if (a.step != step) continue;
-            eng::Sprite* layer = view->getHair(a.layer);
-            ASSERT_NE(layer, nullptr);
-            if (a.picture) {
-                EXPECT_EQ(pictureOf(layer), a.picture) << static_cast<int>(a.layer);
-            }
-            if (a.opacity >= 0) {
-                EXPECT_EQ(layer->getOpacity(), a.opacity) << static_cast<int>(a.layer);
-            }
+        EXPECT_EQ(view->getStars()->getPosition(), DesignPoint(382, 628));
+        EXPECT_NEAR(pointer->getPositionX(), DesignScaleX(row.pointer.at.x), 1e-3);
+        EXPECT_NEAR(pointer->getPositionY(), DesignScaleY(row.pointer.at.y), 1e-3);
+        EXPECT_EQ(pictureOf(pointer), row.pointer.picture);
+        EXPECT_EQ(pointer->isFlippedX(), row.pointer.flippedX);
+        EXPECT_EQ(pointer->isFlippedY(), row.pointer.flippedY);
+        EXPECT_FALSE(pointer->isVisible()) << "the release hides the pointer";
+        EXPECT_FALSE(view->getSecondPointer()->isVisible()) << "and the second pointer";
+
+        // The moments to look: two frames before and after each change's time and the blink's.
+        struct Look {
+            double t;
+            const Change* change;  // null: the pointer's blink
+            bool after;
+        };
+        std::vector<Look> looks;
+        double last = 1.0;
+        for (const Change& ch : row.changes) {
+            if (ch.at > 0) looks.push_back({ch.at - 2 * kFrame, &ch, false});
+            looks.push_back({ch.at + 2 * kFrame, &ch, true});
+            last = std::max(last, ch.at);
         }
+        if (row.pointer.blink > 0) {
+            looks.push_back({row.pointer.blink - 2 * kFrame, nullptr, false});
+            looks.push_back({row.pointer.blink + 2 * kFrame, nullptr, true});
+            last = std::max(last, row.pointer.blink);
+        }
+        std::stable_sort(looks.begin(), looks.end(), [](const Look& a, const Look& b) { return a.t < b.t; });
+        for (const Look& l : looks) {
+            advanceTo(stepAt + l.t);
+            if (!l.change) {
+                EXPECT_EQ(pointer->isVisible(), l.after) << "the blink of " << row.pointer.blink << " s, at " << l.t;
+                continue;
+            }
+            EXPECT_EQ(complete(*l.change), l.after)
+                << "layer " << static_cast<int>(l.change->layer) << " change due at " << l.change->at << " s, at " << l.t;
+        }
+        for (const Change& ch : row.changes) apply(ch, state, pieces);
+        advanceTo(stepAt + last + 2 * kFrame);
+        EXPECT_EQ(pointer->isVisible(), row.pointer.blink > 0);
+        EXPECT_FALSE(view->getSecondPointer()->isVisible());
+        for (const LayerState& s : state) expectLayer(s);
         if (c.style == 3) {
-            int shown = 0;
-            for (int n = 1; n <= Hair_style_view::kPieceCount; ++n) shown += view->getPiece(n)->isVisible() ? 1 : 0;
-            EXPECT_EQ(shown, std::max(0, step - 4));
+            for (int n = 1; n <= kPieces; ++n) EXPECT_EQ(piece(n)->isVisible(), pieces[static_cast<size_t>(n)]) << "piece " << n;
             EXPECT_EQ(view->getSubStep(), step);
         }
+        advanceTo(stepAt + 1.3);
     }
     // The comb has left; the spray came in and pulses at the comb's place.
     h().advance(0.2);
     EXPECT_TRUE(view->isCombDone());
     // Style 1 let the comb go first: its return set it back to 255 on the way off screen.
-    EXPECT_EQ(view->getComb()->getOpacity(), c.style == 1 ? 255 : Hair_style_view::kCombDone);
+    EXPECT_EQ(view->getComb()->getOpacity(), c.style == 1 ? 255 : 100);
     EXPECT_GT(view->getComb()->getPositionX(), 768.f + 60.f);
     EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315));
     EXPECT_EQ(view->getSpray()->getNumberOfRunningActions(), 1);
@@ -354,36 +547,6 @@ TEST_P(HairSteps, EachStepChangesTheHairAndTheLastBringsTheSpray) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, HairSteps, ::testing::ValuesIn(kStyleSteps), apptest::NameOfCase{});
-
-// Where the pointer shows, and how it is drawn, after a step.
-struct PointerAfter {
-    int step;
-    eng::Vec2 at;  // design
-    const char* picture;
-    bool flippedX;
-    bool flippedY;
-};
-
-TEST_F(HairTest, StyleTwoPointsEachLockWithItsArrowTurnedTheWayToComb) {
-    openStyle(2);
-    const PointerAfter rows[] = {
-        {1, {323.999f, 667}, "Hdv_Arrow1.png", true, false},   {2, {468.999f, 667}, "Hdv_Arrow1.png", false, false},
-        {3, {431.999f, 700}, "Hdv_Arrow2.png", false, false},  {4, {432.499f, 647}, "Hdv_Arrow2.png", false, true},
-        {5, {468.999f, 667}, "Hdv_Arrow1.png", true, false},   {6, {468.999f, 667}, "Hdv_Arrow1.png", false, false},
-        {7, {431.999f, 600}, "Hdv_Arrow2.png", false, false},  {8, {432.499f, 600}, "Hdv_Arrow2.png", false, true},
-        {9, {325.999f, 527}, "Hdv_Arrow1.png", true, false},   {10, {454.999f, 470.5f}, "Hdv_Arrow1.png", false, false},
-        {11, {429.999f, 471}, "Hdv_Arrow2.png", false, false}, {12, {432.499f, 471}, "Hdv_Arrow2.png", false, true},
-    };
-    eng::Sprite* pointer = view->getPointer();
-    for (const PointerAfter& r : rows) {
-        SCOPED_TRACE("step " + std::to_string(r.step));
-        combStep();
-        EXPECT_EQ(pointer->getPosition(), DesignPoint(r.at.x, r.at.y));
-        EXPECT_EQ(pictureOf(pointer), r.picture);
-        EXPECT_EQ(pointer->isFlippedX(), r.flippedX);
-        EXPECT_EQ(pointer->isFlippedY(), r.flippedY);
-    }
-}
 
 TEST_F(HairTest, ThePointerBlinksBackAfterTheReleaseWhereTheStepSaysSo) {
     openStyle(1);
@@ -400,59 +563,54 @@ TEST_F(HairTest, ThePointerBlinksBackAfterTheReleaseWhereTheStepSaysSo) {
     EXPECT_TRUE(pointer->isVisible());
 }
 
+// Where style 3's pointers stand when the comb is taken, by the sub-step (design): the pointer, the
+// comb's target, and the second pointer, each shown or not; from the fifth step the pointer is
+// squashed to half its height and no longer pulses.
+struct StyleThreePickUp {
+    eng::Vec2 pointerAt;
+    bool pointerShown;
+    eng::Vec2 secondAt;
+    bool secondShown;
+};
+
 TEST_F(HairTest, StyleThreePlacesThePointersWhenTheCombIsTaken) {
     openStyle(3);
     eng::Sprite* pointer = view->getPointer();
     eng::Sprite* second = view->getSecondPointer();
-    takeComb();
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540));
-    EXPECT_TRUE(pointer->isVisible());
-    strokes(kStrokes);
-    // Each step moves the pointer 20 to the left.
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(474, 540) - eng::Vec2(20, 0));
-    lift();
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(290, 549));
-    lift();
-    for (int i = 0; i < 3; ++i) combStep();
-    EXPECT_EQ(view->getSubStep(), 4);
-    // From the fifth step the second pointer shows, the pointer (the target) hidden above it, half high.
-    waitForComb();
-    takeComb();
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580));
-    EXPECT_FALSE(pointer->isVisible());
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) + eng::Vec2(0, 50));
-    EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
-    EXPECT_EQ(pointer->getNumberOfRunningActions(), 0);
-    strokes(kStrokes);
-    lift();
-    waitForComb();
-    takeComb();
-    EXPECT_TRUE(second->isVisible());
-    EXPECT_EQ(second->getPosition(), eng::Vec2(DesignScaleX(462), DesignScaleY(539) + 50));
-    EXPECT_FALSE(pointer->isVisible());
-    EXPECT_EQ(pointer->getPosition(), second->getPosition());
-    strokes(kStrokes);
-    lift();
-    // The eighth and tenth.
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(second->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(281, 580) - eng::Vec2(0, 30));
-    lift();
-    for (int i = 0; i < 3; ++i) combStep();
-    waitForComb();
-    takeComb();
-    EXPECT_EQ(second->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 110));
-    EXPECT_EQ(pointer->getPosition(), DesignPoint(462, 539) - eng::Vec2(0, 115));
+    const StyleThreePickUp rows[] = {
+        {{474, 540}, true, {373, 670}, false},  {{290, 549}, true, {373, 670}, false},
+        {{474, 540}, true, {373, 670}, false},  {{290, 549}, true, {373, 670}, false},
+        {{281, 630}, false, {281, 580}, true},  {{462, 589}, false, {462, 589}, true},
+        {{281, 550}, true, {281, 550}, false},  {{462, 509}, true, {462, 509}, false},
+        {{291, 465}, true, {291, 470}, false},  {{462, 424}, true, {462, 429}, false},
+    };
+    for (int sub = 0; sub < 10; ++sub) {
+        SCOPED_TRACE("sub-step " + std::to_string(sub));
+        const StyleThreePickUp& r = rows[sub];
+        waitForComb();
+        ASSERT_EQ(view->getSubStep(), sub);
+        takeComb();
+        EXPECT_NEAR(pointer->getPositionX(), DesignScaleX(r.pointerAt.x), 1e-3);
+        EXPECT_NEAR(pointer->getPositionY(), DesignScaleY(r.pointerAt.y), 1e-3);
+        EXPECT_EQ(pointer->isVisible(), r.pointerShown);
+        EXPECT_NEAR(second->getPositionX(), DesignScaleX(r.secondAt.x), 1e-3);
+        EXPECT_NEAR(second->getPositionY(), DesignScaleY(r.secondAt.y), 1e-3);
+        EXPECT_EQ(second->isVisible(), r.secondShown);
+        if (sub >= 4) {
+            EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
+            EXPECT_EQ(pointer->getNumberOfRunningActions(), 0);
+        } else {
+            EXPECT_EQ(pointer->getNumberOfRunningActions(), 1) << "it pulses";
+        }
+        strokes(kStrokes);
+        lift();
+    }
     // The last step: the stars over the pieces, then again at the usual place; the spray's target is
-    // the pointer, back at full height over the hair.
-    strokes(kStrokes);
-    lift();
+    // the pointer, back at full height over the hair, once the comb has gone (1 s).
     EXPECT_EQ(timesHeard("particle 1.mp3"), 11);
-    h().advance(1.1);
+    h().advance(0.9);
+    EXPECT_FLOAT_EQ(pointer->getScaleY(), 0.5f);
+    h().advance(0.2);
     EXPECT_EQ(pointer->getPosition(), DesignPoint(368, 564));
     EXPECT_FLOAT_EQ(pointer->getScaleY(), UniformDesignScale());
 }
@@ -507,14 +665,14 @@ TEST_F(HairTest, HundredSpraysOverThePointerFinishTheHairdo) {
     strokes(1, kSprayGrip);
     const double done = sceneTime();
     // The hundredth: praise, stars over the hair, the spray leaves.
-    EXPECT_EQ(view->getSprayCount(), Hair_style_view::kSprayFinished);
+    EXPECT_EQ(view->getSprayCount(), 300);
     EXPECT_FALSE(view->isToolInHand());
     EXPECT_FALSE(view->getSprayMist()->isVisible());
     EXPECT_EQ(spray->getOpacity(), 254);
     EXPECT_EQ(timesHeard("particle 1.mp3"), 4);
     EXPECT_EQ(view->getStars()->getPosition(), DesignPoint(375, 566));
     strokes(5, kSprayGrip);
-    EXPECT_EQ(view->getSprayCount(), Hair_style_view::kSprayFinished);
+    EXPECT_EQ(view->getSprayCount(), 300);
     lift();
     // To its place (0.4 s), a pause, off to the right (0.4 s), and half a second later the reward.
     h().advance(0.45);
@@ -545,8 +703,8 @@ TEST_F(HairTest, TheSpraySoundPlaysWhereverTheSprayIsOncePerHalfSecond) {
     EXPECT_LT(at[0], 1.5 * kFrame);
     // The throttle's delay runs out in the frame after its half second at the latest.
     for (size_t i = 1; i < at.size(); ++i) {
-        EXPECT_GE(at[i] - at[i - 1], Hair_style_view::kSprayThrottle);
-        EXPECT_LE(at[i] - at[i - 1], Hair_style_view::kSprayThrottle + 2.5 * kFrame);
+        EXPECT_GE(at[i] - at[i - 1], 0.5);
+        EXPECT_LE(at[i] - at[i - 1], 0.5 + 2.5 * kFrame);
     }
     EXPECT_EQ(view->getSprayCount(), 0);
 }
@@ -643,7 +801,7 @@ TEST_F(HairTest, AfterTheLastStepTheCombTakesNoPickUp) {
         for (int i = 1; i < kStepsOfStyle[style]; ++i) combStep();
         combStep();
         EXPECT_TRUE(view->isCombDone());
-        EXPECT_EQ(view->getComb()->getOpacity(), Hair_style_view::kCombDone);
+        EXPECT_EQ(view->getComb()->getOpacity(), 100);
         const int stage = view->getStage();
         h().advance(0.2);
         const int popsBefore = timesHeard("bubble pop.mp3");

@@ -43,7 +43,9 @@ protected:
         closedEyes = sprite("teethview_chareyeclose.png");
         paste = bar("teethview_brushpaste_1.png");
         foam = emitter("toothbrushBubbles.plist");
-        ASSERT_TRUE(background && movingBrush && movingTube && arrow && dirt && paste && foam);
+        // Without one of them the test stops here rather than crash on it.
+        ASSERT_TRUE(background && brushes[0] && brushes[1] && tubes[0] && tubes[1] && movingBrush && movingTube &&
+                    arrow && mouth && dirt && eyeballs && openEyes && closedEyes && paste && foam);
     }
     void openReady() {
         open();
@@ -128,7 +130,7 @@ struct PlacedNode {
 
 TEST_F(Teeth, TheBathroomIsLaidOutWithTheFaceRaised) {
     open();
-    const float raise = TeethView::kFaceRaise;
+    const float raise = 70.f;  // the face's pictures stand this much higher
     const float i5 = static_cast<float>(I5_Height);
     const PlacedNode rows[] = {
         {"background", "teethview_bg.png", DesignPoint(384, 512), 0, true},
@@ -170,6 +172,13 @@ TEST_F(Teeth, TheBathroomIsLaidOutWithTheFaceRaised) {
     EXPECT_EQ(sprite("teethview_toothpastestand_back.png")->getPosition(),
               eng::Vec2(standSize.width / 2 + 4, standSize.height / 2 + 4));
     EXPECT_FLOAT_EQ(tubes[1]->getRotation(), 20.f);
+    // In the stands' own units, at their own size.
+    for (eng::Sprite* s : {brushes[0], brushes[1], tubes[0], tubes[1], sprite("teethview_brushstand_back.png"),
+                           sprite("teethview_toothpastestand_back.png")}) {
+        EXPECT_FLOAT_EQ(s->getScaleX(), 1.f) << s->getTextureName();
+        EXPECT_FLOAT_EQ(s->getScaleY(), 1.f) << s->getTextureName();
+        EXPECT_EQ(s->getLocalZOrder(), -1) << s->getTextureName();
+    }
     for (eng::Sprite* s : {brushes[0], brushes[1], tubes[0], tubes[1]}) EXPECT_EQ(s->getOpacity(), 255);
 
     // The paste line: an empty bar filling from the left, on the brush head's place.
@@ -243,6 +252,12 @@ TEST_F(Teeth, PanelsSlideInAndStandsGrowInOnThem) {
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 1);
     EXPECT_NEAR(firstHeard("Tool Entry & Exit 1.mp3"), 1.6, 1.5 * kFrame);
     EXPECT_FLOAT_EQ(pasteStand->getScaleX(), 0.f);
+    // The brush stand's grow-in (eased back out, overshooting) ends at 1.9 s.
+    advanceTo(1.9 - 2 * kFrame);
+    EXPECT_NE(brushStand->getScaleX(), DesignScaleX(1));
+    advanceTo(1.9 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(brushStand->getScaleX(), DesignScaleX(1));
+    EXPECT_FLOAT_EQ(brushStand->getScaleY(), CustomScaleY);
     advanceTo(2.2 + kFrame);
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 2);
     for (eng::Sprite* s : {brushStand, pasteStand}) {
@@ -310,7 +325,7 @@ TEST_F(Teeth, TheEyesFollowTheFingerALittleAndComeBack) {
     EXPECT_NEAR(eyeballs->getPositionX() - home.x, 0.02f * 100.f, 1e-3f);
     EXPECT_NEAR(eyeballs->getPositionY() - home.y, 0.02f * -50.f, 1e-3f);
     lift();
-    EXPECT_EQ(eyeballs->getPosition(), (DesignPoint(382, 565) + eng::Vec2{0.f, TeethView::kFaceRaise}));
+    EXPECT_EQ(eyeballs->getPosition(), (DesignPoint(382, 565) + eng::Vec2{0.f, 70.f}));
 }
 
 // ---- locks and order -------------------------------------------------------------------------
@@ -389,6 +404,7 @@ TEST_F(Teeth, BrushThenPasteThenBrushing) {
     takePreparedBrush();
     EXPECT_EQ(timesHeard("Tap Button.mp3"), before + 1);
     EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush2_1.png");
+    EXPECT_EQ(movingBrush->getPosition(), inLayer(finger) + DesignPoint(130, 5)) << "held as when it was first taken";
     EXPECT_FALSE(paste->isVisible());
     EXPECT_EQ(arrow->getPosition(), eng::Vec2(mouth->getPositionX(), mouth->getPositionY() + DesignScaleY(30)));
     EXPECT_TRUE(foam->isVisible());
@@ -420,6 +436,7 @@ TEST_F(Teeth, ThePasteLineFillsFromTheLeftInTwoSecondsWhileTheTubeSlidesAlong) {
     advanceTo(squeezedAt + 1.0);
     EXPECT_NEAR(paste->getPercentage(), 50.f, 2.f);
     EXPECT_NEAR(movingTube->getPositionX(), (slideFrom.x + slideTo_.x) / 2.f, 2.f);
+    EXPECT_NEAR(movingTube->getPositionY(), (slideFrom.y + slideTo_.y) / 2.f, 0.5f);
     EXPECT_FALSE(mouth->isVisible());
     EXPECT_EQ(timesHeard("particle 1.mp3"), 1);  // the brush's only
 
@@ -430,6 +447,7 @@ TEST_F(Teeth, ThePasteLineFillsFromTheLeftInTwoSecondsWhileTheTubeSlidesAlong) {
     EXPECT_EQ(dirt->getOpacity(), 255);
     EXPECT_EQ(timesHeard("particle 1.mp3"), 2);
     EXPECT_FALSE(tubes[1]->isVisible());
+    EXPECT_EQ(movingTube->getPosition(), slideTo_) << "the end of its slide, for the pause";
 
     // After a pause the tube flies back to where it was taken, is put away, and shows on its stand.
     std::vector<eng::Vec2> path;
