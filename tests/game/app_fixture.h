@@ -70,6 +70,7 @@ protected:
         o.frameSize = frame;
         o.setDesignResolution = false;
         o.wallClockStartMs = wallClockMs;
+        harness_.reset();  // an earlier boot's harness resets the engine as it ends: before, not after
         harness_ = std::make_unique<harness::Harness>(o);
         eng::openStore(storePath());
         host::setActivity(&fakeHost);
