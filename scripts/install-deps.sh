@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
+  libfreetype-dev
   libopenal-dev libopenal1 libmpg123-dev
   libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev

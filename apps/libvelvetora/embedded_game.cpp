@@ -6,7 +6,9 @@
 
 #include "apps/velvetora/app_config_file.h"
 #include "engine/audio.h"
+#include "engine/backends/freetype_text.h"
 #include "engine/backends/openal_audio.h"
+#include "engine/graphics.h"
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -79,6 +81,8 @@ bool create(const Setup& setup, std::string* error) {
     if (!sound) sound = std::make_unique<SilentAudio>();
     eng::audio().setBackend(std::move(sound));
     eng::openStore(eng::files().writablePath() + eng::kStoreFileName);
+    // Labels draw their text with FreeType (a host process that lent other services keeps them).
+    if (!eng::graphicsServices()) eng::backends::installFreeTypeGraphicsServices();
 
     theGame() = std::move(game);
     theGame()->delegate->applicationDidFinishLaunching();

@@ -118,7 +118,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Installs SDL2_ttf text measuring and drawing, off-screen render targets and PNG writing as the
+// Installs FreeType text measuring and drawing (freetype_text.h), off-screen render targets and PNG writing as the
 // engine's graphics services (engine/graphics.h). Safe to call more than once; the window and the
 // canvas call it themselves. Tests that measure labels without a canvas call it directly.
 void installSdlGraphicsServices();

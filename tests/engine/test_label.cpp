@@ -16,7 +16,7 @@ namespace {
 
 const char* const kSystemFont = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
 
-// Labels are measured by the SDL text service alone: no canvas, no window.
+// Labels are measured by the graphics services alone: no canvas, no window.
 class LabelSize : public ::testing::Test {
 protected:
     LabelSize() {
