@@ -143,6 +143,57 @@ TEST_F(ColdDrink, TheBackKeyChangesNothing) {
     EXPECT_TRUE(heard.empty());
 }
 
+// The garden moves by itself: the flower shakes 2 or 3 times after a pause of 2 to 4 s drawn once,
+// then waits 3 s more; each leaf sways 6 degrees out in 10 s and back in 10 s after 0.1 x k s.
+TEST_F(ColdDrink, TheFlowerShakesNowAndThenAndTheLeavesSway) {
+    open();
+    eng::Sprite* flower = sprite("Soda_Flower.png");
+    std::vector<double> shakeStarts;
+    std::vector<int> dips;
+    float lowest = 0.f;
+    bool down = false;
+    float last = 0.f;
+    double uprightSince = 0.0;
+    while (sceneTime() < 14.0) {
+        h().frames(1);
+        const float r = flower->getRotation();
+        // A shake begins when the flower leaves upright after more than a second of rest.
+        if (std::fabs(last) < 0.01f && std::fabs(r) >= 0.01f && sceneTime() - uprightSince > 1.0) {
+            shakeStarts.push_back(sceneTime());
+            dips.push_back(0);
+        }
+        if (std::fabs(r) >= 0.01f) uprightSince = sceneTime();
+        if (!down && r < -4.5f) {
+            down = true;
+            if (!dips.empty()) ++dips.back();
+        }
+        if (down && r > -0.5f) down = false;
+        lowest = std::min(lowest, r);
+        last = r;
+    }
+    ASSERT_GE(shakeStarts.size(), 2u);
+    const double pause = std::round(shakeStarts[0]);
+    EXPECT_TRUE(pause == 2.0 || pause == 3.0 || pause == 4.0) << shakeStarts[0];
+    EXPECT_NEAR(shakeStarts[0], pause, 2.0 / 60.0);
+    EXPECT_NEAR(shakeStarts[1] - shakeStarts[0], pause + 3.0, 2.0 / 60.0);
+    EXPECT_NEAR(lowest, -5.f, 0.01f);
+    for (size_t i = 0; i + 1 < dips.size(); ++i) EXPECT_TRUE(dips[i] == 2 || dips[i] == 3) << i << ": " << dips[i];
+    EXPECT_NEAR(last, 0.f, 0.01f) << "each shake turns back to upright";
+
+    // The leaves, from the scene's start: out by 6 degrees over 10 s, back over 10 s, then again.
+    for (int k = 1; k <= 3; ++k) {
+        SCOPED_TRACE(k);
+        eng::Sprite* leaf = sprite("Soda_Leaf_" + std::to_string(k) + ".png");
+        const double wait = 0.1 * k;
+        advanceTo(14.0);
+        EXPECT_NEAR(leaf->getRotation(), 6.f - 0.6f * static_cast<float>(14.0 - wait - 10.0), 0.05f);
+    }
+    advanceTo(20.15);
+    EXPECT_NEAR(sprite("Soda_Leaf_1.png")->getRotation(), 0.f, 0.05f);
+    advanceTo(20.1 + 0.1 + 5.0);
+    EXPECT_NEAR(sprite("Soda_Leaf_1.png")->getRotation(), 3.f, 0.05f);
+}
+
 TEST_F(ColdDrink, HintsOutsideTheTableAndPraiseThatOverlapsNothing) {
     openReady();
     for (int type : {0, 13, -1}) view->CallIndication(type);
@@ -167,6 +218,7 @@ struct HintCase {
     bool ring;
     eng::Vec2 start;  // main layer
     eng::Vec2 end;    // where the hand is 1.5 s in, before it jumps back (the ring stays at its start)
+    double loop = 0;  // a hand's path or swipe: seconds until it is back at its start
 };
 
 class Hint : public ColdDrink, public ::testing::WithParamInterface<HintCase> {};
@@ -183,17 +235,28 @@ TEST_P(Hint, PlacesItsMarkerAndStartsItsMotion) {
     const float lastStep = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y) / 90.f + 0.01f;
     EXPECT_NEAR(marker->getPositionX(), c.end.x, lastStep);
     EXPECT_NEAR(marker->getPositionY(), c.end.y, lastStep);
+    if (c.loop == 0) return;
+    // Back at the start when the loop comes round, and going the same way again.
+    const double called = sceneTime() - 89.0 / 60.0;
+    advanceTo(called + c.loop + 1.0 / 120.0);
+    const float step = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y) / static_cast<float>(c.loop * 60.0) * 1.5f + 0.01f;
+    EXPECT_NEAR(marker->getPositionX(), c.start.x, step);
+    EXPECT_NEAR(marker->getPositionY(), c.start.y, step);
 }
 
 // Trays stand at design (231, 472) and the jug waits at (508 + 800, 552) at this point.
 INSTANTIATE_TEST_SUITE_P(
     ColdDrink, Hint,
     ::testing::Values(HintCase{"cap", 1, true, {316, 652}, {316, 652}},
-                      HintCase{"swipe", 2, false, {316, 485}, {316, 485 + 100 * 89.f / 96.f}},
+                      HintCase{"swipe", 2, false, {316, 485}, {316, 485 + 100 * 89.f / 96.f}, 1.6},
+                      // The flavour bottle waits at (316, 520 - 150), the soda bottle at (316 - 800, 647).
+                      HintCase{"flavour_over_the_bottle", 3, false, {316, 370 + 80}, {318, 611}, 1.5},
+                      HintCase{"bottle_into_the_machine", 4, false, {316 - 800, 647}, {368, 529}, 1.5},
                       HintCase{"machine_button", 5, true, {368, 736}, {368, 736}},
-                      HintCase{"jug_to_the_tray", 7, false, {508 + 800, 552}, {231, 472}},
-                      HintCase{"tray_to_the_freezer", 8, false, {231, 472}, {246, 534}},
-                      HintCase{"tray_to_the_glass", 9, false, {231, 472}, {448, 644}},
+                      HintCase{"bottle_over_the_glass", 6, false, {316 - 800, 647}, {312, 625}, 1.5},
+                      HintCase{"jug_to_the_tray", 7, false, {508 + 800, 552}, {231, 472}, 1.5},
+                      HintCase{"tray_to_the_freezer", 8, false, {231, 472}, {246, 534}, 1.5},
+                      HintCase{"tray_to_the_glass", 9, false, {231, 472}, {448, 644}, 1.5},
                       HintCase{"freezer_button", 10, true, {490, 581}, {490, 581}},
                       HintCase{"glass_taps", 11, false, {308, 504}, {308, 504}},
                       HintCase{"drink_spot", 12, true, {332, 905}, {332, 905}}),
@@ -272,6 +335,28 @@ TEST_F(ColdDrink, TheNextPressSendsTheFlavoursAwayAndBringsTheOpener) {
     EXPECT_FLOAT_EQ(flavourBottle()->getScaleX(), 0.7f);
     EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_3.png");
     EXPECT_EQ(view->getDecorationStep(), 1);
+}
+
+// The choice is made with the next press: a tap on the bottles while they slide away picks nothing.
+TEST_F(ColdDrink, AFlavourTapAfterTheNextPressChangesNothing) {
+    openReady();
+    chooseFlavour(3);
+    pressNext();
+    h().frames(2);
+    ASSERT_GT(view->getFlavourScroller()->getNumberOfRunningActions(), 0) << "the bottles slide away";
+    eng::Sprite* other = view->getFlavourChoice(5);
+    // A quick tap, down and up within one frame, right on the sliding bottle.
+    h().down(centre(other));
+    h().up(centre(other));
+    h().frames(1);
+    EXPECT_EQ(view->getChosenFlavour(), 3);
+    EXPECT_EQ(other->getOpacity(), 255);
+    EXPECT_EQ(view->getFlavourChoice(3)->getOpacity(), 254);
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), 2) << "the choice and the next press only";
+    EXPECT_FALSE(isBusy(sprite("Soda_Bg.png")));
+    h().advance(1.9);
+    EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_3.png");
+    EXPECT_EQ(glassFill()->getTextureName(), "Soda_Glass_Flavour_3.png");
 }
 
 // ---- the cap -------------------------------------------------------------------------------------
@@ -457,6 +542,21 @@ TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
     EXPECT_TRUE(emitter("SodaBubbleAirParticle.plist")->isActive());
     advanceTo(dropped + 5.65);
     EXPECT_EQ(glass()->getLocalZOrder(), 0);
+    // The tray choices pop up 0.1 s apart; half a second after they start, their rings come and
+    // only then may one be chosen.
+    ASSERT_TRUE(runUntil([&] { return timesHeard("Tool Entry & Exit 1.mp3") == 1; }, 2.0));
+    const double entered = sceneTime() - 0.1;
+    advanceTo(entered + 0.2 + 0.02);
+    EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 2);
+    advanceTo(entered + 0.45);
+    EXPECT_FLOAT_EQ(view->getTrayChoice(1)->getScaleX(), 1.f);
+    const int taps = timesHeard("Tap Button.mp3");
+    tapAt(centre(view->getTrayChoice(3)));
+    EXPECT_EQ(timesHeard("Tap Button.mp3"), taps) << "no tray is taken yet";
+    EXPECT_EQ(view->getTrayChoice(3)->getOpacity(), 254);
+    EXPECT_FALSE(view->getRingIndicator(3)->isVisible());
+    advanceTo(entered + 0.5 + 0.02);
+    const double ringsShown = entered + 0.5;
     advanceTo(dropped + 7.4);
     EXPECT_FLOAT_EQ(glass()->getPositionX(), DesignScaleX(312) - 800.f);
     for (int i = 1; i <= 3; ++i) {
@@ -467,7 +567,89 @@ TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
         EXPECT_EQ(view->getRingIndicator(i)->getPosition(), view->getTrayChoice(i)->getPosition());
     }
     EXPECT_EQ(timesHeard("Tool Entry & Exit 1.mp3"), 3);
+    EXPECT_FLOAT_EQ(view->getTray(3)->getScaleX(), 0.f);
+    // Each ring turns once in 4.5 s, the middle one the other way.
+    advanceTo(ringsShown + 2.25);
+    EXPECT_NEAR(view->getRingIndicator(1)->getRotation(), 180.f, 3.f);
+    EXPECT_NEAR(view->getRingIndicator(2)->getRotation(), -180.f, 3.f);
+    EXPECT_NEAR(view->getRingIndicator(3)->getRotation(), 180.f, 3.f);
 }
+
+// ---- let go before the target ----------------------------------------------------------------------
+
+enum class Held { FlavourBottle, SodaBottle, Jug, Tray };
+struct ReleaseCase {
+    std::string what;
+    ColdDrink::Station station;  // where the item waits armed
+    Held item;
+    eng::Vec2 home;   // main layer
+    double seconds;   // the way back
+    int hint;           // shown once back (0: none)
+    eng::Vec2 hintFrom; // where that hint's hand starts
+    eng::Vec2 hintTo;   // and where it goes
+};
+
+class EarlyRelease : public ColdDrink, public ::testing::WithParamInterface<ReleaseCase> {
+protected:
+    eng::Sprite* held(Held item) {
+        switch (item) {
+            case Held::FlavourBottle: return flavourBottle();
+            case Held::SodaBottle: return sodaBottle();
+            case Held::Jug: return jug();
+            case Held::Tray: return view->getTray(view->getChosenPlate());
+        }
+        return nullptr;
+    }
+};
+
+// Taken, dragged off the target and let go: the item flies back with back-in easing in its time,
+// only then shows its hint again, and can be taken again.
+TEST_P(EarlyRelease, TheItemFliesBackInItsTimeAndThenShowsItsHint) {
+    const ReleaseCase& c = GetParam();
+    openReady();
+    playUpTo(c.station, 1, 2);
+    if (c.item == Held::Jug) chooseTray(2);
+    eng::Sprite* item = held(c.item);
+    ASSERT_NE(item, nullptr);
+    press(centre(item));
+    ASSERT_EQ(item->getTag(), 1);
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition) << "the hint goes while the item is held";
+    slideTo(world({600, 300}), 4);
+    lift();
+    const double released = sceneTime() - 1.0 / 60.0;
+    EXPECT_EQ(item->getTag(), 0);
+    EXPECT_EQ(item->getOpacity(), 255);
+    advanceTo(released + c.seconds - 2.0 / 60.0);
+    EXPECT_NE(item->getPosition(), c.home) << "still on its way";
+    EXPECT_EQ(hand()->getPosition(), kParkedPosition) << "no hint before it is back";
+    advanceTo(released + c.seconds + 1.0 / 60.0);
+    EXPECT_EQ(item->getPosition(), c.home);
+    if (c.hint == 0) {
+        EXPECT_EQ(hand()->getPosition(), kParkedPosition);
+        EXPECT_EQ(hand()->getNumberOfRunningActions(), 0);
+    } else {
+        EXPECT_NEAR(hand()->getPositionX(), c.hintFrom.x, 12.f);
+        EXPECT_NEAR(hand()->getPositionY(), c.hintFrom.y, 12.f);
+        const double shown = sceneTime();
+        advanceTo(shown + 1.5 - 2.0 / 60.0);
+        EXPECT_NEAR(hand()->getPositionX(), c.hintTo.x, 12.f);
+        EXPECT_NEAR(hand()->getPositionY(), c.hintTo.y, 12.f);
+    }
+    press(centre(item));
+    EXPECT_EQ(item->getTag(), 1) << "it can be taken again";
+    lift();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColdDrink, EarlyRelease,
+    ::testing::Values(
+        ReleaseCase{"flavour_bottle", ColdDrink::Station::FlavourPour, Held::FlavourBottle, {475, 391}, 0.3, 3, {475, 471}, {318, 611}},
+        ReleaseCase{"empty_soda_bottle", ColdDrink::Station::Machine, Held::SodaBottle, {116, 497}, 0.3, 4, {116, 497}, {368, 529}},
+        ReleaseCase{"filled_soda_bottle", ColdDrink::Station::GlassPour, Held::SodaBottle, {490, 550}, 0.3, 6, {490, 550}, {312, 625}},
+        ReleaseCase{"jug", ColdDrink::Station::Trays, Held::Jug, {508, 552}, 0.5, 0, {}, {}},
+        ReleaseCase{"unfrozen_tray", ColdDrink::Station::Freezer, Held::Tray, {526, 395}, 0.3, 8, {526, 395}, {246, 534}},
+        ReleaseCase{"frozen_tray", ColdDrink::Station::Ice, Held::Tray, {184, 489}, 0.3, 9, {184, 489}, {448, 644}}),
+    apptest::NameOfCase{});
 
 // ---- the ice -------------------------------------------------------------------------------------
 
@@ -720,6 +902,26 @@ TEST_F(ColdDrink, DrinkingPausesOnAnyLiftAndResumesWhereItStopped) {
     press(drinkSpot());
     EXPECT_EQ(timesHeard("drink.mp3"), 2);
     lift();
+}
+
+// Any finger lifted pauses the drink, also one that never touched the drink spot.
+TEST_F(ColdDrink, AnotherFingersLiftPausesTheDrink) {
+    makeDrink();
+    decorate(1);
+    h().down(drinkSpot(), 0);
+    h().frames(1);
+    h().advance(2.0);
+    ASSERT_TRUE(isLoopPlaying("drink.mp3"));
+    h().tap(world({150, 300}), 1);
+    EXPECT_FALSE(isLoopPlaying("drink.mp3"));
+    EXPECT_EQ(ring()->getPosition(), design(332, 905));
+    const float left = glassFill()->getPercentage();
+    EXPECT_NEAR(left, 80.f, 1.f);
+    h().advance(1.0);
+    EXPECT_FLOAT_EQ(glassFill()->getPercentage(), left);
+    h().up(drinkSpot(), 0);
+    h().frames(1);
+    EXPECT_EQ(LevelRateCount, 0);
 }
 
 // A second finger on the drink spot while the glass drains starts nothing: it used to start a

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,11 +88,12 @@ protected:
     eng::Sprite* jug() { return sprite("Soda_Water_Jug.png"); }
     eng::Sprite* hand() { return view->getHand(); }
     eng::Sprite* ring() { return view->getTargetRing(); }
-    eng::ProgressTimer* bottleFill() const { return bottleBar; }
-    eng::ProgressTimer* glassFill() const { return glassBar; }
+    eng::ProgressTimer* bottleFill() { return bottleBar ? bottleBar : standInBar(); }
+    eng::ProgressTimer* glassFill() { return glassBar ? glassBar : standInBar(); }
     static eng::ProgressTimer* barIn(const eng::Node* parent) {
-        for (eng::Node* n : parent->getChildren())
-            if (auto* b = dynamic_cast<eng::ProgressTimer*>(n)) return b;
+        if (parent)
+            for (eng::Node* n : parent->getChildren())
+                if (auto* b = dynamic_cast<eng::ProgressTimer*>(n)) return b;
         ADD_FAILURE() << "no bar";
         return nullptr;
     }
@@ -100,8 +102,34 @@ protected:
         for (eng::Node* n : view->getMainLayer()->getChildren())
             if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTextureName().rfind(prefix, 0) == 0) return s;
         ADD_FAILURE() << "no " << prefix << " on the main layer";
-        return nullptr;
+        return standInSprite();
     }
+    // The first sprite showing the picture. A missing one fails the test with its name and gives a
+    // stand-in outside the scene, so that one missing node does not crash the test and hide the
+    // rest of its results.
+    eng::Sprite* sprite(const std::string& picture) {
+        eng::Sprite* s = ActivityTest::sprite(picture);
+        return s ? s : standInSprite();
+    }
+    eng::ParticleSystem* emitter(const std::string& file) {
+        eng::ParticleSystem* p = ActivityTest::emitter(file);
+        return p ? p : standIn(standInEmitter_, [] { return eng::ParticleSystem::createStopped("missing.plist"); });
+    }
+    eng::Sprite* standInSprite() { return standIn(standInSprite_, [] { return eng::Sprite::create(); }); }
+    eng::ProgressTimer* standInBar() {
+        return standIn(standInBar_, [] { return eng::ProgressTimer::create(eng::Sprite::create()); });
+    }
+    template <class T, class Make>
+    static T* standIn(std::unique_ptr<T>& held, Make make) {
+        if (!held) {
+            held.reset(make());
+            eng::pool().adopt(held.get());
+        }
+        return held.get();
+    }
+    std::unique_ptr<eng::Sprite> standInSprite_;
+    std::unique_ptr<eng::ParticleSystem> standInEmitter_;
+    std::unique_ptr<eng::ProgressTimer> standInBar_;
     // The sprite's centre on screen.
     eng::Vec2 centre(const eng::Node* n) { return harness::Harness::centerOf(n); }
 
@@ -145,8 +173,11 @@ protected:
     void pressFreezerButton() { tapAt(world(design(494, 583))); }
     void trayOverGlass() { dragTo(centre(view->getTray(view->getChosenPlate())), world(design(448, 644))); }
 
+public:
     // The stations of the making, in order; playUpTo stops where the named one waits armed.
     enum class Station { Opener, FlavourPour, Machine, GlassPour, Trays, Freezer, Ice, Decoration };
+
+protected:
     void playUpTo(Station upTo, int flavour = 3, int tray = 2) {
         chooseFlavour(flavour);
         leaveFlavours();
