@@ -239,13 +239,21 @@ TEST_F(Spa, APageTurnedBackWhileTheLastStillGrewInShowsOnlyItsOwnSlots) {
     tap(view->getNextPageArrow());
     h().advance(0.3);  // slot 6 is growing, slot 8 about to
     tap(view->getPreviousPageArrow());
-    h().advance(1.5);
+    // The comb's slot grows in again 0.11 s later for 0.6 s; a slot still growing is not taken.
+    h().advance(0.4);
+    ASSERT_TRUE(isBusy(slot(1)));
+    tap(slot(1));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_TRUE(slot(1)->isVisible());
+    h().advance(1.1);
     EXPECT_EQ(view->getPanelPage(), 0);
     for (int t : kSecondPage) {
         EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
         EXPECT_EQ(slot(t)->getNumberOfRunningActions(), 0) << t;
     }
     for (int t : kFirstPage) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), UniformDesignScale()) << t;
+    take(SpaView::kComb);
+    EXPECT_EQ(view->getToolInHand(), 1) << "grown in, it is taken";
 }
 
 // ---- taking and letting go ---------------------------------------------------------------------
@@ -343,6 +351,8 @@ TEST_F(Spa, TheCombSoundsAtMostEveryHalfSecondWhileEveryHitCounts) {
     letGo();
     EXPECT_FALSE(isBusy(view));
     take(SpaView::kComb);
+    // Taken again, only the arrows of the hair still to comb show.
+    for (size_t k = 0; k < 8; ++k) EXPECT_EQ(view->getHairArrows()[k]->isVisible(), k >= 6) << k;
     slideAt(combOver(markers[6]));
     EXPECT_EQ(timesHeard("comb.mp3"), 3);
     // Progress was kept across the release.
@@ -510,6 +520,45 @@ TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
     h().advance(1.1);
     take(SpaView::kTweezers);
     EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+// ---- the step order ------------------------------------------------------------------------------
+
+// After each step of the order, the slots that are lit (every other one dimmed), the page shown,
+// the towel's state and the step that is marked done.
+TEST_F(Spa, EveryStepHandsOnToTheNextInTheStepOrder) {
+    struct After {
+        int step;
+        std::vector<int> lit;
+        int page;
+        int towel;
+        int done;  // the tool whose step is marked done (0: none of its own)
+    };
+    const After order[] = {
+        {1, {2}, 0, 0, 1},       {2, {3}, 0, 0, 2},      {3, {4}, 0, 0, 3},       {4, {5}, 0, 0, 4},
+        {5, {6}, 1, 0, 5},       {6, {8}, 1, 0, 6},      {7, {9}, 1, 0, 8},       {8, {10}, 1, 0, 9},
+        {9, {11}, 1, 0, 0},      {10, {}, 1, 1, 11},     {11, {12}, 2, 2, 4},     {12, {13}, 2, 2, 12},
+        {13, {}, 2, 1, 13},      {14, {5, 15}, 2, 2, 4}, {15, {5, 15}, 2, 2, 15},
+    };
+    openReady();
+    for (const After& a : order) {
+        SCOPED_TRACE(a.step);
+        playStep(a.step);
+        for (int t = 1; t <= SpaView::kToolCount; ++t) {
+            if (t == 7) continue;
+            const bool lit = std::find(a.lit.begin(), a.lit.end(), t) != a.lit.end();
+            EXPECT_EQ(slot(t)->getOpacity(), lit ? 255 : 150) << "slot " << t;
+        }
+        EXPECT_EQ(view->getPanelPage(), a.page);
+        EXPECT_EQ(view->getTowelState(), a.towel);
+        EXPECT_EQ(view->getToolInHand(), 0);
+        EXPECT_EQ(view->getStepCount(), 0);
+        if (a.done != 0) {
+            EXPECT_TRUE(view->isToolDone(a.done));
+        }
+    }
+    EXPECT_EQ(view->getSteamDone(), 2);
+    EXPECT_EQ(view->getSpaComplete(), 1);
 }
 
 // ---- moves from nowhere --------------------------------------------------------------------------

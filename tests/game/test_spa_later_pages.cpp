@@ -37,26 +37,53 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     slideAt(DesignPoint(500, 300));
     EXPECT_EQ(view->getToolInHand(), 1);
     slideAt(tweezersOver(view->getEyebrowHairs()[0]));
+    const double hit = sceneTime();
+    eng::Sprite* tweezers = tool(SpaView::kTweezers);
+    const eng::Vec2 hitAt = tweezers->getPosition();
+    const eng::Vec2 home = view->getToolHome();
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1);
     liftFinger();
+    // The pinch: 0.3 s on each of its two pictures, where the hair was touched.
+    advanceTo(hit + 0.25);
+    EXPECT_EQ(tweezers->getTextureName(), "spa_movetool_6_1.png");
+    EXPECT_EQ(tweezers->getPosition(), hitAt);
+    advanceTo(hit + 0.35);
+    EXPECT_EQ(tweezers->getTextureName(), "spa_movetool_6.png");
+    EXPECT_EQ(tweezers->getPosition(), hitAt);
     // Touches in the next 2 s are ignored.
-    h().advance(0.5);
+    advanceTo(hit + 0.5);
     take(SpaView::kTweezers);
     EXPECT_EQ(view->getToolInHand(), 0);
     liftFinger();
+    advanceTo(hit + 0.65);
     EXPECT_FALSE(view->isEyebrowPopupOpen());
-    h().advance(0.25);
+    advanceTo(hit + 0.75);
     ASSERT_TRUE(view->isEyebrowPopupOpen());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_EQ(timesHeard("pop up Window open.mp3"), 1);
     // The popup drops in from 5000 above in 0.5 s.
     EXPECT_GT(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
-    h().advance(0.5);
+    // After the pinch the tweezers ease home in 0.6 s (rate 1: evenly).
+    advanceTo(hit + 0.6 + 0.3);
+    EXPECT_NEAR(tweezers->getPositionX(), (hitAt.x + home.x) / 2.f, 4.f);
+    EXPECT_NEAR(tweezers->getPositionY(), (hitAt.y + home.y) / 2.f, 4.f);
+    advanceTo(hit + 1.15);
+    EXPECT_FALSE(slot(SpaView::kTweezers)->isVisible());
+    advanceTo(hit + 1.25);
     EXPECT_FLOAT_EQ(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
-    // The tweezers pinched (0.6 s) and went back into their slot (0.6 s), shown again.
-    EXPECT_TRUE(isParked(tool(SpaView::kTweezers)));
+    // Back into their slot, shown again.
+    EXPECT_TRUE(isParked(tweezers));
     EXPECT_TRUE(slot(SpaView::kTweezers)->isVisible());
+    // The popup's tweezers wait for the 2 s to pass.
+    const eng::Vec2 popupTweezers = view->convertToNodeSpace(h().centerOf(view->getPopupTweezers()));
+    advanceTo(hit + 1.95);
+    pressAt(popupTweezers);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    advanceTo(hit + 2.05);
+    pressAt(popupTweezers);
+    EXPECT_EQ(view->getToolInHand(), 1);
 }
 
 // ---- dark circles --------------------------------------------------------------------------------
@@ -119,7 +146,7 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     slideAt(DesignPoint(500, 300));
     liftFinger();
     EXPECT_FALSE(closedEyes->isVisible());  // no patch on: blinking starts again
-    h().advance(SpaView::kReleaseLock);
+    h().advance(spatest::kReleaseLock);
     EXPECT_FALSE(patches[0]->isVisible());
     // Onto the left eye: it jumps once and stays.
     take(SpaView::kEyePatch);
@@ -176,6 +203,7 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     EXPECT_EQ(view->getToolInHand(), 1);  // a patch still going
     h().advance(0.55);
     slideAt(showerOverFace());
+    const double ended = sceneTime();
     // Both gone and the mask faded: the step ends.
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(mask->getOpacity(), 0);
@@ -188,8 +216,20 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
         if (t == 7) continue;
         EXPECT_EQ(slot(t)->getOpacity(), 150) << t;
     }
-    h().advance(1.25);
-    EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), DesignPoint(655, 275));
+    // The towel waits 0.7 s and slides in for 0.5 s; while it slides it is not taken.
+    eng::Sprite* towel = tool(SpaView::kTowel);
+    advanceTo(ended + 0.65);
+    EXPECT_EQ(towel->getPosition(), eng::Vec2(DesignScaleX(655) + 1000.f, DesignScaleY(275)));
+    advanceTo(ended + 1.17);
+    ASSERT_LT(h().centerOf(towel).x, DesignScaleX(768));
+    pressAt(view->convertToNodeSpace(h().centerOf(towel)));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    advanceTo(ended + 1.25);
+    EXPECT_EQ(towel->getPosition(), DesignPoint(655, 275));
+    pressAt(view->convertToNodeSpace(h().centerOf(towel)));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(view->getCurrentTool(), SpaView::kTowel);
 }
 
 TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) {
@@ -295,12 +335,18 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(view->getSteamDone(), 2);
     EXPECT_EQ(view->getTowelState(), 1);
+    EXPECT_EQ(slot(SpaView::kSteamer)->getOpacity(), 150) << "its step is done";
     EXPECT_FALSE(isLoopPlaying("spa_steam machine.mp3"));
     for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
     for (eng::Sprite* d : view->getWaterDrops()) EXPECT_TRUE(d->isVisible());
     h().advance(1.3);
     towelFromTable();
     EXPECT_EQ(slot(SpaView::kPowderPuff)->getOpacity(), 255);
+    EXPECT_EQ(view->getTowelState(), 2);
+    // The steamer is not taken again: its step would bring the towel back a third time.
+    take(SpaView::kSteamer);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
     EXPECT_EQ(view->getTowelState(), 2);
 }
 
@@ -354,6 +400,32 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     tap(view->getPreviousPageArrow());
     h().advance(0.5);
     EXPECT_EQ(view->getPanelPage(), 2);
+}
+
+// A second finger turned back to the second page while the puff was in hand: the finished panel
+// takes that page's slots too, so none stays over the juice.
+TEST_F(SpaLater, TheFinishedPanelTakesTheSlotsOfAPageTurnedBack) {
+    openReady();
+    playSteps(14);
+    take(SpaView::kPowderPuff);
+    h().down(h().centerOf(view->getPreviousPageArrow()), 1);
+    h().frames(1);
+    ASSERT_EQ(view->getPanelPage(), 1);
+    h().advance(0.5);  // the second page's slots grow in
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 13 && view->getToolInHand() == 1; ++k) slideAt(puffOver(markers[k]));
+    ASSERT_EQ(view->getToolInHand(), 0);
+    h().advance(0.8 + 0.05);
+    ASSERT_EQ(view->getSpaComplete(), 1);
+    h().advance(1.5);
+    for (int t = 1; t <= SpaView::kToolCount; ++t) {
+        if (t == 7) continue;
+        EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+        EXPECT_EQ(slot(t)->getNumberOfRunningActions(), 0) << t;
+    }
+    EXPECT_FLOAT_EQ(view->getJuicePanel()->getScaleX(), DesignScaleX(1));
+    h().up(h().centerOf(view->getPreviousPageArrow()), 1);
+    h().frames(1);
 }
 
 TEST_F(SpaLater, TheFinalCheckWantsEveryToolDone) {
