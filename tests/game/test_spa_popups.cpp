@@ -2,6 +2,8 @@
 // with the throttle and the side change, closing early and opening afresh; the juice dropped into
 // the basket, the glass brought to the mouth, the single reward.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/action.h"
 #include "engine/particles.h"
@@ -82,10 +84,14 @@ TEST_F(SpaPopups, OnlyTheLitHairIsPluckedAtMostOneEveryTwentyTwoHundredths) {
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 2);  // the first opened the popup
     EXPECT_FALSE(view->getPopupArrow()->isVisible());
     EXPECT_EQ(rightHair(2)->getOpacity(), 255);
+    // The tweezers pinch: 0.1 s on their first picture, then back.
+    h().advance(0.07);
+    EXPECT_EQ(view->getPopupTweezers()->getTextureName(), "spa_movetool_6_1.png");
     // Too soon after the last pluck: refused, then taken once the 0.22 s are over.
-    h().advance(0.1);
+    h().advance(0.03);
     slideAt(tweezersOver(rightHair(2)));
     EXPECT_EQ(view->getStepCount(), 1);
+    EXPECT_EQ(view->getPopupTweezers()->getTextureName(), "spa_movetool_6.png");
     h().advance(0.12);
     slideAt(tweezersOver(rightHair(2)) + eng::Vec2{1, 0});
     EXPECT_EQ(view->getStepCount(), 2);
@@ -200,14 +206,39 @@ TEST_F(SpaPopups, ClosedEarlyTheEyebrowsWaitAndTheTweezersOpenAFreshPopup) {
 
 TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
     openWithJuice();
+    const size_t soundsBefore = heard.size();
     tap(view->getJuicePanel());
+    const double tapped = sceneTime() - 2 * kFrame;
     EXPECT_EQ(view->getCurrentTool(), SpaView::kJuice);
-    h().advance(0.45);
+    advanceTo(tapped + 0.35);
+    EXPECT_FALSE(view->isJuicePopupOpen());
+    advanceTo(tapped + 0.45);
     ASSERT_TRUE(view->isJuicePopupOpen());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_EQ(view->getJuicePopupLayer()->getLocalZOrder(), 15);
     for (eng::Sprite* c : view->getJuiceChoices()) EXPECT_FLOAT_EQ(c->getScaleX(), 0.f);
-    h().advance(1.6);
+    // Juice k grows in 0.5 + k x 0.1 s after the popup opens (0.4 s after the tap), in 0.2 s.
+    const double opened = tapped + 0.4;
+    int wrong = 0;
+    while (sceneTime() < opened + 1.5) {
+        h().frames(1);
+        for (int k = 1; k <= 6; ++k) {
+            const double grows = opened + 0.5 + 0.1 * k;
+            const float scale = view->getJuiceChoices()[static_cast<size_t>(k - 1)]->getScaleX();
+            if (sceneTime() < grows - 1.5 * kFrame && scale != 0.f) ++wrong;
+            if (sceneTime() > grows + 0.2 + 1.5 * kFrame && scale != UniformDesignScale()) ++wrong;
+            if (sceneTime() > grows + 1.5 * kFrame && sceneTime() < grows + 0.2 - 1.5 * kFrame &&
+                !(scale > 0.f && scale < UniformDesignScale()))
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "frames where a juice was not as big as it should be by then";
+    std::vector<double> growSounds;
+    for (size_t i = soundsBefore; i < heard.size(); ++i)
+        if (heard[i].file == "Tool Entry & Exit 1.mp3") growSounds.push_back(heard[i].t);
+    ASSERT_EQ(growSounds.size(), 6u);
+    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(growSounds[k], opened + 0.5 + 0.1 * static_cast<double>(k + 1), 1.5 * kFrame) << k;
+    h().advance(0.3);
     for (eng::Sprite* c : view->getJuiceChoices()) EXPECT_FLOAT_EQ(c->getScaleX(), UniformDesignScale());
     EXPECT_EQ(view->getJuiceChoices()[3]->getPosition(), DesignPoint(162, 583));
 
@@ -251,9 +282,18 @@ TEST_F(SpaPopups, AJuiceDroppedInTheBasketClosesThePopupAndBecomesAGlass) {
     EXPECT_EQ(choice->getPosition(), eng::Vec2(DesignScaleX(384), DesignScaleY(260) - 2.6f * static_cast<float>(I5_Height)));
     EXPECT_EQ(timesHeard("put sound.mp3"), putsBefore + 1);
     EXPECT_FALSE(view->isToolDone(SpaView::kJuice));
+    // Meanwhile the close button takes no tap: the drop holds input.
+    tap(view->getJuiceCloseButton());
+    EXPECT_EQ(timesHeard("bubble pop.mp3"), 0);
+    advanceTo(drop + 0.95);
+    EXPECT_TRUE(view->isJuicePopupOpen());
     advanceTo(drop + 1.05);
     EXPECT_FALSE(view->isJuicePopupOpen());
     EXPECT_FALSE(isPlayAreaPopupOpen);
+    // The glass is set up 1.9 s after the drop.
+    advanceTo(drop + 1.85);
+    EXPECT_EQ(view->getJuicePanel()->getTextureName(), "spa_Juice_panel_1.png");
+    EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 0.f);
     advanceTo(drop + 1.95);
     EXPECT_TRUE(h().findByPicture("spa_juicebg.png").empty());
     // The glass of juice 4 on the panel, the arrow over it.
@@ -371,5 +411,172 @@ TEST_F(SpaPopups, EachJuiceIsDrunkAtItsOwnPlace) {
         h().advance(5.1);  // the drink and its 5 s lock
     }
 }
+
+// ---- the popups' locks ----------------------------------------------------------------------------
+
+// Each popup step holds input for its own time on the background: a touch just before the end is
+// ignored, the same touch just after is served.
+enum class PopupStep { TweezersLetGo, EyebrowsClosed, JuicePanelTapped, JuiceLetGo, JuiceClosed, GlassLetGo, Drinking };
+struct LockCase {
+    std::string what;
+    PopupStep step;
+    double seconds;
+};
+
+class PopupLock : public SpaPopups, public ::testing::WithParamInterface<LockCase> {
+protected:
+    // Plays up to the step and does it; the lock runs from the moment returned.
+    double doStep(PopupStep step) {
+        switch (step) {
+            case PopupStep::TweezersLetGo:
+            case PopupStep::EyebrowsClosed:
+                openAtSecondPage();
+                openEyebrowPopup();
+                if (step == PopupStep::EyebrowsClosed) {
+                    tap(view->getEyebrowCloseButton());
+                    return sceneTime() - 2 * kFrame;
+                }
+                takePopupTweezers();
+                slideAt(DesignPoint(500, 300));
+                liftFinger();
+                return sceneTime() - kFrame;
+            case PopupStep::JuicePanelTapped:
+                openWithJuice();
+                tap(view->getJuicePanel());
+                return sceneTime() - 2 * kFrame;
+            case PopupStep::JuiceLetGo:
+            case PopupStep::JuiceClosed:
+                openWithJuice();
+                openJuicePopup();
+                if (step == PopupStep::JuiceClosed) {
+                    tap(view->getJuiceCloseButton());
+                    return sceneTime() - 2 * kFrame;
+                }
+                pressAt(view->convertToNodeSpace(h().centerOf(view->getJuiceChoices()[1])));
+                slideAt(DesignPoint(600, 400));
+                liftFinger();
+                return sceneTime() - kFrame;
+            case PopupStep::GlassLetGo:
+            case PopupStep::Drinking:
+                openWithJuice();
+                openJuicePopup();
+                dropJuice(1);
+                pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+                if (step == PopupStep::Drinking) {
+                    slideAt(glassAtMouth());
+                    const double drunk = sceneTime() - kFrame;
+                    liftFinger();
+                    return drunk;
+                }
+                slideAt(DesignPoint(300, 300));
+                liftFinger();
+                return sceneTime() - kFrame;
+        }
+        return 0;
+    }
+    // The touch that the step's lock holds back; true when it was served.
+    bool probe(PopupStep step) {
+        bool served = false;
+        switch (step) {
+            case PopupStep::TweezersLetGo:
+                takePopupTweezers();
+                served = view->getToolInHand() == 1;
+                break;
+            case PopupStep::EyebrowsClosed:
+                take(SpaView::kTweezers);
+                served = view->getToolInHand() == 1;
+                break;
+            case PopupStep::JuicePanelTapped:
+            case PopupStep::JuiceLetGo:
+                pressAt(view->convertToNodeSpace(h().centerOf(view->getJuiceChoices()[0])));
+                served = view->getChoiceInHand() == 1;
+                break;
+            case PopupStep::JuiceClosed:
+            case PopupStep::Drinking: {
+                const int taps = timesHeard("Tap Button.mp3");
+                pressAt(view->convertToNodeSpace(h().centerOf(view->getJuicePanel())));
+                served = timesHeard("Tap Button.mp3") == taps + 1;
+                break;
+            }
+            case PopupStep::GlassLetGo:
+                pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+                served = view->getGlassState() == 1;
+                break;
+        }
+        liftFinger();
+        return served;
+    }
+};
+
+TEST_P(PopupLock, HoldsInputForItsTime) {
+    const LockCase& c = GetParam();
+    const double from = doStep(c.step);
+    if (HasFatalFailure()) return;
+    advanceTo(from + c.seconds - 2 * kFrame);
+    EXPECT_FALSE(probe(c.step)) << "a touch before the " << c.seconds << " s are over";
+    advanceTo(from + c.seconds + 2 * kFrame);
+    EXPECT_TRUE(probe(c.step)) << "the same touch once they are over";
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, PopupLock,
+                         ::testing::Values(LockCase{"tweezers_let_go", PopupStep::TweezersLetGo, 0.7},
+                                           LockCase{"eyebrows_closed", PopupStep::EyebrowsClosed, 1.2},
+                                           LockCase{"juice_panel_tapped", PopupStep::JuicePanelTapped, 1.7},
+                                           LockCase{"juice_let_go", PopupStep::JuiceLetGo, 0.5},
+                                           LockCase{"juice_popup_closed", PopupStep::JuiceClosed, 1.3},
+                                           LockCase{"glass_let_go", PopupStep::GlassLetGo, 0.5},
+                                           LockCase{"drinking", PopupStep::Drinking, 5.0}),
+                         apptest::NameOfCase{});
+
+// ---- where a juice drops ---------------------------------------------------------------------------
+
+// The juice drops when a strip under its middle reaches the arrow over the basket: from its centre
+// x 20 wide, from 10 over its lower edge 100 high. Each case puts the strip's near edge 1 unit inside
+// or outside one side of the arrow's box. (The strip cannot pass under the arrow: the finger is held
+// at y 150 and over, so the juice's lower edge stays above the arrow's.)
+struct DropCase {
+    std::string what;
+    int side;  // 0 left, 1 right, 3 above the arrow
+    bool inside;
+};
+
+class JuiceDrop : public SpaPopups, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(JuiceDrop, TheStripUnderTheJuiceMustReachTheArrow) {
+    const DropCase& c = GetParam();
+    openWithJuice();
+    openJuicePopup();
+    eng::Sprite* choice = view->getJuiceChoices()[0];
+    pressAt(view->convertToNodeSpace(h().centerOf(choice)));
+    ASSERT_EQ(view->getChoiceInHand(), 1);
+    h().advance(0.45);  // the bounce on taking it is over
+    const eng::Rect arrow = view->getHintArrow()->getBoundingBox();
+    const eng::Rect box = choice->getBoundingBox();
+    const float below = choice->getPositionY() - box.minY();  // from its position to its lower edge
+    const float d = c.inside ? 1.f : -1.f;
+    // The strip's lower-left corner (x0, y0) for the case.
+    float x0 = arrow.midX() - 10.f, y0 = arrow.midY() - 50.f;
+    switch (c.side) {
+        case 0: x0 = arrow.minX() - 20.f + d; break;
+        case 1: x0 = arrow.maxX() - d; break;
+        case 3: y0 = arrow.maxY() - d; break;
+    }
+    // The juice sits at the finger plus (0, 60): its centre at x0, its lower edge 10 under y0.
+    const eng::Vec2 at{x0, y0 - 10.f + below};
+    eng::Layer* popup = view->getJuicePopupLayer();
+    h().move(popup->convertToWorldSpace(at - eng::Vec2{0.f, 60.f}));
+    h().frames(1);
+    EXPECT_NEAR(choice->getPositionX(), at.x, 0.01f);
+    EXPECT_NEAR(choice->getPositionY(), at.y, 0.01f);
+    EXPECT_EQ(view->getChoiceInHand(), c.inside ? 2 : 1);
+    h().up(popup->convertToWorldSpace(at - eng::Vec2{0.f, 60.f}));
+    h().frames(1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, JuiceDrop,
+                         ::testing::Values(DropCase{"left_of_the_arrow", 0, false}, DropCase{"just_in_from_the_left", 0, true},
+                                           DropCase{"right_of_the_arrow", 1, false}, DropCase{"just_in_from_the_right", 1, true},
+                                           DropCase{"above_the_arrow", 3, false}, DropCase{"just_in_from_above", 3, true}),
+                         apptest::NameOfCase{});
 
 }  // namespace
