@@ -375,6 +375,13 @@ TEST_F(ColdDrink, AnOpenerLetGoBeforeTheCapSnapsHome) {
     EXPECT_EQ(opener()->getTag(), 0);
     EXPECT_GT(opener()->getNumberOfRunningActions(), 0) << "the pulse runs again";
     EXPECT_EQ(opener()->getOpacity(), 255);
+    // The pulse: down to 0.9 in 0.5 s, back to 1 in 0.5 s.
+    const double released = sceneTime() - 1.0 / 60.0;
+    advanceTo(released + 0.5);
+    EXPECT_NEAR(opener()->getScaleX(), 0.9f, 0.005f);
+    advanceTo(released + 1.0);
+    EXPECT_NEAR(opener()->getScaleX(), 1.f, 0.005f);
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition) << "no hint until it is taken again";
 }
 
 struct SwipeCase {
@@ -426,7 +433,10 @@ TEST_F(ColdDrink, ThePoppedCapFliesOffAndTheBottlesComeIn) {
     EXPECT_EQ(cap->getPosition(), lowered(320, 809));
     EXPECT_EQ(cap->getLocalZOrder(), 10);
     EXPECT_EQ(opener()->getTextureName(), "Soda_Opener_2.png");
+    // It spins: its skews turn by 180 and -240 degrees every 0.5 s.
     advanceTo(popped + 0.25);
+    EXPECT_NEAR(cap->getSkewX(), 90.f, 7.f);
+    EXPECT_NEAR(cap->getSkewY(), -120.f, 9.f);
     EXPECT_TRUE(emitter("SodaAirParticle.plist")->isActive());
     advanceTo(popped + 2.05);
     EXPECT_EQ(cap->getPosition(), design(400, -800));
@@ -475,6 +485,9 @@ TEST_F(ColdDrink, TheFlavourFillsTheSodaBottleInFiveSeconds) {
     EXPECT_TRUE(isLoopPlaying("add_water.mp3"));
     EXPECT_EQ(bottleFill()->getTextureName(), "Soda_Blank_Bottol_Soda_5.png");
     EXPECT_TRUE(emitter("SodaParticle_5.plist")->isActive());
+    EXPECT_EQ(emitter("SodaParticle_5.plist")->getParent(), sprite("Soda_Blank_Bottol_2.png"));
+    EXPECT_EQ(emitter("SodaParticle_5.plist")->getLocalZOrder(), -2);
+    EXPECT_EQ(emitter("SodaParticle_5.plist")->getPosition(), eng::Vec2(69, 398));
     advanceTo(dropped + 3.0);
     EXPECT_NEAR(bottleFill()->getPercentage(), 50.f, 2.f);
     EXPECT_EQ(timesHeard("PARTICLE1.mp3"), 0);
@@ -499,8 +512,15 @@ TEST_F(ColdDrink, TheMachineTakesNoPressBeforeTheBottleIsIn) {
     EXPECT_EQ(heard.size(), before);
     EXPECT_EQ(sprite("Soda_Machine_Btn_Off.png")->getTextureName(), "Soda_Machine_Btn_Off.png");
 
-    bottleIntoMachine();
-    h().advance(0.35);
+    const double inside = dropOn(sodaBottle(), world(lowered(368, 679)));
+    // It goes in for 0.3 s; then the machine's button may be pressed and the ring shows on it.
+    EXPECT_FLOAT_EQ(sodaBottle()->getScaleX(), 0.7f);
+    advanceTo(inside + 0.3 - 2.0 / 60.0);
+    EXPECT_NE(sodaBottle()->getPosition(), lowered(369, 669));
+    EXPECT_EQ(machine()->getOpacity(), 254);
+    advanceTo(inside + 0.3 + 1.0 / 60.0);
+    EXPECT_EQ(ring()->getPosition(), lowered(368, 886));
+    h().advance(0.05);
     EXPECT_EQ(sodaBottle()->getPosition(), lowered(369, 669));
     EXPECT_FLOAT_EQ(sodaBottle()->getScaleX(), 0.7f);
     EXPECT_EQ(machine()->getOpacity(), 255);
@@ -531,9 +551,25 @@ TEST_F(ColdDrink, TheMachineTakesNoPressBeforeTheBottleIsIn) {
 TEST_F(ColdDrink, TheGlassFillsAndTheTraysPopUp) {
     openReady();
     playUpTo(Station::GlassPour, 2);
-    bottleOverGlass();
-    const double dropped = sceneTime();
+    const double dropped = dropOn(sodaBottle(), world(lowered(312, 775)));
     EXPECT_EQ(glass()->getLocalZOrder(), 2);
+    // The flavour's stream comes from the glass front, behind it.
+    eng::Sprite* front = sprite("Soda_Glass_2.png");
+    eng::ParticleSystem* stream = nullptr;
+    for (eng::Node* n : front->getChildren())
+        if (auto* p = dynamic_cast<eng::ParticleSystem*>(n)) stream = p;
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(stream->getFileName(), "SodaParticle_2.plist");
+    EXPECT_EQ(stream->getLocalZOrder(), -2);
+    EXPECT_EQ(stream->getPosition(), eng::Vec2(103, 352));
+    // The bottle tips over the glass in 0.3 s.
+    advanceTo(dropped + 0.3 - 2.0 / 60.0);
+    EXPECT_GT(sodaBottle()->getRotation(), -90.f);
+    EXPECT_FALSE(stream->isActive());
+    advanceTo(dropped + 0.3 + 1.0 / 60.0);
+    EXPECT_EQ(sodaBottle()->getPosition(), lowered(398, 804));
+    EXPECT_FLOAT_EQ(sodaBottle()->getRotation(), -90.f);
+    EXPECT_TRUE(stream->isActive());
     advanceTo(dropped + 0.3 + 2.5);
     EXPECT_NEAR(glassFill()->getPercentage(), 50.f, 2.f);
     EXPECT_TRUE(emitter("SodaBubbleParticle.plist")->isActive());
@@ -589,7 +625,8 @@ struct ReleaseCase {
     eng::Vec2 hintTo;   // and where it goes
 };
 
-class EarlyRelease : public ColdDrink, public ::testing::WithParamInterface<ReleaseCase> {
+// The item of a station that the finger takes.
+class WithHeldItems : public ColdDrink {
 protected:
     eng::Sprite* held(Held item) {
         switch (item) {
@@ -598,9 +635,11 @@ protected:
             case Held::Jug: return jug();
             case Held::Tray: return view->getTray(view->getChosenPlate());
         }
-        return nullptr;
+        return standInSprite();
     }
 };
+
+class EarlyRelease : public WithHeldItems, public ::testing::WithParamInterface<ReleaseCase> {};
 
 // Taken, dragged off the target and let go: the item flies back with back-in easing in its time,
 // only then shows its hint again, and can be taken again.
@@ -627,6 +666,7 @@ TEST_P(EarlyRelease, TheItemFliesBackInItsTimeAndThenShowsItsHint) {
     if (c.hint == 0) {
         EXPECT_EQ(hand()->getPosition(), kParkedPosition);
         EXPECT_EQ(hand()->getNumberOfRunningActions(), 0);
+        EXPECT_EQ(ring()->getPosition(), kParkedPosition);
     } else {
         EXPECT_NEAR(hand()->getPositionX(), c.hintFrom.x, 12.f);
         EXPECT_NEAR(hand()->getPositionY(), c.hintFrom.y, 12.f);
@@ -651,51 +691,162 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"frozen_tray", ColdDrink::Station::Ice, Held::Tray, {184, 489}, 0.3, 9, {184, 489}, {448, 644}}),
     apptest::NameOfCase{});
 
+// ---- where the dragged items drop -----------------------------------------------------------------
+
+// Each dragged item drops when its box meets its target rectangle. For each side of each rectangle
+// the item's box is put half a unit short of it (still held), then half a unit over it (dropped).
+enum class Edge { Left, Right, Bottom, Top };
+struct DropRectCase {
+    std::string what;
+    ColdDrink::Station station;
+    Held item;
+    eng::Vec2 offset;  // the item from the finger
+    eng::Rect target;  // main layer
+    Edge edge;
+};
+
+class DropRectTest : public WithHeldItems, public ::testing::WithParamInterface<DropRectCase> {
+protected:
+    eng::Sprite* itemFor(const DropRectCase& c) {
+        if (c.station == Station::Opener) return opener();
+        return held(c.item);
+    }
+};
+
+TEST_P(DropRectTest, TheItemDropsWhenItsBoxMeetsTheTarget) {
+    const DropRectCase& c = GetParam();
+    openReady();
+    playUpTo(c.station, 1, 2);
+    if (c.item == Held::Jug) chooseTray(2);
+    eng::Sprite* item = itemFor(c);
+    press(centre(item));
+    ASSERT_EQ(item->getTag(), 1);
+    const eng::Rect box = item->getBoundingBox();
+    const eng::Vec2 low = box.origin - item->getPosition();  // the box's corner from the item
+    const eng::Rect& r = c.target;
+    for (float over : {-0.5f, 0.5f}) {
+        SCOPED_TRACE(over);
+        // The box's lower-left corner: centred on the target, one side moved to the edge.
+        float x = r.midX() - box.size.width / 2.f, y = r.midY() - box.size.height / 2.f;
+        switch (c.edge) {
+            case Edge::Left: x = r.minX() - box.size.width + over; break;
+            case Edge::Right: x = r.maxX() - over; break;
+            case Edge::Bottom: y = r.minY() - box.size.height + over; break;
+            case Edge::Top: y = r.maxY() - over; break;
+        }
+        slide(world(eng::Vec2{x, y} - low - c.offset));
+        EXPECT_EQ(item->getTag(), over < 0 ? 1 : 0) << (over < 0 ? "held just short of it" : "dropped just over it");
+    }
+    EXPECT_EQ(item->getOpacity(), 254);
+    lift();
+}
+
+namespace {
+std::vector<DropRectCase> DropRectCases() {
+    struct Item {
+        const char* what;
+        ColdDrink::Station station;
+        Held item;
+        eng::Vec2 offset;
+        eng::Rect target;
+    };
+    const Item items[] = {
+        {"opener", ColdDrink::Station::Opener, Held::FlavourBottle, {0, 100}, {{303, 653}, {20, 10}}},
+        {"flavour_bottle", ColdDrink::Station::FlavourPour, Held::FlavourBottle, {0, -80}, {{302, 766}, {24, 13}}},
+        {"empty_soda_bottle", ColdDrink::Station::Machine, Held::SodaBottle, {0, 0}, {{342, 601}, {47, 28}}},
+        {"filled_soda_bottle", ColdDrink::Station::GlassPour, Held::SodaBottle, {0, 0}, {{275, 735}, {60, 17}}},
+        {"jug", ColdDrink::Station::Trays, Held::Jug, {0, 0}, {{177, 480}, {70, 30}}},
+        {"unfrozen_tray", ColdDrink::Station::Freezer, Held::Tray, {0, 0}, {{188, 545}, {66, 50}}},
+        {"frozen_tray", ColdDrink::Station::Ice, Held::Tray, {0, 0}, {{433, 634}, {60, 20}}},
+    };
+    const std::pair<const char*, Edge> edges[] = {{"left", Edge::Left}, {"right", Edge::Right}, {"bottom", Edge::Bottom}, {"top", Edge::Top}};
+    std::vector<DropRectCase> out;
+    for (const Item& i : items)
+        for (const auto& [name, edge] : edges)
+            out.push_back({std::string(i.what) + "_" + name, i.station, i.item, i.offset, i.target, edge});
+    return out;
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(ColdDrink, DropRectTest, ::testing::ValuesIn(DropRectCases()), apptest::NameOfCase{});
+
 // ---- the ice -------------------------------------------------------------------------------------
 
-TEST_F(ColdDrink, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
+struct JugPathCase {
+    std::string what;
+    int tray;
+    eng::Vec2 path[6];  // design points over the tray's six cubes
+};
+
+class JugPath : public ColdDrink, public ::testing::WithParamInterface<JugPathCase> {};
+
+TEST_P(JugPath, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
+    const JugPathCase& c = GetParam();
+    const int tray = c.tray;
+    const int other = tray == 1 ? 2 : 1;
     openReady();
     playUpTo(Station::Trays, 1);
-    chooseTray(2);
-    EXPECT_EQ(view->getChosenPlate(), 2);
+    chooseTray(tray);
+    EXPECT_EQ(view->getChosenPlate(), tray);
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(view->getRingIndicator(i)->isVisible());
-    EXPECT_FLOAT_EQ(view->getTray(2)->getScaleX(), 1.f);
-    EXPECT_FLOAT_EQ(view->getTray(1)->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(view->getTray(tray)->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(view->getTray(other)->getScaleX(), 0.f);
     EXPECT_EQ(jug()->getPosition(), design(508, 552));
     EXPECT_EQ(jug()->getOpacity(), 255);
-    jugOverTray();
-    const double dropped = sceneTime();
+    // Hint 7: the hand sets off from the jug towards the trays.
+    EXPECT_GT(hand()->getPositionX(), 450.f);
+    EXPECT_GT(hand()->getPositionY(), 520.f);
+    press(centre(jug()));
+    slide(world(design(212, 495)));  // straight onto the tray: the drop is now
+    const double dropped = sceneTime() - 1.0 / 60.0;
+    lift();
     EXPECT_FLOAT_EQ(jug()->getRotation(), -75.f);
+    EXPECT_FLOAT_EQ(emitter("waterJug.plist")->getRotation(), 75.f);
     EXPECT_TRUE(isLoopPlaying("add_water.mp3"));
-    const eng::Vec2 path[6] = {{317, 630}, {391, 647}, {280, 671}, {356, 686}, {247, 713}, {320, 728}};
     for (int j = 1; j <= 6; ++j) {
         SCOPED_TRACE(j);
         advanceTo(dropped + 1.0 * j - 0.5 + 0.02);
-        EXPECT_EQ(jug()->getPosition(), design(path[j - 1].x, path[j - 1].y));
+        EXPECT_EQ(jug()->getPosition(), design(c.path[j - 1].x, c.path[j - 1].y));
         advanceTo(dropped + 1.0 * j + 0.02);
-        EXPECT_FLOAT_EQ(view->getTrayCube(2, j)->getScaleX(), 1.f);
+        EXPECT_FLOAT_EQ(view->getTrayCube(tray, j)->getScaleX(), 1.f);
         if (j < 6) {
-            EXPECT_FLOAT_EQ(view->getTrayCube(2, j + 1)->getScaleX(), 0.f);
+            EXPECT_FLOAT_EQ(view->getTrayCube(tray, j + 1)->getScaleX(), 0.f);
         }
     }
-    for (int j = 1; j <= 6; ++j) EXPECT_FLOAT_EQ(view->getTrayCube(1, j)->getScaleX(), 0.f);
+    for (int j = 1; j <= 6; ++j) EXPECT_FLOAT_EQ(view->getTrayCube(other, j)->getScaleX(), 0.f);
     EXPECT_FALSE(isLoopPlaying("add_water.mp3"));
     EXPECT_EQ(timesHeard("PARTICLE1.mp3"), 4) << "flavour, gas, glass and water";
-    // The jug leaves and the freezer comes for the tray.
+    // The jug waits 0.5 s, stands up in 0.3 s and leaves; the freezer comes for the tray.
+    advanceTo(dropped + 6 + 0.5 - 0.03);
+    EXPECT_FLOAT_EQ(jug()->getRotation(), -75.f);
+    advanceTo(dropped + 6 + 0.5 + 0.3 + 0.02);
+    EXPECT_NEAR(jug()->getRotation(), 0.f, 0.01f);
     advanceTo(dropped + 6 + 0.5 + 0.3 + 0.5 + 0.55);
     EXPECT_EQ(sprite("Soda_Freezer.png")->getPosition(), design(300, 548));
-    EXPECT_EQ(view->getTray(2)->getPosition(), design(526, 395));
-    EXPECT_EQ(view->getTray(2)->getOpacity(), 255);
+    EXPECT_EQ(view->getTray(tray)->getPosition(), design(526, 395));
+    EXPECT_EQ(view->getTray(tray)->getOpacity(), 255);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ColdDrink, JugPath,
+    ::testing::Values(JugPathCase{"tray_1", 1, {{254, 655}, {330, 626}, {285, 692}, {367, 674}, {326, 734}, {402, 709}}},
+                      JugPathCase{"tray_2", 2, {{317, 630}, {391, 647}, {280, 671}, {356, 686}, {247, 713}, {320, 728}}},
+                      JugPathCase{"tray_3", 3, {{235, 669}, {285, 636}, {289, 705}, {349, 656}, {349, 724}, {404, 685}}}),
+    apptest::NameOfCase{});
 
 TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
     openReady();
     playUpTo(Station::Freezer, 1, 3);
     pressFreezerButton();  // not armed yet: the tray is not in
     EXPECT_EQ(timesHeard("fridge_Door.mp3"), 0);
-    trayIntoFreezer();
-    h().advance(0.55);
+    const double inside = dropOn(view->getTray(3), world(design(246, 534)));
+    // The door shuts 0.5 s after the tray goes in.
+    advanceTo(inside + 0.5 - 2.0 / 60.0);
+    EXPECT_FALSE(view->getIsFreezerArmed());
+    EXPECT_EQ(h().findByPicture("Soda_Freezer_Door_Close.png").size(), 0u);
+    advanceTo(inside + 0.55);
     EXPECT_TRUE(view->getIsFreezerArmed());
+    EXPECT_EQ(ring()->getPosition(), design(490, 581));
     EXPECT_EQ(sprite("Soda_Freezer_Door_Close.png")->getLocalZOrder(), 2);
     EXPECT_EQ(view->getTray(3)->getPosition(), design(256, 536));
     const size_t taps = static_cast<size_t>(timesHeard("Tap Button.mp3"));
@@ -724,8 +875,7 @@ TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
 TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     openReady();
     playUpTo(Station::Ice, 1, 1);
-    trayOverGlass();
-    const double dropped = sceneTime();
+    const double dropped = dropOn(view->getTray(1), world(design(448, 644)));
     advanceTo(dropped + 0.55);
     EXPECT_EQ(view->getTray(1)->getPosition(), design(359, 823));
     EXPECT_FLOAT_EQ(view->getTray(1)->getRotation(), 70.f);
@@ -739,9 +889,17 @@ TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     EXPECT_LT(view->getGlassIce(1)->getOpacity(), 150) << "the first cube melts";
     advanceTo(dropped + 4.55);
     EXPECT_EQ(view->getDecorationStep(), 1);
+    // The tray turns back in 0.5 s and leaves to the left in 0.5 s.
+    advanceTo(dropped + 4.5 + 0.5 + 0.02);
+    EXPECT_NEAR(view->getTray(1)->getRotation(), 35.f, 0.01f);
+    EXPECT_GT(view->getTray(1)->getPositionX(), DesignScaleX(359) - 800.f / 20.f);
     advanceTo(dropped + 5.1);
     EXPECT_EQ(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148));
     EXPECT_EQ(glass()->getPosition(), design(448 - 120, 530));
+    advanceTo(dropped + 4.5 + 0.5 + 0.5 - 2.0 / 60.0);
+    EXPECT_GT(view->getTray(1)->getPositionX(), DesignScaleX(359) - 800.f);
+    advanceTo(dropped + 4.5 + 0.5 + 0.5 + 0.02);
+    EXPECT_EQ(view->getTray(1)->getPosition(), design(359, 823) - eng::Vec2(800, 0));
     advanceTo(dropped + 4.5 + 0.5 + 1.0 + 1.1);
     EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(0, 0));
     EXPECT_TRUE(view->getDecorationScroller()->isTouchEnabled());

@@ -21,6 +21,15 @@ namespace colddrinktest {
 
 class ColdDrink : public activitytest::ActivityTest {
 protected:
+    // Every picture the scene showed was there.
+    void TearDown() override {
+        if (!view) return;
+        for (const eng::Node* n : h().findIf([](const eng::Node*) { return true; })) {
+            const auto* s = dynamic_cast<const eng::Sprite*>(n);
+            if (!s || s->getTextureName().empty()) continue;
+            EXPECT_TRUE(s->getTexture() && s->getTexture()->valid()) << s->getTextureName() << " is missing";
+        }
+    }
     static constexpr double kOpeningOver = 1.4;  // the 1.35 s opening lock
 
     void open() {
@@ -73,6 +82,15 @@ protected:
         lift();
     }
     void tapAt(eng::Vec2 p) { h().tap(p); }
+    // Takes the item and moves the finger to `to` (on screen) in one move, so that the drop falls on
+    // that move; the time of the drop.
+    double dropOn(eng::Sprite* item, eng::Vec2 to) {
+        press(centre(item));
+        slide(to);
+        const double dropped = sceneTime() - 1.0 / 60.0;
+        lift();
+        return dropped;
+    }
 
     // ---- nodes -------------------------------------------------------------------------------------
     eng::Sprite* nextButton() { return sprite("Setting_next.png"); }
