@@ -41,6 +41,7 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
         {"next button", "Setting_next.png", {705, 950}, 10, 1.f, 255, false},
         {"flower", "Soda_Flower.png", {521, 478}, 0, 1.f, 255, true},
         {"leaf 1", "Soda_Leaf_1.png", {-553, 1003}, 0, 1.f, 255, true},
+        {"bottom panel", "Soda_Bottom_Panel.png", {334, 240}, 0, 1.f, 255, true},
         {"flavour panel", "Makeup_MainPanel.png", {334, 264}, 0, 1.f, 10, true},
         {"flavour choice 4", "Soda_FlavourBottl_4.png", {190 + 140 * 3, 170 + 85}, 0, 0.7f, 255, true},
         {"tick", "BagPack_Right.png", kParkedPosition, 0, 1.f, 255, false},
@@ -58,6 +59,8 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
         {"frost", "Soda_Close_Door_Ice.png", {250, 486}, 0, 1.f, 0, true},
         {"freezer door", "Soda_Freezer_Door_Open.png", {250 + 800, 486}, 0, 1.f, 255, true},
         {"freezer button", "Soda_Freezer_Btn_Off.png", {452, 137}, 0, 1.f, 255, true},
+        {"tray choice 1", "Soda_IcePlat_1.png", {458, 539}, 0, 0.f, 254, true},
+        {"tray choice 2", "Soda_IcePlat_2.png", {144, 536}, 0, 0.f, 254, true},
         {"tray choice 3", "Soda_IcePlat_3.png", {301, 411}, 0, 0.f, 254, true},
         {"tray 2", "Soda_Use_Plat_2.png", {231, 472}, 0, 0.f, 254, true},
         {"tray 3 cube 6", "Soda_Use_Plat_3_Ice_6.png", {221, 145}, 0, 0.f, 255, true},
@@ -81,8 +84,11 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_EQ(flavours->getContentSize(), eng::Size(1650, 340));
     EXPECT_EQ(flavours->getContentOffset(), eng::Vec2(-750, 0));
     EXPECT_FALSE(flavours->isTouchEnabled());
+    EXPECT_EQ(flavours->getPosition(), eng::Vec2(0, 0));
+    EXPECT_EQ(flavours->getLocalZOrder(), 4);
     eng::ScrollView* decorations = view->getDecorationScroller();
     EXPECT_EQ(decorations->getPosition(), eng::Vec2(5, 0));
+    EXPECT_EQ(decorations->getLocalZOrder(), 4);
     EXPECT_EQ(decorations->getContentOffset(), eng::Vec2(-617, 0));
     // Cubes, rings and emitters.
     EXPECT_EQ(view->getTrayCube(1, 4)->getPosition(), eng::Vec2(183, 150));
@@ -93,6 +99,29 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_EQ(emitter("tool_complete.plist")->getPosition(), kParkedPosition);
     EXPECT_EQ(emitter("Full_Screen_Particle.plist")->getPosition(), eng::Vec2(384, 512 + 500));
     EXPECT_EQ(emitter("SodaAirParticle.plist")->getPosition(), eng::Vec2(317, 650));
+    struct EmitterPlace {
+        const char* file;
+        eng::Vec2 at;  // in its parent
+        int z;
+    };
+    const EmitterPlace emitters[] = {
+        {"sodaBGParticle.plist", {919, 854}, 0},      {"ButterflyParticle.plist", {303, 470}, 0},
+        {"SodaGasParticle.plist", {51, 304}, -1},     {"SodaBubbleAirParticle.plist", {114, 230}, 0},
+        {"SodaBubbleParticle.plist", {117, 34}, 0},   {"IceParticle.plist", {224, 536}, 0},
+        {"waterJug.plist", {13, 174}, 30},            {"tool_complete.plist", kParkedPosition, 30},
+    };
+    for (const EmitterPlace& e : emitters) {
+        SCOPED_TRACE(e.file);
+        EXPECT_EQ(emitter(e.file)->getPosition(), e.at);
+        EXPECT_EQ(emitter(e.file)->getLocalZOrder(), e.z);
+    }
+    // The bottle's fill stands 3 right of the front's middle, at full size.
+    eng::Sprite* front = sprite("Soda_Blank_Bottol_2.png");
+    EXPECT_EQ(bottleFill()->getPosition(),
+              eng::Vec2(front->getContentSize().width / 2.f + 3.f, front->getContentSize().height / 2.f));
+    EXPECT_FLOAT_EQ(bottleFill()->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(bottleFill()->getScaleY(), 1.f);
+    EXPECT_EQ(bottleFill()->getLocalZOrder(), -1);
     EXPECT_FALSE(emitter("SodaGasParticle.plist")->isActive());
     EXPECT_TRUE(emitter("ButterflyParticle.plist")->isActive());
     // The bars fill from the bottom, empty.
@@ -107,6 +136,13 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_FLOAT_EQ(view->getSettingPanel()->getScaleY(), 1.f);
     EXPECT_FLOAT_EQ(view->getScaleY(), 0.8f);
     EXPECT_FLOAT_EQ(sprite("Soda_Bg.png")->getScaleY(), 1.34f);
+    // The opener waiting aside and the next button pulse: to 0.9 in 0.5 s, back to 1 in 0.5 s.
+    advanceTo(0.5);
+    EXPECT_NEAR(opener()->getScaleX(), 0.9f, 0.005f);
+    EXPECT_NEAR(nextButton()->getScaleX(), 0.9f, 0.005f);
+    advanceTo(1.0);
+    EXPECT_NEAR(opener()->getScaleX(), 1.f, 0.005f);
+    EXPECT_NEAR(nextButton()->getScaleX(), 1.f, 0.005f);
 }
 
 // The emitters the scene starts and stops itself run until stopped; those it restarts on an event
@@ -219,6 +255,7 @@ struct HintCase {
     eng::Vec2 start;  // main layer
     eng::Vec2 end;    // where the hand is 1.5 s in, before it jumps back (the ring stays at its start)
     double loop = 0;  // a hand's path or swipe: seconds until it is back at its start
+    float pulse = 0;  // a hand that pulses: its scale 0.5 s in (then back to 1 in 0.3 s)
 };
 
 class Hint : public ColdDrink, public ::testing::WithParamInterface<HintCase> {};
@@ -231,10 +268,23 @@ TEST_P(Hint, PlacesItsMarkerAndStartsItsMotion) {
     eng::Node* other = c.ring ? static_cast<eng::Node*>(hand()) : ring();
     EXPECT_EQ(marker->getPosition(), c.start);
     EXPECT_EQ(other->getPosition(), kParkedPosition);
-    h().frames(89);  // the last frame before 1.5 s; a path jumps back at 1.5 s
+    if (c.pulse != 0) {
+        h().frames(30);
+        EXPECT_NEAR(marker->getScaleX(), c.pulse, 0.005f);
+        h().frames(18);
+        EXPECT_NEAR(marker->getScaleX(), 1.f, 0.005f);
+        h().frames(41);
+    } else {
+        h().frames(89);  // the last frame before 1.5 s; a path jumps back at 1.5 s
+    }
     const float lastStep = std::hypot(c.end.x - c.start.x, c.end.y - c.start.y) / 90.f + 0.01f;
     EXPECT_NEAR(marker->getPositionX(), c.end.x, lastStep);
     EXPECT_NEAR(marker->getPositionY(), c.end.y, lastStep);
+    if (c.loop == 1.5) {
+        // A path goes evenly: 89 of its 90 frames done.
+        EXPECT_NEAR(marker->getPositionX(), c.start.x + (c.end.x - c.start.x) * 89.f / 90.f, 0.3f);
+        EXPECT_NEAR(marker->getPositionY(), c.start.y + (c.end.y - c.start.y) * 89.f / 90.f, 0.3f);
+    }
     if (c.loop == 0) return;
     // Back at the start when the loop comes round, and going the same way again.
     const double called = sceneTime() - 89.0 / 60.0;
@@ -258,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HintCase{"tray_to_the_freezer", 8, false, {231, 472}, {246, 534}, 1.5},
                       HintCase{"tray_to_the_glass", 9, false, {231, 472}, {448, 644}, 1.5},
                       HintCase{"freezer_button", 10, true, {490, 581}, {490, 581}},
-                      HintCase{"glass_taps", 11, false, {308, 504}, {308, 504}},
+                      HintCase{"glass_taps", 11, false, {308, 504}, {308, 504}, 0, 0.9f},
                       HintCase{"drink_spot", 12, true, {332, 905}, {332, 905}}),
     apptest::NameOfCase{});
 
@@ -824,6 +874,7 @@ TEST_P(JugPath, TheJugFillsTheCubesOfTheChosenTrayAlongItsPath) {
     advanceTo(dropped + 6 + 0.5 + 0.3 + 0.5 + 0.55);
     EXPECT_EQ(sprite("Soda_Freezer.png")->getPosition(), design(300, 548));
     EXPECT_EQ(view->getTray(tray)->getPosition(), design(526, 395));
+    EXPECT_FLOAT_EQ(view->getTray(tray)->getScaleX(), 0.7f);
     EXPECT_EQ(view->getTray(tray)->getOpacity(), 255);
 }
 
@@ -868,6 +919,12 @@ TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
     advanceTo(pressed + 11.5 + 0.55);
     EXPECT_TRUE(view->getIsIceFrozen());
     EXPECT_EQ(view->getTray(3)->getPosition(), design(184, 489));
+    EXPECT_FLOAT_EQ(view->getTray(3)->getScaleX(), 1.f);
+    // Hint 9: the hand from the tray towards the glass, the ring gone.
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition);
+    EXPECT_GT(hand()->getPositionX(), 184.f);
+    EXPECT_LT(hand()->getPositionX(), 448.f);
+    EXPECT_GT(hand()->getPositionY(), 489.f);
     EXPECT_EQ(glass()->getPosition(), design(448, 530));
     EXPECT_FLOAT_EQ(sprite("Soda_Freezer.png")->getPositionX(), DesignScaleX(300) - 800.f);
 }
@@ -889,6 +946,8 @@ TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     EXPECT_LT(view->getGlassIce(1)->getOpacity(), 150) << "the first cube melts";
     advanceTo(dropped + 4.55);
     EXPECT_EQ(view->getDecorationStep(), 1);
+    advanceTo(dropped + 4.5 + 0.5 - 2.0 / 60.0);
+    EXPECT_NE(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148)) << "it takes 0.5 s";
     // The tray turns back in 0.5 s and leaves to the left in 0.5 s.
     advanceTo(dropped + 4.5 + 0.5 + 0.02);
     EXPECT_NEAR(view->getTray(1)->getRotation(), 35.f, 0.01f);
@@ -927,13 +986,55 @@ TEST_F(ColdDrink, EachStagePutsItsItemOnTheGlass) {
         EXPECT_TRUE(nextButton()->isVisible());
         // Tap, sparkle, burst; a praise voice after every second choice.
         EXPECT_EQ(static_cast<int>(heard.size()) - voices, stage % 2 == 0 ? 4 : 3);
-        h().advance(0.35);
+        // The glass squashes: (0.85, 0.8), (0.8, 0.85), then 0.8, 0.1 s each.
+        const double tapped = sceneTime();  // it starts with the frame after the lift
+        advanceTo(tapped + 0.1);
+        EXPECT_NEAR(glass()->getScaleX(), 0.85f, 0.006f);
+        EXPECT_NEAR(glass()->getScaleY(), 0.8f, 0.006f);
+        advanceTo(tapped + 0.2);
+        EXPECT_NEAR(glass()->getScaleX(), 0.8f, 0.006f);
+        EXPECT_NEAR(glass()->getScaleY(), 0.85f, 0.006f);
+        advanceTo(tapped + 0.35);
         EXPECT_FLOAT_EQ(glass()->getScaleX(), 0.8f);
+        EXPECT_FLOAT_EQ(glass()->getScaleY(), 0.8f);
         if (stage == 4) {
             EXPECT_EQ(decoration->getPosition(), eng::Vec2(124, 334));
         }
         h().advance(0.7);
-        nextStage();
+        if (stage != 1) {
+            nextStage();
+        } else {
+            // The panel goes down in 0.3 s, changes its items, comes back after 0.3 s in 0.5 s;
+            // 0.3 s later the items glide in for 1 s, and 1.05 s after the glide's start the finger
+            // may scroll.
+            eng::Sprite* panel = sprite("Soda_Decoration_Panel.png");
+            pressNext();
+            const double pressed = sceneTime() - 2.0 / 60.0;
+            advanceTo(pressed + 0.3 - 2.0 / 60.0);
+            EXPECT_GT(panel->getPositionY(), 148.f - 800.f);
+            EXPECT_EQ(view->getDecorationItem(1)->getTextureName(), "Soda_Deco_PanelTool_1_1.png");
+            advanceTo(pressed + 0.3 + 1.0 / 60.0);
+            EXPECT_EQ(panel->getPosition(), eng::Vec2(385, 148 - 800));
+            EXPECT_EQ(view->getDecorationItem(1)->getTextureName(), "Soda_Deco_PanelTool_2_1.png");
+            EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(-617, 0));
+            advanceTo(pressed + 0.6 - 2.0 / 60.0);
+            EXPECT_EQ(panel->getPosition(), eng::Vec2(385, 148 - 800));
+            advanceTo(pressed + 1.1 - 2.0 / 60.0);
+            EXPECT_NE(panel->getPosition(), eng::Vec2(385, 148));
+            advanceTo(pressed + 1.1 + 1.0 / 60.0);
+            EXPECT_EQ(panel->getPosition(), eng::Vec2(385, 148));
+            advanceTo(pressed + 1.4 - 2.0 / 60.0);
+            EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(-617, 0));
+            advanceTo(pressed + 1.4 + 0.5);
+            EXPECT_GT(view->getDecorationScroller()->getContentOffset().x, -617.f);
+            EXPECT_LT(view->getDecorationScroller()->getContentOffset().x, 0.f);
+            advanceTo(pressed + 2.45 - 2.0 / 60.0);
+            EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(0, 0));
+            EXPECT_FALSE(view->getDecorationScroller()->isTouchEnabled());
+            advanceTo(pressed + 2.5);
+            EXPECT_TRUE(view->getDecorationScroller()->isTouchEnabled());
+            advanceTo(pressed + 3.5);
+        }
         EXPECT_FALSE(nextButton()->isVisible()) << "each stage needs a choice";
     }
     EXPECT_EQ(view->getDecorationStep(), 5);
@@ -955,6 +1056,11 @@ TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
     EXPECT_EQ(hand()->getPosition(), design(308, 504));
     h().advance(1.05);
     tapAt(onGlass(-20, 10));
+    // It shows 30 over the finger and settles onto it in 1 s (two frames of it gone by).
+    const eng::Vec2 under = glass()->convertToNodeSpace(onGlass(-20, 10));
+    ASSERT_NE(glass()->getChildByTag(101), nullptr);
+    EXPECT_NEAR(glass()->getChildByTag(101)->getPositionX(), under.x, 0.6f);
+    EXPECT_NEAR(glass()->getChildByTag(101)->getPositionY(), under.y + 30.f - 0.5f, 0.6f);
     tapAt(onGlass(20, -10));
     const float placedY = glass()->getChildByTag(102)->getPositionY();
     tapAt(world({200, 300}));  // off the glass
@@ -977,14 +1083,67 @@ TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
     tapAt(onGlass(10, 0));
     EXPECT_EQ(static_cast<eng::Sprite*>(glass()->getChildByTag(104))->getTextureName(), "Soda_Deco_UseTool_6_4.png");
 
-    // The next press ends the decoration: no more stickers, the ring on the drink spot.
-    nextStage();
+    // The next press ends the decoration: no more stickers, the ring on the drink spot; the panel
+    // goes down in 0.3 s.
+    pressNext();
+    const double pressed = sceneTime() - 2.0 / 60.0;
+    advanceTo(pressed + 0.3 - 2.0 / 60.0);
+    EXPECT_GT(sprite("Soda_Decoration_Panel.png")->getPositionY(), 148.f - 800.f);
+    advanceTo(pressed + 3.5);
+    EXPECT_EQ(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148 - 800));
     EXPECT_EQ(view->getDecorationStep(), 7);
     EXPECT_FALSE(view->getIsStickerMode());
     EXPECT_TRUE(view->getIsDrinkArmed());
     tapAt(onGlass());
     EXPECT_EQ(view->getStickerCount(), 4);
     EXPECT_FLOAT_EQ(sprite("Soda_Decoration_Panel.png")->getPositionY(), 148.f - 800.f);
+}
+
+// The glass takes stickers inside (285, 440, 90, 150) and the drink spot is (299, 894, 65, 50): taps
+// half a unit outside each side do nothing, half a unit inside they count.
+TEST_F(ColdDrink, TheStickerAreaAndTheDrinkSpotEndWhereTheySay) {
+    makeDrink();
+    for (int stage = 1; stage <= 4; ++stage) {
+        chooseItem(1);
+        nextStage();
+    }
+    chooseItem(2);
+    struct Side {
+        const char* what;
+        eng::Vec2 outside, inside;
+    };
+    auto sides = [](const eng::Rect& r) {
+        const float mx = r.midX(), my = r.midY();
+        return std::vector<Side>{{"left", {r.minX() - 0.5f, my}, {r.minX() + 0.5f, my}},
+                                 {"right", {r.maxX() + 0.5f, my}, {r.maxX() - 0.5f, my}},
+                                 {"bottom", {mx, r.minY() - 0.5f}, {mx, r.minY() + 0.5f}},
+                                 {"top", {mx, r.maxY() + 0.5f}, {mx, r.maxY() - 0.5f}}};
+    };
+    int placed = 0;
+    for (const Side& side : sides({{285, 440}, {90, 150}})) {
+        SCOPED_TRACE(std::string("sticker area, ") + side.what);
+        tapAt(world(side.outside));
+        EXPECT_EQ(view->getStickerCount(), placed);
+        tapAt(world(side.inside));
+        EXPECT_EQ(view->getStickerCount(), ++placed);
+    }
+    nextStage();
+    chooseItem(2);
+    nextStage();
+    ASSERT_TRUE(view->getIsDrinkArmed());
+    int drinks = 0;
+    for (const Side& side : sides({{299, 894}, {65, 50}})) {
+        SCOPED_TRACE(std::string("drink spot, ") + side.what);
+        press(world(side.outside));
+        EXPECT_FALSE(isLoopPlaying("drink.mp3"));
+        EXPECT_EQ(timesHeard("drink.mp3"), drinks);
+        lift();
+        press(world(side.inside));
+        EXPECT_TRUE(isLoopPlaying("drink.mp3"));
+        EXPECT_EQ(timesHeard("drink.mp3"), ++drinks);
+        lift();
+        h().frames(1);
+    }
 }
 
 // An item tap while the panel leaves for good is refused: it used to turn stickers on during the
@@ -1019,7 +1178,11 @@ TEST_F(ColdDrink, DrinkingPausesOnAnyLiftAndResumesWhereItStopped) {
     ASSERT_TRUE(view->getIsDrinkArmed());
     EXPECT_EQ(ring()->getPosition(), design(332, 905));
     eng::Node* sticker = glass()->getChildByTag(101);
+    eng::Node* lastSticker = glass()->getChildByTag(102);
     ASSERT_NE(sticker, nullptr);
+    ASSERT_NE(lastSticker, nullptr);
+    ASSERT_EQ(glass()->getChildByTag(103), nullptr);
+    const float lastStartY = lastSticker->getPositionY();
     press(drinkSpot());
     const double start = sceneTime();
     EXPECT_TRUE(view->getIsDrinking());
@@ -1033,10 +1196,18 @@ TEST_F(ColdDrink, DrinkingPausesOnAnyLiftAndResumesWhereItStopped) {
     EXPECT_EQ(ring()->getPosition(), design(332, 905));
     const float stickerY = sticker->getPositionY();
     const float stickerTurn = sticker->getRotation();
+    const float lastY = lastSticker->getPositionY();
+    const float lastTurn = lastSticker->getRotation();
+    // Every sticker turned 360 degrees every 3 s and sank toward the glass's foot.
+    EXPECT_NEAR(stickerTurn, 4.f / 3.f * 360.f, 8.f);
+    EXPECT_NEAR(lastTurn, 4.f / 3.f * 360.f, 8.f);
+    EXPECT_LT(lastY, lastStartY);
     h().advance(2.0);
     EXPECT_FLOAT_EQ(glassFill()->getPercentage(), left);
     EXPECT_FLOAT_EQ(sticker->getPositionY(), stickerY);
     EXPECT_FLOAT_EQ(sticker->getRotation(), stickerTurn);
+    EXPECT_FLOAT_EQ(lastSticker->getPositionY(), lastY);
+    EXPECT_FLOAT_EQ(lastSticker->getRotation(), lastTurn);
     EXPECT_EQ(LevelRateCount, 0);
 
     // Pressed again, the rest takes 10 s whatever is left.
