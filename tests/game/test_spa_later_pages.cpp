@@ -400,6 +400,11 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     tap(view->getPreviousPageArrow());
     h().advance(0.5);
     EXPECT_EQ(view->getPanelPage(), 2);
+    // The check runs once: called again it does nothing more.
+    const size_t soundsNow = heard.size();
+    view->ViewComplete();
+    h().advance(0.5);
+    EXPECT_EQ(heard.size(), soundsNow);
 }
 
 // A second finger turned back to the second page while the puff was in hand: the finished panel

@@ -45,7 +45,16 @@ TEST_F(SpaPopups, TheEyebrowPopupOpensWithItsHairsAndBlinkingEyes) {
         EXPECT_EQ(rightHair(k)->getOpacity(), k == 1 ? 255 : 254) << k;
     }
     EXPECT_EQ(rightHair(1)->getTextureName(), "spa_chareyebrow_R_1.png");
-    EXPECT_EQ(leftHair(12)->getPosition(), DesignPoint(147, 608));
+    const eng::Vec2 left[12] = {{324, 613}, {308, 622}, {292, 626}, {272, 633}, {250, 639}, {227, 644},
+                                {204, 645}, {192, 635}, {178, 627}, {161, 621}, {150, 614}, {147, 608}};
+    const eng::Vec2 right[12] = {{440, 610}, {452, 615}, {464, 622}, {477, 627}, {491, 630}, {507, 637},
+                                 {528, 642}, {549, 641}, {568, 642}, {587, 639}, {599, 630}, {611, 624}};
+    for (int k = 1; k <= 12; ++k) {
+        EXPECT_EQ(leftHair(k)->getPosition(), DesignPoint(left[k - 1].x, left[k - 1].y)) << k;
+        EXPECT_EQ(rightHair(k)->getPosition(), DesignPoint(right[k - 1].x, right[k - 1].y)) << k;
+        EXPECT_EQ(leftHair(k)->getTextureName(), "spa_chareyebrow_L_" + std::to_string(k) + ".png");
+        EXPECT_EQ(leftHair(k)->getLocalZOrder(), 2);
+    }
     EXPECT_EQ(view->getPopupTweezers()->getPosition(), DesignPoint(580, 230));
     EXPECT_FALSE(view->getPopupArrow()->isVisible());
     // The popup's eyes blink like the girl's.
@@ -251,6 +260,12 @@ TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
     // The arrow points down into the basket.
     EXPECT_EQ(view->getHintArrow()->getPosition(), view->getBasketBack()->getPosition() + eng::Vec2(0, 80));
     EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
+    // It pulses: to 0.45 in 0.5 s, back to 0.55 in 0.5 s.
+    const double shown = sceneTime() - kFrame;
+    advanceTo(shown + 0.5);
+    EXPECT_NEAR(view->getHintArrow()->getScaleX(), DesignScaleX(0.45f), 0.004f);
+    advanceTo(shown + 1.0);
+    EXPECT_NEAR(view->getHintArrow()->getScaleX(), DesignScaleX(0.55f), 0.004f);
     slideAt(DesignPoint(600, 400));
     liftFinger();
     EXPECT_TRUE(isParked(view->getHintArrow()));
