@@ -57,6 +57,24 @@ TEST_F(SpaPopups, TheEyebrowPopupOpensWithItsHairsAndBlinkingEyes) {
     }
     EXPECT_EQ(view->getPopupTweezers()->getPosition(), DesignPoint(580, 230));
     EXPECT_FALSE(view->getPopupArrow()->isVisible());
+    // The popup's nodes, their layers and places.
+    struct PopupNode {
+        const eng::Node* node;
+        int z;
+        eng::Vec2 at;
+    };
+    const PopupNode nodes[] = {
+        {sprite("transparentblack.png"), 0, DesignPoint(384, 512)}, {sprite("spa_popup_eyebrow_bg1.png"), 0, DesignPoint(384, 512)},
+        {view->getPopupOpenEyes(), 0, DesignPoint(384, 541)},       {view->getPopupClosedEyes(), 0, DesignPoint(384, 541)},
+        {view->getEyebrowCloseButton(), 5, DesignPoint(675, 885)},  {view->getPopupArrow(), 0, DesignPoint(535, 670)},
+        {view->getPopupTweezers(), 50, DesignPoint(580, 230)},
+    };
+    for (const PopupNode& n : nodes) {
+        EXPECT_EQ(n.node->getParent(), view->getEyebrowPopupLayer());
+        EXPECT_EQ(n.node->getLocalZOrder(), n.z);
+        EXPECT_EQ(n.node->getPosition(), n.at);
+    }
+    EXPECT_FLOAT_EQ(view->getPopupArrow()->getRotation(), 180.f);
     // The popup's eyes blink like the girl's.
     bool shut = false;
     for (int i = 0; i < 6 * 60 && !shut; ++i) {
@@ -85,9 +103,12 @@ TEST_F(SpaPopups, OnlyTheLitHairIsPluckedAtMostOneEveryTwentyTwoHundredths) {
     EXPECT_EQ(view->getPopupArrow()->getPosition(), DesignPoint(535, 670));
     EXPECT_TRUE(view->getPopupClosedEyes()->isVisible());
     EXPECT_EQ(view->getPopupTweezers()->getPosition(), layerFinger + DesignPoint(100, 25));
-    // Hair 2 is not lit yet: nothing.
+    // Hair 2 is not lit yet: nothing. The tweezers follow the finger at (100, 25).
     slideAt(tweezersOver(rightHair(2)));
     EXPECT_EQ(view->getStepCount(), 0);
+    const eng::Vec2 inPopup = view->getEyebrowPopupLayer()->convertToNodeSpace(world(layerFinger));
+    EXPECT_NEAR(view->getPopupTweezers()->getPositionX(), inPopup.x + DesignScaleX(100), 0.01f);
+    EXPECT_NEAR(view->getPopupTweezers()->getPositionY(), inPopup.y + DesignScaleY(25), 0.01f);
     slideAt(tweezersOver(rightHair(1)));
     EXPECT_EQ(view->getStepCount(), 1);
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 2);  // the first opened the popup
@@ -110,6 +131,7 @@ TEST_F(SpaPopups, OnlyTheLitHairIsPluckedAtMostOneEveryTwentyTwoHundredths) {
     advanceTo(sceneTime() + 0.8);
     EXPECT_FLOAT_EQ(first->getRotation(), 720.f);
     EXPECT_NEAR(first->getPositionY(), startY - 1000.f, 1.f);
+    EXPECT_FLOAT_EQ(first->getPositionX(), DesignScaleX(440)) << "straight down";
     EXPECT_EQ(first->getOpacity(), 0);
 }
 
@@ -251,25 +273,67 @@ TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
     for (eng::Sprite* c : view->getJuiceChoices()) EXPECT_FLOAT_EQ(c->getScaleX(), UniformDesignScale());
     EXPECT_EQ(view->getJuiceChoices()[3]->getPosition(), DesignPoint(162, 583));
 
+    const float i5 = static_cast<float>(I5_Height);
+    struct PopupNode {
+        const eng::Node* node;
+        int z;
+        eng::Vec2 at;
+    };
+    const PopupNode nodes[] = {
+        {sprite("spa_juicebg_Back.png"), 0, DesignPoint(384, 490)},
+        {sprite("spa_juicebg.png"), 0, DesignPoint(384, 512)},
+        {view->getJuiceCloseButton(), 2, {DesignScaleX(710), DesignScaleY(960) + 2.6f * i5}},
+        {view->getBasketBack(), 0, {DesignScaleX(384), DesignScaleY(245) - 2.6f * i5}},
+        {sprite("spa_juice_Basket_2.png"), 2, {DesignScaleX(384), DesignScaleY(245) - 2.6f * i5}},
+        {view->getJuiceChoices()[0], 2, {DesignScaleX(164), DesignScaleY(865) + 2.f * i5}},
+        {view->getJuiceChoices()[1], 2, {DesignScaleX(378), DesignScaleY(860) + 2.f * i5}},
+        {view->getJuiceChoices()[2], 2, {DesignScaleX(582), DesignScaleY(865) + 2.f * i5}},
+        {view->getJuiceChoices()[4], 2, DesignPoint(385, 590)},
+        {view->getJuiceChoices()[5], 2, DesignPoint(591, 584)},
+    };
+    for (const PopupNode& n : nodes) {
+        EXPECT_EQ(n.node->getParent(), view->getJuicePopupLayer());
+        EXPECT_EQ(n.node->getLocalZOrder(), n.z);
+        EXPECT_EQ(n.node->getPosition(), n.at);
+    }
+    EXPECT_FLOAT_EQ(sprite("spa_juicebg.png")->getScaleY(), 1.3f);
+    EXPECT_FLOAT_EQ(sprite("spa_juicebg_Back.png")->getScaleY(), 1.3f);
+
     eng::Sprite* choice = view->getJuiceChoices()[1];
     const eng::Vec2 home = choice->getPosition();
     pressAt(view->convertToNodeSpace(h().centerOf(choice)));
     EXPECT_EQ(view->getChoiceInHand(), 1);
     EXPECT_EQ(view->getJuiceKind(), 2);
     EXPECT_EQ(choice->getLocalZOrder(), 10);
+    const eng::Vec2 touched = view->getJuicePopupLayer()->convertToNodeSpace(world(layerFinger));
+    EXPECT_NEAR(choice->getPositionX(), touched.x, 0.01f);
+    EXPECT_NEAR(choice->getPositionY(), touched.y + DesignScaleY(60), 0.01f);
+    // It bounces: to 0.9 of its size in 0.2 s and back in 0.2 s.
+    const double taken = sceneTime();  // its actions run from the next frame
+    advanceTo(taken + 0.2);
+    EXPECT_NEAR(choice->getScaleX(), 0.9f * DesignScaleX(1), 0.005f);
+    advanceTo(taken + 0.4);
+    EXPECT_NEAR(choice->getScaleX(), DesignScaleX(1), 0.005f);
     // The arrow points down into the basket.
     EXPECT_EQ(view->getHintArrow()->getPosition(), view->getBasketBack()->getPosition() + eng::Vec2(0, 80));
     EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
     // It pulses: to 0.45 in 0.5 s, back to 0.55 in 0.5 s.
-    const double shown = sceneTime() - kFrame;
+    const double shown = taken;
     advanceTo(shown + 0.5);
     EXPECT_NEAR(view->getHintArrow()->getScaleX(), DesignScaleX(0.45f), 0.004f);
     advanceTo(shown + 1.0);
     EXPECT_NEAR(view->getHintArrow()->getScaleX(), DesignScaleX(0.55f), 0.004f);
     slideAt(DesignPoint(600, 400));
+    const eng::Vec2 from = choice->getPosition();
     liftFinger();
+    const double let = sceneTime();
     EXPECT_TRUE(isParked(view->getHintArrow()));
-    h().advance(0.35);
+    // Back home in 0.3 s, easing in at rate 0.4: half the time, 0.5^0.4 of the way.
+    advanceTo(let + 0.15);
+    const float done = std::pow(0.5f, 0.4f);
+    EXPECT_NEAR(choice->getPositionX(), from.x + (home.x - from.x) * done, 3.f);
+    EXPECT_NEAR(choice->getPositionY(), from.y + (home.y - from.y) * done, 3.f);
+    advanceTo(let + 0.35);
     EXPECT_EQ(choice->getPosition(), home);
     EXPECT_EQ(choice->getLocalZOrder(), 2);
     EXPECT_EQ(view->getChoiceInHand(), 0);
@@ -319,6 +383,7 @@ TEST_F(SpaPopups, AJuiceDroppedInTheBasketClosesThePopupAndBecomesAGlass) {
     EXPECT_EQ(view->getJuiceLevel()->getTextureName(), "spa_popup_juice_4_2.png");
     EXPECT_EQ(sprite("spa_popup_juice_4_3.png")->getParent(), view->getGlassLayer());
     EXPECT_EQ(view->getHintArrow()->getPosition(), eng::Vec2(DesignScaleX(133), DesignScaleY(495) + 100.f));
+    EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
     EXPECT_FALSE(view->isToolDone(SpaView::kJuice));
 }
 
@@ -364,13 +429,26 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     dropJuice(1);
     // Taken and let go before the mouth: back onto the panel, no arrow until taken again.
     pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+    const double taken = sceneTime();
     EXPECT_EQ(view->getGlassState(), 1);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), layerFinger + DesignPoint(-135, -410));
     EXPECT_EQ(view->getHintArrow()->getPosition(), DesignPoint(490, 480));
+    EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
+    // The glass blinks: to 150 in 0.15 s, back to 255 in 0.15 s.
+    advanceTo(taken + 0.15);
+    EXPECT_NEAR(view->getGlassLayer()->getOpacity(), 150, 2);
+    advanceTo(taken + 0.3);
+    EXPECT_EQ(view->getGlassLayer()->getOpacity(), 255);
     slideAt(DesignPoint(300, 300));
+    const eng::Vec2 from = view->getGlassLayer()->getPosition();
     liftFinger();
+    const double let = sceneTime();
     EXPECT_TRUE(isParked(view->getHintArrow()));
-    h().advance(0.35);
+    // Back onto the panel in 0.3 s, easing in at rate 0.4.
+    advanceTo(let + 0.15);
+    EXPECT_NEAR(view->getGlassLayer()->getPositionX(), from.x * (1.f - std::pow(0.5f, 0.4f)), 3.f);
+    EXPECT_EQ(view->getGlassState(), 2);
+    advanceTo(let + 0.35);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(0, 0));
     EXPECT_EQ(view->getGlassState(), 0);
     h().advance(0.2);
@@ -378,6 +456,7 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     // To the mouth: she drinks in 2.7 s.
     pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
     slideAt(glassAtMouth());
+    const double drunk = sceneTime() - kFrame;
     EXPECT_EQ(view->getGlassState(), 2);
     h().frames(1);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(DesignScaleX(450) - 135.f, DesignScaleY(270) - 410.f));
@@ -385,7 +464,13 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     h().advance(1.35);
     EXPECT_NEAR(view->getJuiceLevel()->getPercentage(), 50.f, 2.f);
     liftFinger();
-    h().advance(1.7);
+    // 2.7 s at the mouth, then 0.3 s back to the panel, and it is gone.
+    advanceTo(drunk + 2.7 - 2 * kFrame);
+    EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(DesignScaleX(450) - 135.f, DesignScaleY(270) - 410.f));
+    advanceTo(drunk + 2.7 + 0.3 - 2 * kFrame);
+    EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 1.f);
+    EXPECT_NE(view->getGlassLayer()->getPosition(), eng::Vec2(0, 0));
+    advanceTo(drunk + 2.7 + 0.3 + 2 * kFrame);
     // The end: the glass gone, the juice panel back, the reward.
     EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 0.f);
     EXPECT_EQ(view->getJuicePanel()->getOpacity(), 255);
@@ -426,6 +511,79 @@ TEST_F(SpaPopups, EachJuiceIsDrunkAtItsOwnPlace) {
         h().advance(5.1);  // the drink and its 5 s lock
     }
 }
+
+// ---- how near the tips and the glass must come --------------------------------------------------
+
+// The tweezers' tips (a 10 square from the probe's middle) pluck a hair whose own 10 square they meet:
+// the probe's middle within 10 of the hair's on each side. Half a unit further is too far.
+TEST_F(SpaPopups, TheTipsPluckAHairWithinTenOfIt) {
+    openAtSecondPage();
+    openEyebrowPopup();
+    takePopupTweezers();
+    eng::Layer* popup = view->getEyebrowPopupLayer();
+    struct Reach {
+        const char* what;
+        eng::Vec2 tooFar, near;  // the probe's middle from the hair's
+    };
+    const Reach reaches[] = {{"left", {-10.5f, 0}, {-9.5f, 0}},
+                             {"right", {10.5f, 0}, {9.5f, 0}},
+                             {"below", {0, -10.5f}, {0, -9.5f}},
+                             {"above", {0, 10.5f}, {0, 9.5f}}};
+    int plucked = 0;
+    for (int k = 1; k <= 4; ++k) {
+        const Reach& r = reaches[k - 1];
+        SCOPED_TRACE(r.what);
+        const eng::Vec2 hair = rightHair(k)->getBoundingBox().center();
+        // The probe sits at the finger plus (100 + 85, 25 + 15) in the popup.
+        for (const eng::Vec2& off : {r.tooFar, r.near}) {
+            const eng::Vec2 at = hair + off - DesignPoint(185, 40);
+            h().move(popup->convertToWorldSpace(at));
+            h().frames(1);
+        }
+        EXPECT_EQ(view->getStepCount(), ++plucked);
+        h().advance(0.25);
+    }
+    // Each too-far move plucked nothing: the counts went up one a hair.
+    EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1 + 4);
+}
+
+// The glass reaches the mouth when a strip 30 wide and 100 high, from 100 over the finger, meets the
+// arrow there. Each case puts the strip's near edge a quarter unit inside or outside one side.
+struct SipCase {
+    std::string what;
+    int side;  // 0 left, 1 right, 2 below, 3 above the arrow
+    bool inside;
+};
+
+class Sip : public SpaPopups, public ::testing::WithParamInterface<SipCase> {};
+
+TEST_P(Sip, TheStripOverTheFingerMustReachTheMouth) {
+    const SipCase& c = GetParam();
+    openWithJuice();
+    openJuicePopup();
+    dropJuice(3);
+    pressAt(view->convertToNodeSpace(h().centerOf(view->getGlassPicture1())));
+    ASSERT_EQ(view->getGlassState(), 1);
+    const eng::Rect arrow = view->getHintArrow()->getBoundingBox();
+    const float d = c.inside ? 0.25f : -0.25f;
+    float x0 = arrow.midX() - DesignScaleX(15), y0 = arrow.midY() - DesignScaleY(50);
+    switch (c.side) {
+        case 0: x0 = arrow.minX() - DesignScaleX(30) + d; break;
+        case 1: x0 = arrow.maxX() - d; break;
+        case 2: y0 = arrow.minY() - DesignScaleY(100) + d; break;
+        case 3: y0 = arrow.maxY() - d; break;
+    }
+    slideAt({x0, y0 - DesignScaleY(100)});
+    EXPECT_EQ(view->getGlassState(), c.inside ? 2 : 1);
+    liftFinger();
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, Sip,
+                         ::testing::Values(SipCase{"left_of_the_mouth", 0, false}, SipCase{"just_in_from_the_left", 0, true},
+                                           SipCase{"right_of_the_mouth", 1, false}, SipCase{"just_in_from_the_right", 1, true},
+                                           SipCase{"below_the_mouth", 2, false}, SipCase{"just_in_from_below", 2, true},
+                                           SipCase{"above_the_mouth", 3, false}, SipCase{"just_in_from_above", 3, true}),
+                         apptest::NameOfCase{});
 
 // ---- the popups' locks ----------------------------------------------------------------------------
 
