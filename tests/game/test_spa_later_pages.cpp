@@ -114,6 +114,25 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
     EXPECT_EQ(timesHeard("particle 1.mp3"), 6 + 2);
 }
 
+// The second circle first: the tool lets go only once the first is gone too.
+TEST_F(SpaLater, TheDarkCirclesMayBeDoneInEitherOrder) {
+    openReady();
+    playSteps(6);
+    take(SpaView::kDarkCircleTool);
+    eng::Sprite* first = view->getDarkCircles()[0];
+    eng::Sprite* second = view->getDarkCircles()[1];
+    for (int i = 0; i < 80 && second->getOpacity() != 0; ++i)
+        slideAt(darkCircleToolOver(second) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    ASSERT_EQ(second->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 150);
+    for (int i = 0; i < 80 && first->getOpacity() != 0; ++i)
+        slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    EXPECT_EQ(first->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 255);
+}
+
 // ---- mask, patches, second shower ----------------------------------------------------------------
 
 TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
@@ -154,7 +173,9 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("put sound.mp3"), 1);
     h().advance(0.25);
-    EXPECT_GT(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY());  // in the air
+    // In the air: one jump of 30 in 0.5 s, at its top half way.
+    EXPECT_NEAR(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY() + DesignScaleY(30), 0.5f);
+    EXPECT_EQ(tool(SpaView::kEyePatch)->getPositionX(), patches[0]->getPositionX());
     h().advance(0.3);
     EXPECT_TRUE(patches[0]->isVisible());
     EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
@@ -188,8 +209,14 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     take(SpaView::kSecondShower);
     EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
     // The mask first: down to 100 it waits for the patches.
+    slideAt(showerOverFace());
+    // The stream leans from the head at (-100, -50), its drops at (-45, 40).
+    const eng::Vec2 head = tool(SpaView::kSecondShower)->getPosition();
+    EXPECT_EQ(view->getStreamProbe()->getPosition(), head + eng::Vec2(-100, -50));
+    EXPECT_EQ(emitter("shower_view1_particle.plist")->getPosition(), head + eng::Vec2(-45, 40));
     for (int i = 0; i < 200; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
-    EXPECT_LE(mask->getOpacity(), 100);
+    // It fades by 1 a hit while at 100 or more: it stops at 99.
+    EXPECT_EQ(mask->getOpacity(), 99);
     EXPECT_EQ(view->getToolInHand(), 1);
     // The patches: each drops 1050 and hides, one per move.
     slideAt(showerOverPatch(patches[1]));
@@ -230,6 +257,64 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     pressAt(view->convertToNodeSpace(h().centerOf(towel)));
     EXPECT_EQ(view->getToolInHand(), 1);
     EXPECT_EQ(view->getCurrentTool(), SpaView::kTowel);
+}
+
+// The patch goes on only within its eye's square (385, 625, 60 by 60): its 30 square half a unit
+// outside any side does nothing; the other eye's square takes the other patch.
+TEST_F(SpaLater, AnEyePatchGoesOnOnlyWithinItsSquare) {
+    openReady();
+    playSteps(8);
+    take(SpaView::kEyePatch);
+    eng::Sprite* patchTool = tool(SpaView::kEyePatch);
+    const eng::Rect eye{DesignPoint(385, 625), eng::Size{DesignScaleX(60), DesignScaleY(60)}};
+    const float s30x = DesignScaleX(30), s30y = DesignScaleY(30);
+    // The patch's 30 square has its corner at the middle of the patch, which is the finger + (0, 70).
+    auto fingerFor = [&](eng::Vec2 corner) {
+        return corner - (patchTool->getBoundingBox().center() - patchTool->getPosition()) - DesignPoint(0, 70);
+    };
+    const eng::Vec2 outside[] = {{eye.minX() - s30x - 0.5f, eye.midY()},
+                                 {eye.maxX() + 0.5f, eye.midY()},
+                                 {eye.midX(), eye.minY() - s30y - 0.5f},
+                                 {eye.midX(), eye.maxY() + 0.5f}};
+    for (const eng::Vec2& corner : outside) {
+        slideAt(fingerFor(corner));
+        EXPECT_EQ(view->getToolInHand(), 1) << corner.x << ", " << corner.y;
+    }
+    slideAt(fingerFor({eye.minX() - s30x + 0.5f, eye.midY()}));
+    EXPECT_EQ(view->getToolInHand(), 0) << "just inside from the left";
+    liftFinger();
+    h().advance(1.0);
+    EXPECT_TRUE(view->getEyePatches()[0]->isVisible());
+    take(SpaView::kEyePatch);
+    const eng::Rect other{DesignPoint(590, 625), eng::Size{DesignScaleX(60), DesignScaleY(60)}};
+    slideAt(fingerFor({other.maxX() + 0.5f, other.midY()}));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(fingerFor({other.maxX() - 0.5f, other.maxY() - 0.5f}));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    h().advance(1.0);
+    EXPECT_TRUE(view->getEyePatches()[1]->isVisible());
+}
+
+// With the patches washed off first, the mask fades by 1 a hit and the step ends at the hit that
+// brings it to 100.
+TEST_F(SpaLater, WithThePatchesOffTheShowerEndsAtAHundred) {
+    openReady();
+    playSteps(9);
+    take(SpaView::kSecondShower);
+    for (eng::Sprite* patch : view->getEyePatches()) {
+        slideAt(showerOverPatch(patch));
+        h().advance(0.55);
+    }
+    eng::Sprite* mask = sprite("spa_charmask_1.png");
+    const int left = mask->getOpacity();  // the stream may have met the mask on the patches too
+    ASSERT_GT(left, 200);
+    for (int i = 0; i < left - 101; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    EXPECT_EQ(mask->getOpacity(), 101);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(showerOverFace());
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(mask->getOpacity(), 0);
 }
 
 TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) {
