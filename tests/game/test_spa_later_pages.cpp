@@ -374,6 +374,28 @@ TEST_F(SpaLater, TheNoseStripSnapsOnWaitsPeelsOffWithTheDustAndOnlyThenLightsThe
     EXPECT_TRUE(view->isToolDone(SpaView::kNoseStrip));
 }
 
+// The strip sticks when a 30 square 35 under its middle meets the nose's (510, 530, 60 by 40): half
+// a unit beyond any side it does not.
+TEST_F(SpaLater, TheNoseStripSticksOnlyOnTheNose) {
+    openAtThirdPage();
+    take(SpaView::kNoseStrip);
+    eng::Sprite* strip = tool(SpaView::kNoseStrip);
+    const eng::Rect nose{DesignPoint(510, 530), eng::Size{DesignScaleX(60), DesignScaleY(40)}};
+    const float sx = DesignScaleX(30), sy = DesignScaleY(30);
+    // The square's corner is the strip's middle less (0, 35); the strip is the finger + (15, 60).
+    auto fingerFor = [&](eng::Vec2 corner) {
+        return corner + eng::Vec2{0.f, 35.f} - (strip->getBoundingBox().center() - strip->getPosition()) - DesignPoint(15, 60);
+    };
+    for (const eng::Vec2& corner : {eng::Vec2{nose.minX() - sx - 0.5f, nose.midY()}, eng::Vec2{nose.maxX() + 0.5f, nose.midY()},
+                                    eng::Vec2{nose.midX(), nose.minY() - sy - 0.5f}, eng::Vec2{nose.midX(), nose.maxY() + 0.5f}}) {
+        slideAt(fingerFor(corner));
+        EXPECT_EQ(view->getToolInHand(), 1) << corner.x << ", " << corner.y;
+    }
+    slideAt(fingerFor({nose.maxX() - 0.5f, nose.maxY() - 0.5f}));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(timesHeard("tape apply.mp3"), 1);
+}
+
 // The towel of step 11 ended with another page than the second showing lights the strip and the
 // pimple tool (its EnableTool). A pimple tool taken while the strip waits on the nose must not take
 // over the strip's end: slot 13 lights all the same, and the strip's step is the one marked done.
@@ -413,6 +435,13 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
     EXPECT_TRUE(isLoopPlaying("spa_steam machine.mp3"));
     EXPECT_TRUE(emitter("steamSp.plist")->isActive());
     const auto& markers = view->getFaceMarkers();
+    // Off the face the steam treats nothing; the steam is at the nozzle + (0, 45), its probe + (0, 50).
+    slideAt(DesignPoint(700, 250));
+    EXPECT_EQ(view->getStepCount(), 0);
+    for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
+    const eng::Vec2 nozzle = tool(SpaView::kSteamer)->getPosition();
+    EXPECT_EQ(emitter("steamSp.plist")->getPosition(), nozzle + eng::Vec2(0, 45));
+    EXPECT_EQ(view->getToolProbe()->getPosition(), nozzle + eng::Vec2(0, 50));
     for (size_t k = 0; k < 10; ++k) slideAt(steamerOver(markers[k]));
     EXPECT_EQ(markers[9]->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 1);
@@ -460,6 +489,19 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     take(SpaView::kPowderPuff);
     EXPECT_TRUE(isLoopPlaying("Powder sponge.mp3"));
     const auto& markers = view->getFaceMarkers();
+    // The puff's 30 square from its middle must meet a marker: half a unit short of the first one
+    // on either side it powders nothing. The stars follow the finger + (0, 60).
+    eng::Sprite* puff = tool(SpaView::kPowderPuff);
+    const eng::Rect first = markers[0]->getBoundingBox();
+    const eng::Vec2 middle = puff->getBoundingBox().center() - puff->getPosition();
+    for (const eng::Vec2& corner : {eng::Vec2{first.maxX() + 0.5f, first.midY()},
+                                    eng::Vec2{first.minX() - DesignScaleX(30) - 0.5f, first.midY()},
+                                    eng::Vec2{first.midX(), first.minY() - DesignScaleY(30) - 0.5f}}) {
+        slideAt(corner - middle - DesignPoint(0, 60));
+        EXPECT_TRUE(markers[0]->isVisible()) << corner.x << ", " << corner.y;
+        EXPECT_EQ(view->getStepCount(), 0);
+    }
+    EXPECT_EQ(emitter("effect_fenbing_star.plist")->getPosition(), layerFinger + DesignPoint(0, 60));
     for (size_t k = 0; k < 12; ++k) {
         slideAt(puffOver(markers[k]));
         EXPECT_FALSE(markers[k]->isVisible()) << k;
