@@ -440,9 +440,15 @@ TEST_F(Spa, TheSoapFoamsUpInStepsOfFifteenToFullAtTheSixteenthPoint) {
     take(SpaView::kSoap);
     EXPECT_TRUE(closedEyes->isVisible());  // the eyes shut against the soap
     const auto& markers = view->getFaceMarkers();
+    // Off the face it foams nothing.
+    slideAt(DesignPoint(700, 250));
+    EXPECT_EQ(foam->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
     for (size_t k = 0; k < 15; ++k) {
         slideAt(soapOver(markers[k]));
+        slideAt(soapOver(markers[k]) + eng::Vec2{1, 0});  // the same point again counts nothing
         EXPECT_EQ(foam->getOpacity(), 15 * (k + 1)) << k;
+        EXPECT_EQ(view->getStepCount(), static_cast<int>(k) + 1);
     }
     EXPECT_EQ(timesHeard("soap rub.mp3"), 1);
     slideAt(soapOver(markers[15]));
@@ -466,9 +472,13 @@ TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
     take(SpaView::kShower);
     EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
     EXPECT_TRUE(emitter("shower_view1_particle.plist")->isActive());
-    // The stream off the face does nothing.
+    // The stream off the face does nothing. It leans from the head at (-100, -50), the drops at
+    // (-45, 40).
     slideAt(DesignPoint(760, 900));
     EXPECT_EQ(foam->getOpacity(), 255);
+    const eng::Vec2 head = tool(SpaView::kShower)->getPosition();
+    EXPECT_EQ(view->getStreamProbe()->getPosition(), head + eng::Vec2(-100, -50));
+    EXPECT_EQ(emitter("shower_view1_particle.plist")->getPosition(), head + eng::Vec2(-45, 40));
     for (int i = 0; i < 100; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
     EXPECT_EQ(foam->getOpacity(), 155);
     EXPECT_EQ(dirt->getOpacity(), 155);
@@ -499,6 +509,17 @@ TEST_F(Spa, TheTowelWipesTheSixteenDropsAndSlidesAway) {
     playSteps(3);
     take(SpaView::kTowel);
     const auto& drops = view->getWaterDrops();
+    // The towel wipes with a 50 square from its middle: half a unit short of drop 1, to its left or
+    // under it, it wipes nothing.
+    eng::Sprite* towel = tool(SpaView::kTowel);
+    const eng::Vec2 middle = towel->getBoundingBox().center() - towel->getPosition();
+    const eng::Rect drop1 = drops[0]->getBoundingBox();
+    for (const eng::Vec2& corner : {eng::Vec2{drop1.minX() - DesignScaleX(50) - 0.5f, drop1.midY() - DesignScaleY(25)},
+                                    eng::Vec2{drop1.midX() - DesignScaleX(25), drop1.minY() - DesignScaleY(50) - 0.5f}}) {
+        slideAt(corner - middle - DesignPoint(0, 60));
+        EXPECT_TRUE(drops[0]->isVisible());
+        EXPECT_EQ(view->getStepCount(), 0);
+    }
     for (size_t k = 0; k < 15; ++k) {
         if (!drops[k]->isVisible()) continue;
         slideAt(towelOver(drops[k]));

@@ -142,6 +142,9 @@ TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
     take(SpaView::kMaskBrush);
     EXPECT_TRUE(slot(SpaView::kMaskBrush)->isVisible());  // its slot stays showing
     const auto& markers = view->getFaceMarkers();
+    slideAt(DesignPoint(700, 250));  // off the face: nothing
+    EXPECT_EQ(mask->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
     for (size_t k = 0; k < 15; ++k) slideAt(maskBrushOver(markers[k]));
     EXPECT_EQ(mask->getOpacity(), 225);
     EXPECT_EQ(timesHeard("Mask Spread.mp3"), 1);
