@@ -559,6 +559,16 @@ TEST_F(Spa, ThePimpleToolTakesFourPimplesAndTurnsToTheSecondPage) {
     take(SpaView::kPimpleTool);
     const auto& pimples = view->getPimples();
     eng::ParticleSystem* burst = emitter("pimpleParticle.plist");
+    // The tip's 10 square (from the probe's middle, the tool + (75, 30)) must meet the pimple's 5
+    // square: the probe half a unit beyond 5 right of or above the pimple's middle takes nothing.
+    const eng::Vec2 pimple1 = pimples[0]->getBoundingBox().center();
+    for (const eng::Vec2& off : {eng::Vec2{DesignScaleX(5) + 0.5f, 0}, eng::Vec2{0, DesignScaleY(5) + 0.5f},
+                                 eng::Vec2{-DesignScaleX(10) - 0.5f, 0}}) {
+        slideAt(pimple1 + off - DesignPoint(75, 30) - DesignPoint(90, 40));
+        EXPECT_NEAR(view->getToolProbe()->getPositionX(), pimple1.x + off.x, 0.01f);
+        EXPECT_NEAR(view->getToolProbe()->getPositionY(), pimple1.y + off.y, 0.01f);
+        EXPECT_EQ(pimples[0]->getOpacity(), 255);
+    }
     for (size_t k = 0; k < 3; ++k) {
         slideAt(pimpleToolOver(pimples[k]));
         EXPECT_EQ(pimples[k]->getOpacity(), 0) << k;
