@@ -624,6 +624,59 @@ TEST_F(Spa, TheLastPimpleTurnsToTheSecondPageWhicheverPageIsShowing) {
     EXPECT_EQ(view->getToolInHand(), 1);
 }
 
+// ---- the rubbing sounds' throttles -----------------------------------------------------------------
+
+// A rubbing sound plays at a hit only when the last one's time is over; the hits count meanwhile.
+struct ThrottleCase {
+    std::string what;
+    int stepsBefore;
+    int tool;
+    const char* sound;
+    double seconds;
+};
+
+class RubSound : public Spa, public ::testing::WithParamInterface<ThrottleCase> {
+protected:
+    // The tool's i-th hitting move.
+    void hit(int tool, size_t i) {
+        switch (tool) {
+            case SpaView::kComb: slideAt(combOver(view->getHairMarkers()[i])); break;
+            case SpaView::kSoap: slideAt(soapOver(view->getFaceMarkers()[i])); break;
+            case SpaView::kTowel: slideAt(towelOver(view->getWaterDrops()[i])); break;
+            case SpaView::kDarkCircleTool:
+                slideAt(darkCircleToolOver(view->getDarkCircles()[0]) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+                break;
+            case SpaView::kMaskBrush: slideAt(maskBrushOver(view->getFaceMarkers()[i])); break;
+            default: break;
+        }
+    }
+};
+
+TEST_P(RubSound, PlaysAtMostOnceInItsTime) {
+    const ThrottleCase& c = GetParam();
+    openReady();
+    playSteps(c.stepsBefore);
+    take(c.tool);
+    hit(c.tool, 0);
+    const double first = sceneTime();
+    ASSERT_EQ(timesHeard(c.sound), 1) << "the first hit sounds";
+    advanceTo(first + c.seconds - 2 * kFrame);
+    hit(c.tool, 1);
+    EXPECT_EQ(timesHeard(c.sound), 1) << "too soon";
+    advanceTo(first + c.seconds + 2 * kFrame);
+    hit(c.tool, 2);
+    EXPECT_EQ(timesHeard(c.sound), 2) << "its time is over";
+    EXPECT_EQ(view->getToolInHand(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spa, RubSound,
+                         ::testing::Values(ThrottleCase{"comb", 0, SpaView::kComb, "comb.mp3", 0.48},
+                                           ThrottleCase{"soap", 1, SpaView::kSoap, "soap rub.mp3", 1.28},
+                                           ThrottleCase{"towel", 3, SpaView::kTowel, "towel rub.mp3", 0.79},
+                                           ThrottleCase{"dark_circle_tool", 6, SpaView::kDarkCircleTool, "dark circle Remove.mp3", 0.74},
+                                           ThrottleCase{"mask_brush", 7, SpaView::kMaskBrush, "Mask Spread.mp3", 1.1}),
+                         apptest::NameOfCase{});
+
 // ---- the step order ------------------------------------------------------------------------------
 
 // Each step's tool taken and let go once before the step is played: where it is held from the
