@@ -539,11 +539,13 @@ TEST_F(SpaPopups, TheTipsPluckAHairWithinTenOfIt) {
             const eng::Vec2 at = hair + off - DesignPoint(185, 40);
             h().move(popup->convertToWorldSpace(at));
             h().frames(1);
+            if (off == r.tooFar) {
+                EXPECT_EQ(view->getStepCount(), plucked) << "too far";
+            }
         }
-        EXPECT_EQ(view->getStepCount(), ++plucked);
+        EXPECT_EQ(view->getStepCount(), ++plucked) << "near enough";
         h().advance(0.25);
     }
-    // Each too-far move plucked nothing: the counts went up one a hair.
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1 + 4);
 }
 
