@@ -467,6 +467,8 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     // 2.7 s at the mouth, then 0.3 s back to the panel, and it is gone.
     advanceTo(drunk + 2.7 - 2 * kFrame);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(DesignScaleX(450) - 135.f, DesignScaleY(270) - 410.f));
+    advanceTo(drunk + 2.7 + 2 * kFrame);
+    EXPECT_FLOAT_EQ(view->getJuiceLevel()->getPercentage(), 0.f) << "drunk to the last drop";
     advanceTo(drunk + 2.7 + 0.3 - 2 * kFrame);
     EXPECT_FLOAT_EQ(view->getGlassLayer()->getScaleX(), 1.f);
     EXPECT_NE(view->getGlassLayer()->getPosition(), eng::Vec2(0, 0));
