@@ -333,7 +333,13 @@ TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) 
     letGo();
     EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), table);
     EXPECT_FALSE(view->getWaterDrops()[0]->isVisible());
-    towelFromTable();
+    pressAt(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+    towelAll();
+    ASSERT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(view->getPanelPage(), 2) << "the third page at once; it shows 0.7 s later";
+    h().advance(0.7 - 2 * kFrame);
+    for (int t : {12, 13, 14, 15}) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+    letGo();
     EXPECT_EQ(view->getTowelState(), 2);
     EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
     EXPECT_EQ(view->getPanelPage(), 2);
