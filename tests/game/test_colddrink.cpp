@@ -4,13 +4,16 @@
 // single reward.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/director.h"
 #include "engine/particles.h"
 #include "engine/progress.h"
+#include "engine/random.h"
 #include "engine/scroll_view.h"
 #include "game/app/scene_idioms.h"
 #include "tests/game/test_colddrink_fixture.h"
@@ -138,11 +141,15 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_FLOAT_EQ(sprite("Soda_Bg.png")->getScaleY(), 1.34f);
     // The opener waiting aside and the next button pulse: to 0.9 in 0.5 s, back to 1 in 0.5 s.
     advanceTo(0.5);
-    EXPECT_NEAR(opener()->getScaleX(), 0.9f, 0.005f);
-    EXPECT_NEAR(nextButton()->getScaleX(), 0.9f, 0.005f);
+    for (eng::Node* pulsing : std::initializer_list<eng::Node*>{opener(), nextButton()}) {
+        EXPECT_NEAR(pulsing->getScaleX(), 0.9f, 0.005f);
+        EXPECT_NEAR(pulsing->getScaleY(), 0.9f, 0.005f);
+    }
     advanceTo(1.0);
-    EXPECT_NEAR(opener()->getScaleX(), 1.f, 0.005f);
-    EXPECT_NEAR(nextButton()->getScaleX(), 1.f, 0.005f);
+    for (eng::Node* pulsing : std::initializer_list<eng::Node*>{opener(), nextButton()}) {
+        EXPECT_NEAR(pulsing->getScaleX(), 1.f, 0.005f);
+        EXPECT_NEAR(pulsing->getScaleY(), 1.f, 0.005f);
+    }
 }
 
 // The emitters the scene starts and stops itself run until stopped; those it restarts on an event
@@ -228,6 +235,25 @@ TEST_F(ColdDrink, TheFlowerShakesNowAndThenAndTheLeavesSway) {
     EXPECT_NEAR(sprite("Soda_Leaf_1.png")->getRotation(), 0.f, 0.05f);
     advanceTo(20.1 + 0.1 + 5.0);
     EXPECT_NEAR(sprite("Soda_Leaf_1.png")->getRotation(), 3.f, 0.05f);
+
+    // The pause is drawn from 2, 3 and 4 s, each of them: the scene built afresh with other seeds.
+    std::vector<int> pauses;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        eng::seedAllRandom(seed);
+        eng::Director::instance().replaceScene(ColdDrinksView::createScene());
+        h().frames(1);
+        view = running<ColdDrinksView>();
+        ASSERT_NE(view, nullptr);
+        eng::Sprite* f = sprite("Soda_Flower.png");
+        int frames = 0;
+        while (std::fabs(f->getRotation()) < 0.01f && frames < 6 * 60) {
+            h().frames(1);
+            ++frames;
+        }
+        pauses.push_back(static_cast<int>(std::lround(frames / 60.0)));
+    }
+    for (int p : pauses) EXPECT_TRUE(p >= 2 && p <= 4) << ::testing::PrintToString(pauses);
+    for (int p : {2, 3, 4}) EXPECT_NE(std::find(pauses.begin(), pauses.end(), p), pauses.end()) << p << " never drawn";
 }
 
 TEST_F(ColdDrink, HintsOutsideTheTableAndPraiseThatOverlapsNothing) {
