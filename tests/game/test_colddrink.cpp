@@ -1020,9 +1020,10 @@ TEST_F(ColdDrink, EachStagePutsItsItemOnTheGlass) {
         advanceTo(tapped + 0.2);
         EXPECT_NEAR(glass()->getScaleX(), 0.8f, 0.006f);
         EXPECT_NEAR(glass()->getScaleY(), 0.85f, 0.006f);
+        advanceTo(tapped + 0.3 + 1.0 / 60.0);
+        EXPECT_NEAR(glass()->getScaleX(), 0.8f, 0.001f);
+        EXPECT_NEAR(glass()->getScaleY(), 0.8f, 0.001f);
         advanceTo(tapped + 0.35);
-        EXPECT_FLOAT_EQ(glass()->getScaleX(), 0.8f);
-        EXPECT_FLOAT_EQ(glass()->getScaleY(), 0.8f);
         if (stage == 4) {
             EXPECT_EQ(decoration->getPosition(), eng::Vec2(124, 334));
         }
@@ -1115,6 +1116,8 @@ TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
     const double pressed = sceneTime() - 2.0 / 60.0;
     advanceTo(pressed + 0.3 - 2.0 / 60.0);
     EXPECT_GT(sprite("Soda_Decoration_Panel.png")->getPositionY(), 148.f - 800.f);
+    advanceTo(pressed + 0.3 + 2.0 / 60.0);
+    EXPECT_EQ(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148 - 800));
     advanceTo(pressed + 3.5);
     EXPECT_EQ(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148 - 800));
     EXPECT_EQ(view->getDecorationStep(), 7);
