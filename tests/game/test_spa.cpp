@@ -415,6 +415,7 @@ TEST_F(Spa, TheCombSoundsAtMostEveryHalfSecondWhileEveryHitCounts) {
     EXPECT_EQ(timesHeard("comb.mp3"), 1);
     EXPECT_EQ(view->getStepCount(), 5);
     EXPECT_TRUE(emitter("hairBlondCutting.plist")->isActive());
+    EXPECT_GT(emitter("hairBlondCutting.plist")->getElapsed(), 3.5 * kFrame) << "shaken out once, not at every hit";
     h().advance(0.48);
     slideAt(combOver(markers[5]));
     EXPECT_EQ(timesHeard("comb.mp3"), 2);

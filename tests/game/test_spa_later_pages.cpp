@@ -36,6 +36,16 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     // Off the eyebrows nothing happens.
     slideAt(DesignPoint(500, 300));
     EXPECT_EQ(view->getToolInHand(), 1);
+    // The tips (a 10 square from the probe, the tweezers + (85, 15)) must meet a hair's 10 square:
+    // half a unit beyond 10 from the outer hairs' middles they touch nothing.
+    const eng::Vec2 outerRight = view->getEyebrowHairs()[4]->getBoundingBox().center();
+    const eng::Vec2 outerLeft = view->getEyebrowHairs()[9]->getBoundingBox().center();
+    for (const eng::Vec2& probeAt : {outerRight + eng::Vec2{10.5f, 0}, outerRight + eng::Vec2{0, 10.5f},
+                                     outerRight + eng::Vec2{0, -10.5f}, outerLeft + eng::Vec2{-10.5f, 0}}) {
+        slideAt(probeAt - DesignPoint(85, 15) - DesignPoint(100, 25));
+        EXPECT_EQ(view->getToolInHand(), 1) << probeAt.x << ", " << probeAt.y;
+    }
+    EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 0);
     slideAt(tweezersOver(view->getEyebrowHairs()[0]));
     const double hit = sceneTime();
     eng::Sprite* tweezers = tool(SpaView::kTweezers);

@@ -92,6 +92,14 @@ TEST_F(SpaPopups, TheEyebrowPopupOpensWithItsHairsAndBlinkingEyes) {
     tap(view->getSettingPanel()->getGearButton());
     h().advance(0.5);
     EXPECT_FALSE(view->getSettingPanel()->isUnfolded());
+    // The tweezers taken show the arrow and shut the eyes; let go, the arrow goes and the eyes open.
+    takePopupTweezers();
+    EXPECT_TRUE(view->getPopupArrow()->isVisible());
+    EXPECT_TRUE(view->getPopupClosedEyes()->isVisible());
+    liftFinger();
+    EXPECT_FALSE(view->getPopupArrow()->isVisible());
+    EXPECT_FALSE(view->getPopupClosedEyes()->isVisible());
+    EXPECT_TRUE(view->getPopupOpenEyes()->isVisible());
 }
 
 TEST_F(SpaPopups, OnlyTheLitHairIsPluckedAtMostOneEveryTwentyTwoHundredths) {
@@ -161,8 +169,9 @@ TEST_F(SpaPopups, TheTwentyFourthHairFinishesTheEyebrowsAndClosesThePopup) {
     openEyebrowPopup();
     pluckSide();
     pluckSide();
-    // Done: the stray hairs on the girl are gone, the dark-circle tool lit.
+    // Done: the stray hairs on the girl are gone, the dark-circle tool lit, the praise in the middle.
     EXPECT_TRUE(view->isToolDone(SpaView::kTweezers));
+    EXPECT_EQ(emitter("ToolCompleteParticle.plist")->getPosition(), DesignPoint(384, 512));
     for (eng::Sprite* h : view->getEyebrowHairs()) EXPECT_FALSE(h->isVisible());
     EXPECT_EQ(slot(SpaView::kTweezers)->getOpacity(), 150);
     EXPECT_EQ(slot(SpaView::kDarkCircleTool)->getOpacity(), 255);
