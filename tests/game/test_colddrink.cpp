@@ -353,6 +353,12 @@ TEST_F(ColdDrink, NoFlavourIsChosenWhileTheBottlesGlideIn) {
     EXPECT_TRUE(view->getFlavourScroller()->isTouchEnabled());
     chooseFlavour(2);
     EXPECT_EQ(view->getChosenFlavour(), 2);
+    // The first bottle is marked like any other.
+    chooseFlavour(1);
+    EXPECT_EQ(view->getChosenFlavour(), 1);
+    EXPECT_EQ(view->getFlavourChoice(1)->getOpacity(), 254);
+    EXPECT_EQ(view->getFlavourChoice(1)->getColor(), (eng::Color3B{100, 150, 200}));
+    EXPECT_EQ(view->getFlavourChoice(2)->getOpacity(), 255);
 }
 
 TEST_F(ColdDrink, ATapChoosesAFlavourAndADragOnlyScrolls) {
@@ -390,12 +396,14 @@ TEST_F(ColdDrink, ATapChoosesAFlavourAndADragOnlyScrolls) {
     EXPECT_EQ(view->getChosenFlavour(), 5);
     EXPECT_EQ(berry->getOpacity(), 255);
     EXPECT_EQ(berry->getColor(), (eng::Color3B{255, 255, 255}));
+
 }
 
 TEST_F(ColdDrink, TheNextPressSendsTheFlavoursAwayAndBringsTheOpener) {
     openReady();
     chooseFlavour(3);
     pressNext();
+    const double pressed = sceneTime() - 2.0 / 60.0;
     EXPECT_EQ(nextButton()->getOpacity(), 254);
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[1].file, "Tap Button.mp3");
@@ -406,7 +414,12 @@ TEST_F(ColdDrink, TheNextPressSendsTheFlavoursAwayAndBringsTheOpener) {
     EXPECT_FLOAT_EQ(view->getFlavourScroller()->getPositionX(), 1500.f);
     advanceTo(sceneTime() + 0.5);
     EXPECT_FALSE(nextButton()->isVisible());
-    h().advance(1.0);
+    // The bottle grows in 0.8 + 0.5 s after the press, in 0.5 s.
+    advanceTo(pressed + 1.8 - 2.0 / 60.0);
+    EXPECT_NE(flavourBottle()->getScaleX(), 0.7f);
+    advanceTo(pressed + 1.8 + 2.0 / 60.0);
+    EXPECT_FLOAT_EQ(flavourBottle()->getScaleX(), 0.7f);
+    h().advance(0.2);
     EXPECT_EQ(opener()->getPosition(), lowered(515, 682));
     EXPECT_FLOAT_EQ(flavourBottle()->getScaleX(), 0.7f);
     EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_3.png");
@@ -1067,6 +1080,10 @@ TEST_F(ColdDrink, EachStagePutsItsItemOnTheGlass) {
     EXPECT_EQ(view->getDecorationStep(), 5);
     EXPECT_EQ(view->getDecorationItem(10)->getTextureName(), "Soda_Deco_PanelTool_5_10.png");
     EXPECT_EQ(view->getDecorationItem(3)->getOpacity(), 255);
+    // The first item is marked like any other.
+    chooseItem(1);
+    EXPECT_EQ(view->getDecorationItem(1)->getOpacity(), 254);
+    EXPECT_EQ(view->getDecorationItem(1)->getColor(), (eng::Color3B{100, 150, 200}));
 }
 
 TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {

@@ -107,6 +107,7 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
     eng::Sprite* second = view->getDarkCircles()[1];
     slideAt(darkCircleToolOver(first));
     EXPECT_EQ(first->getOpacity(), 253);
+    EXPECT_EQ(view->getToolProbe()->getPosition(), tool(SpaView::kDarkCircleTool)->getPosition() + eng::Vec2(10, 55));
     for (int i = 0; i < 76; ++i) slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
     EXPECT_EQ(first->getOpacity(), 101);
     slideAt(darkCircleToolOver(first));
@@ -154,6 +155,7 @@ TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
     const auto& markers = view->getFaceMarkers();
     slideAt(DesignPoint(700, 250));  // off the face: nothing
     EXPECT_EQ(mask->getOpacity(), 0);
+    EXPECT_EQ(view->getToolProbe()->getPosition(), tool(SpaView::kMaskBrush)->getPosition() + eng::Vec2(-40, 80));
     EXPECT_EQ(view->getToolInHand(), 1);
     for (size_t k = 0; k < 15; ++k) slideAt(maskBrushOver(markers[k]));
     EXPECT_EQ(mask->getOpacity(), 225);
