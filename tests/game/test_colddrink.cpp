@@ -938,6 +938,7 @@ TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
     EXPECT_TRUE(view->getIsFreezerArmed());
     EXPECT_EQ(ring()->getPosition(), design(490, 581));
     EXPECT_EQ(sprite("Soda_Freezer_Door_Close.png")->getLocalZOrder(), 2);
+    EXPECT_EQ(sprite("Soda_Close_Door_Ice.png")->getLocalZOrder(), 1);
     EXPECT_EQ(view->getTray(3)->getPosition(), design(256, 536));
     const size_t taps = static_cast<size_t>(timesHeard("Tap Button.mp3"));
     pressFreezerButton();
@@ -976,6 +977,10 @@ TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     EXPECT_EQ(view->getTray(1)->getPosition(), design(359, 823));
     EXPECT_FLOAT_EQ(view->getTray(1)->getRotation(), 70.f);
     EXPECT_EQ(h().findByPicture("Soda_Glass_Ice_Peace_1.png").size(), 12u) << "six in the glass, six flying";
+    for (eng::Node* n : h().findByPicture("Soda_Glass_Ice_Peace_1.png"))
+        if (n->getParent() == view->getMainLayer()) {
+            EXPECT_FALSE(n->isVisible()) << "a flying cube shows only when it flies";
+        }
     advanceTo(dropped + 0.5 + 3.0 + 0.55);
     for (int j = 1; j <= 6; ++j) {
         SCOPED_TRACE(j);
@@ -987,6 +992,7 @@ TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     EXPECT_EQ(view->getDecorationStep(), 1);
     advanceTo(dropped + 4.5 + 0.5 - 2.0 / 60.0);
     EXPECT_NE(sprite("Soda_Decoration_Panel.png")->getPosition(), eng::Vec2(385, 148)) << "it takes 0.5 s";
+    EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(-617, 0)) << "the items glide in after 0.5 s";
     // The tray turns back in 0.5 s and leaves to the left in 0.5 s.
     advanceTo(dropped + 4.5 + 0.5 + 0.02);
     EXPECT_NEAR(view->getTray(1)->getRotation(), 35.f, 0.01f);
@@ -998,6 +1004,11 @@ TEST_F(ColdDrink, SixCubesFlyIntoTheGlassAndTheDecorationBegins) {
     EXPECT_GT(view->getTray(1)->getPositionX(), DesignScaleX(359) - 800.f);
     advanceTo(dropped + 4.5 + 0.5 + 0.5 + 0.02);
     EXPECT_EQ(view->getTray(1)->getPosition(), design(359, 823) - eng::Vec2(800, 0));
+    // The items glide in from 0.5 s for 1 s; the finger may scroll them 1.05 s after the glide began.
+    advanceTo(dropped + 4.5 + 0.5 + 1.05 - 2.0 / 60.0);
+    EXPECT_FALSE(view->getDecorationScroller()->isTouchEnabled());
+    advanceTo(dropped + 4.5 + 0.5 + 1.05 + 2.0 / 60.0);
+    EXPECT_TRUE(view->getDecorationScroller()->isTouchEnabled());
     advanceTo(dropped + 4.5 + 0.5 + 1.0 + 1.1);
     EXPECT_EQ(view->getDecorationScroller()->getContentOffset(), eng::Vec2(0, 0));
     EXPECT_TRUE(view->getDecorationScroller()->isTouchEnabled());
