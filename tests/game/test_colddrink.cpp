@@ -1116,6 +1116,7 @@ TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
     ASSERT_NE(glass()->getChildByTag(101), nullptr);
     EXPECT_NEAR(glass()->getChildByTag(101)->getPositionX(), under.x, 0.6f);
     EXPECT_NEAR(glass()->getChildByTag(101)->getPositionY(), under.y + 30.f - 0.5f, 0.6f);
+    const float firstX = glass()->getChildByTag(101)->getPositionX();
     tapAt(onGlass(20, -10));
     const float placedY = glass()->getChildByTag(102)->getPositionY();
     tapAt(world({200, 300}));  // off the glass
@@ -1127,6 +1128,7 @@ TEST_F(ColdDrink, StickersTakeTheStageAndTheItemChosenLast) {
     EXPECT_EQ(first->getOpacity(), 180);
     h().advance(1.05);
     EXPECT_NEAR(glass()->getChildByTag(102)->getPositionY(), placedY - 30.f, 1.f) << "it settles under the finger";
+    EXPECT_FLOAT_EQ(glass()->getChildByTag(101)->getPositionX(), firstX) << "straight down";
 
     // Into stage 6: a sticker before a new choice shows the stage-6 picture of the stage-5 item,
     // and the hand does not come again.
@@ -1279,6 +1281,16 @@ TEST_F(ColdDrink, DrinkingPausesOnAnyLiftAndResumesWhereItStopped) {
     EXPECT_EQ(LevelRateCount, 0);
     advanceTo(resumed + 10.55);
     lift();
+    // Over: no more pausing (the ring stays away), the bubbles sunk to the glass's foot and gone.
+    EXPECT_FALSE(view->getIsDrinking());
+    EXPECT_EQ(ring()->getPosition(), kParkedPosition);
+    for (const char* bubbles : {"SodaBubbleAirParticle.plist", "SodaBubbleParticle.plist"}) {
+        EXPECT_FLOAT_EQ(emitter(bubbles)->getPositionY(), 0.f) << bubbles;
+        EXPECT_FLOAT_EQ(emitter(bubbles)->getScaleX(), 0.f) << bubbles;
+        EXPECT_FLOAT_EQ(emitter(bubbles)->getScaleY(), 0.f) << bubbles;
+    }
+    EXPECT_FLOAT_EQ(emitter("SodaBubbleAirParticle.plist")->getPositionX(), 114.f);
+    EXPECT_FLOAT_EQ(emitter("SodaBubbleParticle.plist")->getPositionX(), 117.f);
     EXPECT_EQ(LevelRateCount, 1);
     EXPECT_EQ(timesHeard("cheer.mp3"), 1);
     EXPECT_TRUE(emitter("Full_Screen_Particle.plist")->isActive());
