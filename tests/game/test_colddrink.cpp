@@ -44,6 +44,8 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
         {"next button", "Setting_next.png", {705, 950}, 10, 1.f, 255, false},
         {"flower", "Soda_Flower.png", {521, 478}, 0, 1.f, 255, true},
         {"leaf 1", "Soda_Leaf_1.png", {-553, 1003}, 0, 1.f, 255, true},
+        {"leaf 2", "Soda_Leaf_2.png", {-363, 1251}, 0, 1.f, 255, true},
+        {"leaf 3", "Soda_Leaf_3.png", {-217, 1226}, 0, 1.f, 255, true},
         {"bottom panel", "Soda_Bottom_Panel.png", {334, 240}, 0, 1.f, 255, true},
         {"flavour panel", "Makeup_MainPanel.png", {334, 264}, 0, 1.f, 10, true},
         {"flavour choice 4", "Soda_FlavourBottl_4.png", {190 + 140 * 3, 170 + 85}, 0, 0.7f, 255, true},
@@ -94,8 +96,17 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
     EXPECT_EQ(decorations->getLocalZOrder(), 4);
     EXPECT_EQ(decorations->getContentOffset(), eng::Vec2(-617, 0));
     // Cubes, rings and emitters.
-    EXPECT_EQ(view->getTrayCube(1, 4)->getPosition(), eng::Vec2(183, 150));
-    EXPECT_EQ(view->getTrayCube(2, 5)->getPosition(), eng::Vec2(66, 192));
+    const eng::Vec2 cubes[3][6] = {{{69, 126}, {147, 104}, {109, 170}, {183, 150}, {145, 212}, {217, 194}},
+                                   {{136, 104}, {211, 122}, {101, 148}, {177, 167}, {66, 192}, {142, 211}},
+                                   {{54, 126}, {103, 94}, {107, 157}, {166, 116}, {167, 181}, {221, 145}}};
+    for (int k = 1; k <= 3; ++k)
+        for (int j = 1; j <= 6; ++j) {
+            EXPECT_EQ(view->getTrayCube(k, j)->getPosition(), cubes[k - 1][j - 1]) << "tray " << k << " cube " << j;
+            EXPECT_EQ(view->getTrayCube(k, j)->getParent(), view->getTray(k));
+        }
+    const eng::Vec2 leafAnchors[3] = {{0.f, 0.3f}, {0.f, 0.8f}, {0.f, 0.8f}};
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(sprite("Soda_Leaf_" + std::to_string(k) + ".png")->getAnchorPoint(), leafAnchors[k - 1]) << k;
     for (int i = 1; i <= 10; ++i) EXPECT_FALSE(view->getRingIndicator(i)->isVisible());
     EXPECT_EQ(emitter("SodaBubbleParticle.plist")->getPositionType(), eng::ParticlePositionType::Grouped);
     EXPECT_EQ(emitter("waterJug.plist")->getPositionType(), eng::ParticlePositionType::Grouped);
@@ -112,6 +123,7 @@ TEST_F(ColdDrink, EveryStationWaitsInItsPlace) {
         {"SodaGasParticle.plist", {51, 304}, -1},     {"SodaBubbleAirParticle.plist", {114, 230}, 0},
         {"SodaBubbleParticle.plist", {117, 34}, 0},   {"IceParticle.plist", {224, 536}, 0},
         {"waterJug.plist", {13, 174}, 30},            {"tool_complete.plist", kParkedPosition, 30},
+        {"SodaAirParticle.plist", {317, 650}, 30},    {"Full_Screen_Particle.plist", {384, 512 + 500}, 30},
     };
     for (const EmitterPlace& e : emitters) {
         SCOPED_TRACE(e.file);
@@ -956,6 +968,11 @@ TEST_F(ColdDrink, TheFreezerTakesOnePressAndTenSeconds) {
     EXPECT_FALSE(isLoopPlaying("machine.mp3"));
     EXPECT_EQ(sprite("Soda_Close_Door_Ice.png")->getOpacity(), 0);
     EXPECT_EQ(timesHeard("fridge_Door.mp3"), 2);
+    // The freezer goes 1 s after the freezing; the glass comes back in 0.3 s.
+    advanceTo(pressed + 11.5 + 0.3 - 2.0 / 60.0);
+    EXPECT_NE(glass()->getPosition(), design(448, 530));
+    advanceTo(pressed + 11.5 + 0.3 + 3.0 / 60.0);
+    EXPECT_EQ(glass()->getPosition(), design(448, 530));
     advanceTo(pressed + 11.5 + 0.55);
     EXPECT_TRUE(view->getIsIceFrozen());
     EXPECT_EQ(view->getTray(3)->getPosition(), design(184, 489));
