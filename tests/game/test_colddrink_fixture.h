@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ namespace colddrinktest {
 
 class ColdDrink : public activitytest::ActivityTest {
 protected:
+    // Every picture the scene showed was there.
+    void TearDown() override {
+        if (!view) return;
+        for (const eng::Node* n : h().findIf([](const eng::Node*) { return true; })) {
+            const auto* s = dynamic_cast<const eng::Sprite*>(n);
+            if (!s || s->getTextureName().empty()) continue;
+            EXPECT_TRUE(s->getTexture() && s->getTexture()->valid()) << s->getTextureName() << " is missing";
+        }
+    }
     static constexpr double kOpeningOver = 1.4;  // the 1.35 s opening lock
 
     void open() {
@@ -72,6 +82,15 @@ protected:
         lift();
     }
     void tapAt(eng::Vec2 p) { h().tap(p); }
+    // Takes the item and moves the finger to `to` (on screen) in one move, so that the drop falls on
+    // that move; the time of the drop.
+    double dropOn(eng::Sprite* item, eng::Vec2 to) {
+        press(centre(item));
+        slide(to);
+        const double dropped = sceneTime() - 1.0 / 60.0;
+        lift();
+        return dropped;
+    }
 
     // ---- nodes -------------------------------------------------------------------------------------
     eng::Sprite* nextButton() { return sprite("Setting_next.png"); }
@@ -87,11 +106,12 @@ protected:
     eng::Sprite* jug() { return sprite("Soda_Water_Jug.png"); }
     eng::Sprite* hand() { return view->getHand(); }
     eng::Sprite* ring() { return view->getTargetRing(); }
-    eng::ProgressTimer* bottleFill() const { return bottleBar; }
-    eng::ProgressTimer* glassFill() const { return glassBar; }
+    eng::ProgressTimer* bottleFill() { return bottleBar ? bottleBar : standInBar(); }
+    eng::ProgressTimer* glassFill() { return glassBar ? glassBar : standInBar(); }
     static eng::ProgressTimer* barIn(const eng::Node* parent) {
-        for (eng::Node* n : parent->getChildren())
-            if (auto* b = dynamic_cast<eng::ProgressTimer*>(n)) return b;
+        if (parent)
+            for (eng::Node* n : parent->getChildren())
+                if (auto* b = dynamic_cast<eng::ProgressTimer*>(n)) return b;
         ADD_FAILURE() << "no bar";
         return nullptr;
     }
@@ -100,8 +120,34 @@ protected:
         for (eng::Node* n : view->getMainLayer()->getChildren())
             if (auto* s = dynamic_cast<eng::Sprite*>(n); s && s->getTextureName().rfind(prefix, 0) == 0) return s;
         ADD_FAILURE() << "no " << prefix << " on the main layer";
-        return nullptr;
+        return standInSprite();
     }
+    // The first sprite showing the picture. A missing one fails the test with its name and gives a
+    // stand-in outside the scene, so that one missing node does not crash the test and hide the
+    // rest of its results.
+    eng::Sprite* sprite(const std::string& picture) {
+        eng::Sprite* s = ActivityTest::sprite(picture);
+        return s ? s : standInSprite();
+    }
+    eng::ParticleSystem* emitter(const std::string& file) {
+        eng::ParticleSystem* p = ActivityTest::emitter(file);
+        return p ? p : standIn(standInEmitter_, [] { return eng::ParticleSystem::createStopped("missing.plist"); });
+    }
+    eng::Sprite* standInSprite() { return standIn(standInSprite_, [] { return eng::Sprite::create(); }); }
+    eng::ProgressTimer* standInBar() {
+        return standIn(standInBar_, [] { return eng::ProgressTimer::create(eng::Sprite::create()); });
+    }
+    template <class T, class Make>
+    static T* standIn(std::unique_ptr<T>& held, Make make) {
+        if (!held) {
+            held.reset(make());
+            eng::pool().adopt(held.get());
+        }
+        return held.get();
+    }
+    std::unique_ptr<eng::Sprite> standInSprite_;
+    std::unique_ptr<eng::ParticleSystem> standInEmitter_;
+    std::unique_ptr<eng::ProgressTimer> standInBar_;
     // The sprite's centre on screen.
     eng::Vec2 centre(const eng::Node* n) { return harness::Harness::centerOf(n); }
 
@@ -145,8 +191,11 @@ protected:
     void pressFreezerButton() { tapAt(world(design(494, 583))); }
     void trayOverGlass() { dragTo(centre(view->getTray(view->getChosenPlate())), world(design(448, 644))); }
 
+public:
     // The stations of the making, in order; playUpTo stops where the named one waits armed.
     enum class Station { Opener, FlavourPour, Machine, GlassPour, Trays, Freezer, Ice, Decoration };
+
+protected:
     void playUpTo(Station upTo, int flavour = 3, int tray = 2) {
         chooseFlavour(flavour);
         leaveFlavours();

@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "game/activities/spa/SpaView.h"
@@ -20,6 +20,7 @@ namespace spatest {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kLockOver = 2.85;  // the 2.8 s start lock, and the first page's slots grown in
+constexpr double kReleaseLock = 1.0;  // input waits after a tool is let go
 
 class SpaTest : public activitytest::ActivityTest {
 protected:
@@ -46,14 +47,35 @@ protected:
 
     eng::Vec2 world(eng::Vec2 inLayer) const { return view->convertToWorldSpace(inLayer); }
     // Tool n's slot and moving picture; the tests ask only for those that exist (not 7, no moving 14).
-    eng::Sprite* slot(int n) const { return existing(view->getPanelSlot(n), "slot", n); }
-    eng::Sprite* tool(int n) const { return existing(view->getMoveTool(n), "moving tool", n); }
-    static eng::Sprite* existing(eng::Sprite* s, const char* what, int n) {
-        if (!s) {
-            std::fprintf(stderr, "the spa has no %s %d\n", what, n);
-            std::abort();
+    eng::Sprite* slot(int n) { return existing(view->getPanelSlot(n), "slot", n); }
+    eng::Sprite* tool(int n) { return existing(view->getMoveTool(n), "moving tool", n); }
+    eng::Sprite* existing(eng::Sprite* s, const char* what, int n) {
+        if (s) return s;
+        ADD_FAILURE() << "the spa has no " << what << " " << n;
+        return standInSprite();
+    }
+    // The first sprite showing the picture, and the emitter loaded from a file. A missing one fails
+    // the test with its name and gives a stand-in outside the scene, so that one missing node does
+    // not crash the test and hide the rest of its results.
+    eng::Sprite* sprite(const std::string& picture) {
+        eng::Sprite* s = ActivityTest::sprite(picture);
+        return s ? s : standInSprite();
+    }
+    eng::ParticleSystem* emitter(const std::string& file) {
+        eng::ParticleSystem* p = ActivityTest::emitter(file);
+        if (p) return p;
+        if (!standInEmitter_) {
+            standInEmitter_.reset(eng::ParticleSystem::createStopped("missing.plist"));
+            eng::pool().adopt(standInEmitter_.get());
         }
-        return s;
+        return standInEmitter_.get();
+    }
+    eng::Sprite* standInSprite() {
+        if (!standInSprite_) {
+            standInSprite_.reset(eng::Sprite::create());
+            eng::pool().adopt(standInSprite_.get());
+        }
+        return standInSprite_.get();
     }
 
     // The finger, in the scene layer's space.
@@ -78,10 +100,10 @@ protected:
         h().down(h().centerOf(slot(n)));
         h().frames(1);
     }
-    // Lets go and waits out the release lock.
+    // Lets go and waits out the release lock of 1 s.
     void letGo() {
         liftFinger();
-        h().advance(SpaView::kReleaseLock + 0.05);
+        h().advance(kReleaseLock + 0.05);
     }
     // Turns the page with the page arrows and waits for its slots to grow in.
     void turnPage(bool next) {
@@ -238,6 +260,10 @@ protected:
     void playAllTools() { playSteps(15); }
     // The spa's steps 1 to `last` in their order, each from taking its tool to the next one lit.
     void playSteps(int last) {
+        for (int step = 1; step <= last && step <= 15; ++step) playStep(step);
+    }
+    // Step `step` (1 to 15) alone, the steps before it done.
+    void playStep(int step) {
         const std::function<void()> steps[15] = {
             [&] { combAll(); },         [&] { soapAll(); },      [&] { shower(160); },
             [&] { dryWithTowelFromSlot(); },
@@ -248,7 +274,7 @@ protected:
             [&] { noseStrip(); },       [&] { steamer(); },      [&] { towelFromTable(); },
             [&] { powderPuff(); h().advance(1.0); },
         };
-        for (int i = 0; i < last && i < 15; ++i) steps[i]();
+        if (step >= 1 && step <= 15) steps[step - 1]();
     }
 
     // ---- the juice -----------------------------------------------------------------------------------
@@ -278,6 +304,8 @@ protected:
 
     SpaView* view = nullptr;
     eng::Vec2 layerFinger;
+    std::unique_ptr<eng::Sprite> standInSprite_;
+    std::unique_ptr<eng::ParticleSystem> standInEmitter_;
 };
 
 }  // namespace spatest

@@ -36,27 +36,64 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     // Off the eyebrows nothing happens.
     slideAt(DesignPoint(500, 300));
     EXPECT_EQ(view->getToolInHand(), 1);
+    // The tips (a 10 square from the probe, the tweezers + (85, 15)) must meet a hair's 10 square:
+    // half a unit beyond 10 from the outer hairs' middles they touch nothing.
+    const eng::Vec2 outerRight = view->getEyebrowHairs()[4]->getBoundingBox().center();
+    const eng::Vec2 outerLeft = view->getEyebrowHairs()[9]->getBoundingBox().center();
+    for (const eng::Vec2& probeAt : {outerRight + eng::Vec2{10.5f, 0}, outerRight + eng::Vec2{0, 10.5f},
+                                     outerRight + eng::Vec2{0, -10.5f}, outerLeft + eng::Vec2{-10.5f, 0}}) {
+        slideAt(probeAt - DesignPoint(85, 15) - DesignPoint(100, 25));
+        EXPECT_EQ(view->getToolInHand(), 1) << probeAt.x << ", " << probeAt.y;
+    }
+    EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 0);
     slideAt(tweezersOver(view->getEyebrowHairs()[0]));
+    const double hit = sceneTime();
+    eng::Sprite* tweezers = tool(SpaView::kTweezers);
+    const eng::Vec2 hitAt = tweezers->getPosition();
+    const eng::Vec2 home = view->getToolHome();
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("eyebrow hair pick.mp3"), 1);
     liftFinger();
+    // The pinch: 0.3 s on each of its two pictures, where the hair was touched.
+    advanceTo(hit + 0.25);
+    EXPECT_EQ(tweezers->getTextureName(), "spa_movetool_6_1.png");
+    EXPECT_EQ(tweezers->getPosition(), hitAt);
+    advanceTo(hit + 0.35);
+    EXPECT_EQ(tweezers->getTextureName(), "spa_movetool_6.png");
+    EXPECT_EQ(tweezers->getPosition(), hitAt);
     // Touches in the next 2 s are ignored.
-    h().advance(0.5);
+    advanceTo(hit + 0.5);
     take(SpaView::kTweezers);
     EXPECT_EQ(view->getToolInHand(), 0);
     liftFinger();
+    advanceTo(hit + 0.65);
     EXPECT_FALSE(view->isEyebrowPopupOpen());
-    h().advance(0.25);
+    advanceTo(hit + 0.75);
     ASSERT_TRUE(view->isEyebrowPopupOpen());
     EXPECT_TRUE(isPlayAreaPopupOpen);
     EXPECT_EQ(timesHeard("pop up Window open.mp3"), 1);
     // The popup drops in from 5000 above in 0.5 s.
     EXPECT_GT(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
-    h().advance(0.5);
+    // After the pinch the tweezers ease home in 0.6 s (rate 1: evenly).
+    advanceTo(hit + 0.6 + 0.3);
+    EXPECT_NEAR(tweezers->getPositionX(), (hitAt.x + home.x) / 2.f, 4.f);
+    EXPECT_NEAR(tweezers->getPositionY(), (hitAt.y + home.y) / 2.f, 4.f);
+    advanceTo(hit + 1.15);
+    EXPECT_FALSE(slot(SpaView::kTweezers)->isVisible());
+    advanceTo(hit + 1.25);
     EXPECT_FLOAT_EQ(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
-    // The tweezers pinched (0.6 s) and went back into their slot (0.6 s), shown again.
-    EXPECT_TRUE(isParked(tool(SpaView::kTweezers)));
+    // Back into their slot, shown again.
+    EXPECT_TRUE(isParked(tweezers));
     EXPECT_TRUE(slot(SpaView::kTweezers)->isVisible());
+    // The popup's tweezers wait for the 2 s to pass.
+    const eng::Vec2 popupTweezers = view->convertToNodeSpace(h().centerOf(view->getPopupTweezers()));
+    advanceTo(hit + 1.95);
+    pressAt(popupTweezers);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    advanceTo(hit + 2.05);
+    pressAt(popupTweezers);
+    EXPECT_EQ(view->getToolInHand(), 1);
 }
 
 // ---- dark circles --------------------------------------------------------------------------------
@@ -70,6 +107,7 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
     eng::Sprite* second = view->getDarkCircles()[1];
     slideAt(darkCircleToolOver(first));
     EXPECT_EQ(first->getOpacity(), 253);
+    EXPECT_EQ(view->getToolProbe()->getPosition(), tool(SpaView::kDarkCircleTool)->getPosition() + eng::Vec2(10, 55));
     for (int i = 0; i < 76; ++i) slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
     EXPECT_EQ(first->getOpacity(), 101);
     slideAt(darkCircleToolOver(first));
@@ -87,6 +125,25 @@ TEST_F(SpaLater, EachDarkCircleFadesByTwoAndTheToolLetsGoOnlyWhenBothAreGone) {
     EXPECT_EQ(timesHeard("particle 1.mp3"), 6 + 2);
 }
 
+// The second circle first: the tool lets go only once the first is gone too.
+TEST_F(SpaLater, TheDarkCirclesMayBeDoneInEitherOrder) {
+    openReady();
+    playSteps(6);
+    take(SpaView::kDarkCircleTool);
+    eng::Sprite* first = view->getDarkCircles()[0];
+    eng::Sprite* second = view->getDarkCircles()[1];
+    for (int i = 0; i < 80 && second->getOpacity() != 0; ++i)
+        slideAt(darkCircleToolOver(second) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    ASSERT_EQ(second->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 150);
+    for (int i = 0; i < 80 && first->getOpacity() != 0; ++i)
+        slideAt(darkCircleToolOver(first) + eng::Vec2{(i % 2) ? 2.f : -2.f, 0.f});
+    EXPECT_EQ(first->getOpacity(), 0);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(slot(SpaView::kMaskBrush)->getOpacity(), 255);
+}
+
 // ---- mask, patches, second shower ----------------------------------------------------------------
 
 TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
@@ -96,6 +153,10 @@ TEST_F(SpaLater, TheMaskSpreadsOverSixteenPointsAndTheBrushLeaves) {
     take(SpaView::kMaskBrush);
     EXPECT_TRUE(slot(SpaView::kMaskBrush)->isVisible());  // its slot stays showing
     const auto& markers = view->getFaceMarkers();
+    slideAt(DesignPoint(700, 250));  // off the face: nothing
+    EXPECT_EQ(mask->getOpacity(), 0);
+    EXPECT_EQ(view->getToolProbe()->getPosition(), tool(SpaView::kMaskBrush)->getPosition() + eng::Vec2(-40, 80));
+    EXPECT_EQ(view->getToolInHand(), 1);
     for (size_t k = 0; k < 15; ++k) slideAt(maskBrushOver(markers[k]));
     EXPECT_EQ(mask->getOpacity(), 225);
     EXPECT_EQ(timesHeard("Mask Spread.mp3"), 1);
@@ -119,7 +180,7 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     slideAt(DesignPoint(500, 300));
     liftFinger();
     EXPECT_FALSE(closedEyes->isVisible());  // no patch on: blinking starts again
-    h().advance(SpaView::kReleaseLock);
+    h().advance(spatest::kReleaseLock);
     EXPECT_FALSE(patches[0]->isVisible());
     // Onto the left eye: it jumps once and stays.
     take(SpaView::kEyePatch);
@@ -127,7 +188,9 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(timesHeard("put sound.mp3"), 1);
     h().advance(0.25);
-    EXPECT_GT(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY());  // in the air
+    // In the air: one jump of 30 in 0.5 s, at its top half way.
+    EXPECT_NEAR(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY() + DesignScaleY(30), 0.5f);
+    EXPECT_EQ(tool(SpaView::kEyePatch)->getPositionX(), patches[0]->getPositionX());
     h().advance(0.3);
     EXPECT_TRUE(patches[0]->isVisible());
     EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
@@ -161,8 +224,14 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     take(SpaView::kSecondShower);
     EXPECT_TRUE(isLoopPlaying("Shower.mp3"));
     // The mask first: down to 100 it waits for the patches.
+    slideAt(showerOverFace());
+    // The stream leans from the head at (-100, -50), its drops at (-45, 40).
+    const eng::Vec2 head = tool(SpaView::kSecondShower)->getPosition();
+    EXPECT_EQ(view->getStreamProbe()->getPosition(), head + eng::Vec2(-100, -50));
+    EXPECT_EQ(emitter("shower_view1_particle.plist")->getPosition(), head + eng::Vec2(-45, 40));
     for (int i = 0; i < 200; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
-    EXPECT_LE(mask->getOpacity(), 100);
+    // It fades by 1 a hit while at 100 or more: it stops at 99.
+    EXPECT_EQ(mask->getOpacity(), 99);
     EXPECT_EQ(view->getToolInHand(), 1);
     // The patches: each drops 1050 and hides, one per move.
     slideAt(showerOverPatch(patches[1]));
@@ -176,6 +245,7 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     EXPECT_EQ(view->getToolInHand(), 1);  // a patch still going
     h().advance(0.55);
     slideAt(showerOverFace());
+    const double ended = sceneTime();
     // Both gone and the mask faded: the step ends.
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(mask->getOpacity(), 0);
@@ -188,8 +258,78 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
         if (t == 7) continue;
         EXPECT_EQ(slot(t)->getOpacity(), 150) << t;
     }
-    h().advance(1.25);
-    EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), DesignPoint(655, 275));
+    // The towel waits 0.7 s and slides in for 0.5 s; while it slides it is not taken.
+    eng::Sprite* towel = tool(SpaView::kTowel);
+    advanceTo(ended + 0.65);
+    EXPECT_EQ(towel->getPosition(), eng::Vec2(DesignScaleX(655) + 1000.f, DesignScaleY(275)));
+    advanceTo(ended + 1.17);
+    ASSERT_LT(h().centerOf(towel).x, DesignScaleX(768));
+    pressAt(view->convertToNodeSpace(h().centerOf(towel)));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    advanceTo(ended + 1.25);
+    EXPECT_EQ(towel->getPosition(), DesignPoint(655, 275));
+    pressAt(view->convertToNodeSpace(h().centerOf(towel)));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    EXPECT_EQ(view->getCurrentTool(), SpaView::kTowel);
+}
+
+// The patch goes on only within its eye's square (385, 625, 60 by 60): its 30 square half a unit
+// outside any side does nothing; the other eye's square takes the other patch.
+TEST_F(SpaLater, AnEyePatchGoesOnOnlyWithinItsSquare) {
+    openReady();
+    playSteps(8);
+    take(SpaView::kEyePatch);
+    eng::Sprite* patchTool = tool(SpaView::kEyePatch);
+    const eng::Rect eye{DesignPoint(385, 625), eng::Size{DesignScaleX(60), DesignScaleY(60)}};
+    const float s30x = DesignScaleX(30), s30y = DesignScaleY(30);
+    // The patch's 30 square has its corner at the middle of the patch, which is the finger + (0, 70).
+    auto fingerFor = [&](eng::Vec2 corner) {
+        return corner - (patchTool->getBoundingBox().center() - patchTool->getPosition()) - DesignPoint(0, 70);
+    };
+    const eng::Vec2 outside[] = {{eye.minX() - s30x - 0.5f, eye.midY()},
+                                 {eye.maxX() + 0.5f, eye.midY()},
+                                 {eye.midX(), eye.minY() - s30y - 0.5f},
+                                 {eye.midX(), eye.maxY() + 0.5f}};
+    for (const eng::Vec2& corner : outside) {
+        slideAt(fingerFor(corner));
+        EXPECT_EQ(view->getToolInHand(), 1) << corner.x << ", " << corner.y;
+    }
+    slideAt(fingerFor({eye.minX() - s30x + 0.5f, eye.midY()}));
+    EXPECT_EQ(view->getToolInHand(), 0) << "just inside from the left";
+    liftFinger();
+    h().advance(1.0);
+    EXPECT_TRUE(view->getEyePatches()[0]->isVisible());
+    take(SpaView::kEyePatch);
+    const eng::Rect other{DesignPoint(590, 625), eng::Size{DesignScaleX(60), DesignScaleY(60)}};
+    slideAt(fingerFor({other.maxX() + 0.5f, other.midY()}));
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(fingerFor({other.maxX() - 0.5f, other.maxY() - 0.5f}));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
+    h().advance(1.0);
+    EXPECT_TRUE(view->getEyePatches()[1]->isVisible());
+}
+
+// With the patches washed off first, the mask fades by 1 a hit and the step ends at the hit that
+// brings it to 100.
+TEST_F(SpaLater, WithThePatchesOffTheShowerEndsAtAHundred) {
+    openReady();
+    playSteps(9);
+    take(SpaView::kSecondShower);
+    for (eng::Sprite* patch : view->getEyePatches()) {
+        slideAt(showerOverPatch(patch));
+        h().advance(0.55);
+    }
+    eng::Sprite* mask = sprite("spa_charmask_1.png");
+    const int left = mask->getOpacity();  // the stream may have met the mask on the patches too
+    ASSERT_GT(left, 200);
+    for (int i = 0; i < left - 101; ++i) slideAt(showerOverFace() + eng::Vec2{(i % 2) ? 6.f : -6.f, 0.f});
+    EXPECT_EQ(mask->getOpacity(), 101);
+    EXPECT_EQ(view->getToolInHand(), 1);
+    slideAt(showerOverFace());
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(mask->getOpacity(), 0);
 }
 
 TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) {
@@ -205,7 +345,13 @@ TEST_F(SpaLater, TheTowelFromTheTableGoesBackThereAndItsEndTurnsToTheThirdPage) 
     letGo();
     EXPECT_EQ(tool(SpaView::kTowel)->getPosition(), table);
     EXPECT_FALSE(view->getWaterDrops()[0]->isVisible());
-    towelFromTable();
+    pressAt(view->convertToNodeSpace(h().centerOf(tool(SpaView::kTowel))));
+    towelAll();
+    ASSERT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(view->getPanelPage(), 2) << "the third page at once; it shows 0.7 s later";
+    h().advance(0.7 - 2 * kFrame);
+    for (int t : {12, 13, 14, 15}) EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+    letGo();
     EXPECT_EQ(view->getTowelState(), 2);
     EXPECT_EQ(slot(SpaView::kNoseStrip)->getOpacity(), 255);
     EXPECT_EQ(view->getPanelPage(), 2);
@@ -249,6 +395,28 @@ TEST_F(SpaLater, TheNoseStripSnapsOnWaitsPeelsOffWithTheDustAndOnlyThenLightsThe
     EXPECT_TRUE(view->isToolDone(SpaView::kNoseStrip));
 }
 
+// The strip sticks when a 30 square 35 under its middle meets the nose's (510, 530, 60 by 40): half
+// a unit beyond any side it does not.
+TEST_F(SpaLater, TheNoseStripSticksOnlyOnTheNose) {
+    openAtThirdPage();
+    take(SpaView::kNoseStrip);
+    eng::Sprite* strip = tool(SpaView::kNoseStrip);
+    const eng::Rect nose{DesignPoint(510, 530), eng::Size{DesignScaleX(60), DesignScaleY(40)}};
+    const float sx = DesignScaleX(30), sy = DesignScaleY(30);
+    // The square's corner is the strip's middle less (0, 35); the strip is the finger + (15, 60).
+    auto fingerFor = [&](eng::Vec2 corner) {
+        return corner + eng::Vec2{0.f, 35.f} - (strip->getBoundingBox().center() - strip->getPosition()) - DesignPoint(15, 60);
+    };
+    for (const eng::Vec2& corner : {eng::Vec2{nose.minX() - sx - 0.5f, nose.midY()}, eng::Vec2{nose.maxX() + 0.5f, nose.midY()},
+                                    eng::Vec2{nose.midX(), nose.minY() - sy - 0.5f}, eng::Vec2{nose.midX(), nose.maxY() + 0.5f}}) {
+        slideAt(fingerFor(corner));
+        EXPECT_EQ(view->getToolInHand(), 1) << corner.x << ", " << corner.y;
+    }
+    slideAt(fingerFor({nose.maxX() - 0.5f, nose.maxY() - 0.5f}));
+    EXPECT_EQ(view->getToolInHand(), 0);
+    EXPECT_EQ(timesHeard("tape apply.mp3"), 1);
+}
+
 // The towel of step 11 ended with another page than the second showing lights the strip and the
 // pimple tool (its EnableTool). A pimple tool taken while the strip waits on the nose must not take
 // over the strip's end: slot 13 lights all the same, and the strip's step is the one marked done.
@@ -288,6 +456,13 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
     EXPECT_TRUE(isLoopPlaying("spa_steam machine.mp3"));
     EXPECT_TRUE(emitter("steamSp.plist")->isActive());
     const auto& markers = view->getFaceMarkers();
+    // Off the face the steam treats nothing; the steam is at the nozzle + (0, 45), its probe + (0, 50).
+    slideAt(DesignPoint(700, 250));
+    EXPECT_EQ(view->getStepCount(), 0);
+    for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
+    const eng::Vec2 nozzle = tool(SpaView::kSteamer)->getPosition();
+    EXPECT_EQ(emitter("steamSp.plist")->getPosition(), nozzle + eng::Vec2(0, 45));
+    EXPECT_EQ(view->getToolProbe()->getPosition(), nozzle + eng::Vec2(0, 50));
     for (size_t k = 0; k < 10; ++k) slideAt(steamerOver(markers[k]));
     EXPECT_EQ(markers[9]->getOpacity(), 0);
     EXPECT_EQ(view->getToolInHand(), 1);
@@ -295,12 +470,18 @@ TEST_F(SpaLater, TheSteamerEndsAtTheEleventhPointAndTheTowelThenLightsThePowderP
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_EQ(view->getSteamDone(), 2);
     EXPECT_EQ(view->getTowelState(), 1);
+    EXPECT_EQ(slot(SpaView::kSteamer)->getOpacity(), 150) << "its step is done";
     EXPECT_FALSE(isLoopPlaying("spa_steam machine.mp3"));
     for (eng::Sprite* m : markers) EXPECT_EQ(m->getOpacity(), 255);
     for (eng::Sprite* d : view->getWaterDrops()) EXPECT_TRUE(d->isVisible());
     h().advance(1.3);
     towelFromTable();
     EXPECT_EQ(slot(SpaView::kPowderPuff)->getOpacity(), 255);
+    EXPECT_EQ(view->getTowelState(), 2);
+    // The steamer is not taken again: its step would bring the towel back a third time.
+    take(SpaView::kSteamer);
+    EXPECT_EQ(view->getToolInHand(), 0);
+    liftFinger();
     EXPECT_EQ(view->getTowelState(), 2);
 }
 
@@ -329,6 +510,19 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     take(SpaView::kPowderPuff);
     EXPECT_TRUE(isLoopPlaying("Powder sponge.mp3"));
     const auto& markers = view->getFaceMarkers();
+    // The puff's 30 square from its middle must meet a marker: half a unit short of the first one
+    // on either side it powders nothing. The stars follow the finger + (0, 60).
+    eng::Sprite* puff = tool(SpaView::kPowderPuff);
+    const eng::Rect first = markers[0]->getBoundingBox();
+    const eng::Vec2 middle = puff->getBoundingBox().center() - puff->getPosition();
+    for (const eng::Vec2& corner : {eng::Vec2{first.maxX() + 0.5f, first.midY()},
+                                    eng::Vec2{first.minX() - DesignScaleX(30) - 0.5f, first.midY()},
+                                    eng::Vec2{first.midX(), first.minY() - DesignScaleY(30) - 0.5f}}) {
+        slideAt(corner - middle - DesignPoint(0, 60));
+        EXPECT_TRUE(markers[0]->isVisible()) << corner.x << ", " << corner.y;
+        EXPECT_EQ(view->getStepCount(), 0);
+    }
+    EXPECT_EQ(emitter("effect_fenbing_star.plist")->getPosition(), layerFinger + DesignPoint(0, 60));
     for (size_t k = 0; k < 12; ++k) {
         slideAt(puffOver(markers[k]));
         EXPECT_FALSE(markers[k]->isVisible()) << k;
@@ -354,6 +548,37 @@ TEST_F(SpaLater, ThePowderPuffEndsAtTheThirteenthPointAndTheJuiceComesIn) {
     tap(view->getPreviousPageArrow());
     h().advance(0.5);
     EXPECT_EQ(view->getPanelPage(), 2);
+    // The check runs once: called again it does nothing more.
+    const size_t soundsNow = heard.size();
+    view->ViewComplete();
+    h().advance(0.5);
+    EXPECT_EQ(heard.size(), soundsNow);
+}
+
+// A second finger turned back to the second page while the puff was in hand: the finished panel
+// takes that page's slots too, so none stays over the juice.
+TEST_F(SpaLater, TheFinishedPanelTakesTheSlotsOfAPageTurnedBack) {
+    openReady();
+    playSteps(14);
+    take(SpaView::kPowderPuff);
+    h().down(h().centerOf(view->getPreviousPageArrow()), 1);
+    h().frames(1);
+    ASSERT_EQ(view->getPanelPage(), 1);
+    h().advance(0.5);  // the second page's slots grow in
+    const auto& markers = view->getFaceMarkers();
+    for (size_t k = 0; k < 13 && view->getToolInHand() == 1; ++k) slideAt(puffOver(markers[k]));
+    ASSERT_EQ(view->getToolInHand(), 0);
+    h().advance(0.8 + 0.05);
+    ASSERT_EQ(view->getSpaComplete(), 1);
+    h().advance(1.5);
+    for (int t = 1; t <= SpaView::kToolCount; ++t) {
+        if (t == 7) continue;
+        EXPECT_FLOAT_EQ(slot(t)->getScaleX(), 0.f) << t;
+        EXPECT_EQ(slot(t)->getNumberOfRunningActions(), 0) << t;
+    }
+    EXPECT_FLOAT_EQ(view->getJuicePanel()->getScaleX(), DesignScaleX(1));
+    h().up(h().centerOf(view->getPreviousPageArrow()), 1);
+    h().frames(1);
 }
 
 TEST_F(SpaLater, TheFinalCheckWantsEveryToolDone) {

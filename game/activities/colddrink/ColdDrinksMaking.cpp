@@ -90,7 +90,9 @@ void ColdDrinksView::MarkChosen(const std::array<eng::Sprite*, 10>& items, int c
 // ---- step 1: the flavour ------------------------------------------------------------------------
 
 // May be chosen again as often as liked until the next press; the tick and the next button follow.
+// Once next is pressed the choice is made: a tap on the bottles sliding away changes nothing.
 void ColdDrinksView::ChooseFlavour(const eng::Touch& touch) {
+    if (nextPressCount > 0) return;
     const int i = ScrollerTap(touch, flavourScroller, flavourChoices);
     if (i == 0) return;
     eng::audio().playEffect(kTapSound);

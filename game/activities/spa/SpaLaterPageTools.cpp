@@ -179,7 +179,8 @@ void SpaView::PeelNoseStrip() {
 }
 
 // Tool 13: the steam opens the face; the eleventh face point ends the step, the face is wet again
-// and the towel slides onto the table.
+// and the towel slides onto the table. The steamer's slot is dimmed: its step is done and the
+// towel after it must not find the steamer still lit.
 void SpaView::SteamFace() {
     const eng::Vec2 nozzle = moveTool(kSteamer)->getPosition();
     steamParticles->setPosition(nozzle + eng::Vec2{0.f, 45.f});
@@ -195,6 +196,7 @@ void SpaView::SteamFace() {
     ResetFaceMarkers();
     steamDone = 2;
     stepCount = 0;
+    slot(kSteamer)->setOpacity(150);
     ReleaseTool();
     ToolCompleteParticle(mask1->getPosition());
     ShowWaterDrops();

@@ -550,7 +550,9 @@ void SpaView::HideArrowIndication() {
 // ---- the end of the tools -----------------------------------------------------------------------
 
 // Every tool with a step of its own must be done (10 and 14 have none, 7 does not exist). Then the
-// page arrows fade, the third page's slots go and the juice grows in on the panel.
+// page arrows fade, the third page's slots go with their sounds and the juice grows in on the panel.
+// Every other slot goes too, growing or grown: a second finger may have turned to another page
+// while the powder puff was in hand, and no slot may stay over the juice.
 void SpaView::ViewComplete() {
     for (int tool : {1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 13, 15})
         if (toolDone[static_cast<size_t>(tool)] != 1) return;
@@ -560,6 +562,11 @@ void SpaView::ViewComplete() {
     for (int tool : {12, 13, 14, 15}) {
         eng::audio().playEffect(kSlotSound);
         slot(tool)->setScale(0.f);
+    }
+    for (eng::Sprite* s : panelSlots) {
+        if (!s) continue;
+        s->stopAllActions();
+        s->setScale(0.f);
     }
     juicePanel->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.1f),
