@@ -358,19 +358,19 @@ TEST(LayoutHelpers, ParkingBusyGuardAndPointRectangles) {
     EXPECT_TRUE(PointRect(n, 10.f).intersectsRect(PointRect(n, 5.f)));
     EXPECT_EQ(PointRect(nullptr, 10.f).size, eng::Size());
 
-    EXPECT_FALSE(isBusy(n));
-    EXPECT_FALSE(isBusy(nullptr));
+    EXPECT_FALSE(IsBusy(n));
+    EXPECT_FALSE(IsBusy(nullptr));
     n->runAction(eng::DelayTime::create(0.5f));
-    EXPECT_TRUE(isBusy(n));
+    EXPECT_TRUE(IsBusy(n));
     h.advance(0.55);
-    EXPECT_FALSE(isBusy(n));
+    EXPECT_FALSE(IsBusy(n));
 
-    EXPECT_FALSE(isParked(n));
-    parkNode(n);
-    EXPECT_TRUE(isParked(n));
+    EXPECT_FALSE(IsParked(n));
+    ParkNode(n);
+    EXPECT_TRUE(IsParked(n));
     EXPECT_EQ(n->getPosition(), kParkedPosition);
-    parkNode(nullptr);
-    EXPECT_FALSE(isParked(nullptr));
+    ParkNode(nullptr);
+    EXPECT_FALSE(IsParked(nullptr));
 }
 
 TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
@@ -381,7 +381,7 @@ TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
     def.duration = 0.5f;
     eng::ParticleSystem* emitter = eng::ParticleSystem::createWithDefinition(def);
     emitter->stopSystem();
-    parkNode(emitter);
+    ParkNode(emitter);
     scene->addChild(emitter);
     std::vector<eng::AudioEvent> heard;
     eng::audio().setObserver([&](const eng::AudioEvent& e) { heard.push_back(e); });

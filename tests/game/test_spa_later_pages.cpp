@@ -55,7 +55,7 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     h().advance(0.5);
     EXPECT_FLOAT_EQ(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
     // The tweezers pinched (0.6 s) and went back into their slot (0.6 s), shown again.
-    EXPECT_TRUE(isParked(tool(SpaView::kTweezers)));
+    EXPECT_TRUE(IsParked(tool(SpaView::kTweezers)));
     EXPECT_TRUE(slot(SpaView::kTweezers)->isVisible());
 }
 
@@ -130,7 +130,7 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_GT(tool(SpaView::kEyePatch)->getPositionY(), patches[0]->getPositionY());  // in the air
     h().advance(0.3);
     EXPECT_TRUE(patches[0]->isVisible());
-    EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
+    EXPECT_TRUE(IsParked(tool(SpaView::kEyePatch)));
     EXPECT_EQ(view->getPatchCount(), 1);
     EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 150);
     liftFinger();
@@ -167,8 +167,8 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     // The patches: each drops 1050 and hides, one per move.
     slideAt(showerOverPatch(patches[1]));
     const float droppedTo = patches[1]->getPositionY();
-    EXPECT_TRUE(isBusy(patches[1]));
-    EXPECT_FALSE(isBusy(patches[0]));
+    EXPECT_TRUE(IsBusy(patches[1]));
+    EXPECT_FALSE(IsBusy(patches[0]));
     h().advance(0.55);
     EXPECT_FALSE(patches[1]->isVisible());
     EXPECT_NEAR(patches[1]->getPositionY(), droppedTo - 1050.f, 40.f);

@@ -222,7 +222,7 @@ TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
     EXPECT_FLOAT_EQ(view->getHintArrow()->getRotation(), 180.f);
     slideAt(DesignPoint(600, 400));
     liftFinger();
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     h().advance(0.35);
     EXPECT_EQ(choice->getPosition(), home);
     EXPECT_EQ(choice->getLocalZOrder(), 2);
@@ -240,7 +240,7 @@ TEST_F(SpaPopups, AJuiceDroppedInTheBasketClosesThePopupAndBecomesAGlass) {
     slideAt(juiceOverBasket());
     const double drop = sceneTime();
     EXPECT_EQ(view->getChoiceInHand(), 2);
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     liftFinger();
     // It falls from where the arrow was into the basket with its sound and praise; no tool step is
     // marked for the juice.
@@ -314,7 +314,7 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     EXPECT_EQ(view->getHintArrow()->getPosition(), DesignPoint(490, 480));
     slideAt(DesignPoint(300, 300));
     liftFinger();
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     h().advance(0.35);
     EXPECT_EQ(view->getGlassLayer()->getPosition(), eng::Vec2(0, 0));
     EXPECT_EQ(view->getGlassState(), 0);

@@ -4,15 +4,12 @@
 #include "engine/audio.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kClockSlideSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kTickingSound = "clock-ticking.mp3";
 constexpr const char* kAlarmSound = "alarm sound.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
 constexpr const char* kGoodMorningSound = "Goodmorning.mp3";
 constexpr const char* kClockPicture = "sleepview_alamclock.png";
 constexpr const char* kRingingPictures[] = {"sleepview_alamclock1.png", "sleepview_alamclock2.png"};
@@ -67,7 +64,7 @@ void SleepingView::StartClockEntry() {
     handAngle = kHandStartAngle;
     clockLayer->runAction(eng::Sequence::create(
         eng::DelayTime::create(kClockEntryDelay),
-        eng::Spawn::create(SoundStep(kClockSlideSound),
+        eng::Spawn::create(SoundStep(kToolEntrySound),
                            eng::EaseOut::create(eng::MoveBy::create(kClockSlide, {-kClockAway, 0.f}), kClockSlideEase)),
         Then([this] { StartTicking(); }), Then([] { isPlayAreaPopupOpen = false; })));
 }
@@ -106,7 +103,7 @@ void SleepingView::RingAlarm() {
 bool SleepingView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 clockPoint = clockLayer->convertToNodeSpace(touch.getLocation());
     // The start lock, the clock's slides, and the short wait after the fold.
-    if (isBusy(background) || isBusy(clockLayer)) return true;
+    if (IsBusy(background) || IsBusy(clockLayer)) return true;
     if (WakeUpTap(clockPoint)) return true;
     BlanketTap();
     return true;
@@ -128,7 +125,7 @@ bool SleepingView::WakeUpTap(eng::Vec2 clockPoint) {
 
     arrow->setVisible(false);
     clockLayer->runAction(eng::Spawn::create(
-        SoundStep(kClockSlideSound),
+        SoundStep(kToolEntrySound),
         eng::EaseOut::create(eng::MoveBy::create(kClockSlide, {kClockAway, 0.f}), kClockSlideEase)));
 
     closedEyes->setVisible(false);

@@ -11,7 +11,6 @@
 #include "game/activities/colddrink/ColdDrinksView.h"
 #include "game/activities/colddrink/cold_drink_names.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 
 using namespace colddrink;
@@ -43,7 +42,7 @@ float Distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.
 
 // Takes a ready item under the finger: it follows the finger from now on.
 bool ColdDrinksView::PickUp(eng::Sprite* item) {
-    if (!HitTest(item, mainPoint) || item->getOpacity() != 255 || isBusy(item)) return false;
+    if (!HitTest(item, mainPoint) || item->getOpacity() != 255 || IsBusy(item)) return false;
     eng::audio().playEffect(kTapSound);
     item->setTag(1);
     return true;
@@ -68,7 +67,7 @@ void ColdDrinksView::SendBack(eng::Node* item, eng::Vec2 home, float seconds, in
 
 int ColdDrinksView::ScrollerTap(const eng::Touch& touch, eng::ScrollView* scroller,
                                 const std::array<eng::Sprite*, 10>& items) const {
-    if (!(Distance(tapStart, touchPoint) < kTapDistance) || isBusy(background)) return 0;
+    if (!(Distance(tapStart, touchPoint) < kTapDistance) || IsBusy(background)) return 0;
     const eng::Vec2 inPanel = scroller->getParent()->convertToNodeSpace(touch.getLocation());
     if (!eng::Rect(scroller->getPosition(), scroller->getViewSize()).containsPoint(inPanel)) return 0;
     const eng::Vec2 content = scroller->convertToNodeSpace(touch.getLocation()) - scroller->getContentOffset();
@@ -352,7 +351,7 @@ void ColdDrinksView::ChooseTray() {
         choice->setOpacity(254);
         choice->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::EaseBackIn::create(eng::ScaleTo::create(0.3f, 0.f))));
     }
-    EnterAfter(chosenTray(), 0.5f, kStandSound, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.f)));
+    EnterAfter(chosenTray(), 0.5f, kToolEntrySound, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.f)));
     waterJug->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f),
                                               eng::EaseBackOut::create(eng::MoveTo::create(0.5f, jugHome)), Then([this] {
                                                   CallIndication(7);

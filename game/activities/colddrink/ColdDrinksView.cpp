@@ -12,7 +12,6 @@
 #include "game/activities/colddrink/cold_drink_names.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
@@ -20,7 +19,7 @@ using namespace colddrink;
 
 namespace {
 // "Lowered design (x, y)": the design point less the scene's vertical offset.
-constexpr Place LoweredAt(float x, float y) {
+constexpr Spot LoweredAt(float x, float y) {
     return At(x, y).Plus(0.f, -static_cast<float>(ColdDrinksView::kVerticalOffset));
 }
 }  // namespace
@@ -126,7 +125,7 @@ constexpr GlassDecorationRow kGlassDecorations[4] = {{{122, 72}, 1}, {{122, 195}
 constexpr eng::Vec2 kTrayChoicePoints[3] = {{458, 539}, {144, 536}, {301, 411}};
 constexpr eng::Vec2 kTrayPoint{231, 472};
 
-eng::Sprite* AddSprite(const std::string& picture, eng::Node* parent, int z, const Place& where, const ScaleRule& scale,
+eng::Sprite* AddSprite(const std::string& picture, eng::Node* parent, int z, const Spot& where, const ScaleRule& scale,
                        const Start& start = {}) {
     eng::Sprite* s = MakeSpriteNode(picture.c_str());
     ApplyRow(s, parent, z, where, scale, start);
@@ -308,8 +307,8 @@ void ColdDrinksView::CallIndication(int type) {
 }
 
 void ColdDrinksView::HideIndication() {
-    parkNode(targetRing);
-    parkNode(hand);
+    ParkNode(targetRing);
+    ParkNode(hand);
     hand->stopAllActions();
 }
 
@@ -344,7 +343,7 @@ void ColdDrinksView::Tool_Complete_Particle(eng::Vec2 position, bool celebrate) 
 void ColdDrinksView::EnterIcePlat() {
     for (int i = 1; i <= 3; ++i)
         trayChoices[i - 1]->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                                            SoundStep(kStandSound),
+                                                            SoundStep(kToolEntrySound),
                                                             eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 1.f))));
     background->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), Then([this] {
         for (int i = 1; i <= 3; ++i) {

@@ -7,15 +7,10 @@
 #include "engine/audio.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kArrowSound = "bubble pop.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kToolEntrySound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr const char* kArrowPicture = "Sv_Next.png";
 
 // The background is stretched a little less than in the other activities.
@@ -220,7 +215,7 @@ bool MakeUpView::onTouchesBegan(const eng::Touch& touch) {
     touchLocation = touchPoint;
     touchStart = touchPoint;
     const eng::Vec2 panelPoint = bottomPanelLayer->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
 
     if (!TapArrow(nextArrow, +1, panelPoint) && !TapArrow(prevArrow, -1, panelPoint)) PickUpTool(panelPoint);
     ChooseCategoryTool(panelPoint);
@@ -236,7 +231,7 @@ void MakeUpView::LockInput(float seconds) {
 // A dimmed arrow (150) does not respond, which keeps the page within 0 to 6.
 bool MakeUpView::TapArrow(eng::Sprite* arrow, int step, eng::Vec2 panelPoint) {
     if (!HitTest(arrow, panelPoint) || arrow->getOpacity() != 255) return false;
-    eng::audio().playEffect(kArrowSound);
+    eng::audio().playEffect(kButtonSound);
     arrow->runAction(PressAnimation(0.2f, DesignScalePair()));
     LockInput(kTapLock);
     pageIndex += step;
@@ -285,7 +280,7 @@ bool MakeUpView::ChooseCategoryTool(eng::Vec2 panelPoint) {
     int chosen = 0;
     for (int n = 2; n <= kToolCount && chosen == 0; ++n) {
         eng::Sprite* tool = toolIcons[n];
-        if (HitTest(tool, panelPoint) && !isBusy(tool) && tool->getOpacity() == 255) chosen = n;
+        if (HitTest(tool, panelPoint) && !IsBusy(tool) && tool->getOpacity() == 255) chosen = n;
     }
     if (chosen == 0) return false;
 

@@ -12,9 +12,7 @@
 #include "game/app/scene_idioms.h"
 
 namespace {
-constexpr const char* kCombSound = "comb.mp3";
 constexpr const char* kSoapSound = "soap rub.mp3";
-constexpr const char* kTowelSound = "towel rub.mp3";
 constexpr const char* kPimpleSound = "pimple remove.mp3";
 }  // namespace
 
@@ -102,7 +100,7 @@ void SpaView::DryFace() {
     if (!drop) return;
 
     drop->setVisible(false);
-    PlayThrottled(kTowelSound, kTowelThrottle);
+    PlayThrottled(kTowelRubSound, kTowelThrottle);
     ++stepCount;
     if (stepCount < 16) return;
 

@@ -11,7 +11,6 @@
 #include "game/activities/spa/spa_shared.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 
 namespace {
@@ -38,7 +37,7 @@ void SpaView::TouchEyebrowWithTweezers() {
     toolInHand = 0;  // the finger lifted later lets go of nothing
     background->stopAllActions();
     background->runAction(eng::DelayTime::create(2.f));
-    parkNode(toolProbe);
+    ParkNode(toolProbe);
     eng::audio().playEffect(kPluckSound);
     const int tool = currentTool;
     tweezers->runAction(eng::Sequence::create(
@@ -121,7 +120,7 @@ void SpaView::WashOffMaskAndPatches() {
     streamProbe->setPosition(head + eng::Vec2{-100.f, -50.f});
     const eng::Rect stream = streamProbe->getBoundingBox();
     if (eng::Sprite* patch = FirstHit(eyePatches, [&](eng::Sprite* pt) {
-            return stream.intersectsRect(pt->getBoundingBox()) && !isBusy(pt) && pt->isVisible();
+            return stream.intersectsRect(pt->getBoundingBox()) && !IsBusy(pt) && pt->isVisible();
         }))
         patch->runAction(eng::Sequence::create(
             eng::MoveTo::create(0.5f, {patch->getPositionX(), patch->getPositionY() - 1050.f}), eng::Hide::create()));

@@ -7,16 +7,11 @@
 #include "game/app/eye_blink.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kPanelSound = "Panel Entry.mp3";
-constexpr const char* kStandSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kRubSound = "brush_rub.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr float kRaise = TeethView::kFaceRaise;
 }  // namespace
 
@@ -79,9 +74,9 @@ bool TeethView::init() {
 void TeethView::StartEntry() {
     EnterAfter(leftPanel, 1.0f, kPanelSound, eng::MoveBy::create(0.3f, {768.f, 0.f}));
     EnterAfter(rightPanel, 1.3f, kPanelSound, eng::MoveBy::create(0.3f, {-768.f, 0.f}));
-    EnterAfter(brushStand, 1.6f, kStandSound,
+    EnterAfter(brushStand, 1.6f, kToolEntrySound,
                eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), CustomScaleY)));
-    EnterAfter(pasteStand, 1.9f, kStandSound,
+    EnterAfter(pasteStand, 1.9f, kToolEntrySound,
                eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), CustomScaleY)));
 }
 
@@ -93,7 +88,7 @@ void TeethView::Char_StopEyeBlink() { ::Char_StopEyeBlink(closedEyes, openEyes);
 bool TeethView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 brushStandPoint = brushStand->convertToNodeSpace(touch.getLocation());
     const eng::Vec2 pasteStandPoint = pasteStand->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background) || toolInHand == 1) return true;
+    if (IsBusy(background) || toolInHand == 1) return true;
     switch (brushState) {
         case 0: TakeBrush(brushStandPoint); break;
         case 1: TakeTube(pasteStandPoint); break;
@@ -262,7 +257,7 @@ void TeethView::PasteOnBrush() {
 // The laid brush is ready only once the paste line is full, and not while it is on its way back and
 // into the parking place after a clean-up (the scene resets at the end of that flight).
 bool TeethView::TakePreparedBrush() {
-    if (isBusy(pasteOnBrush) || isBusy(movingBrush)) return false;
+    if (IsBusy(pasteOnBrush) || IsBusy(movingBrush)) return false;
     if (!HitTest(movingBrush, touchPoint)) return false;
 
     eng::audio().playEffect(kTapSound);
@@ -287,7 +282,7 @@ void TeethView::BrushTeeth(const eng::Touch& touch) {
         return;
 
     arrow->setVisible(false);
-    if (!isBusy(this)) {
+    if (!IsBusy(this)) {
         runAction(eng::DelayTime::create(kRubThrottle));
         brushingSound = eng::audio().playEffect(kRubSound);
     }
