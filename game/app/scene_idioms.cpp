@@ -133,13 +133,13 @@ bool IsReady(const eng::Node* node) { return node && node->getOpacity() == kOpac
 
 bool IsDone(const eng::Node* node) { return node && node->getOpacity() == kOpacityDone; }
 
-bool PlayThrottled(eng::Node* owner, const char* sound, float seconds, int* effect) {
-    if (!owner || IsBusy(owner)) return false;
-    if (effect) eng::audio().stopEffect(*effect);
-    const int played = eng::audio().playEffect(sound);
-    if (effect) *effect = played;
+int PlayThrottled(eng::Node* owner, const char* sound, float seconds, int* replacing) {
+    if (!owner || IsBusy(owner)) return 0;
     owner->runAction(eng::DelayTime::create(seconds));
-    return true;
+    if (replacing) eng::audio().stopEffect(*replacing);
+    const int played = eng::audio().playEffect(sound);
+    if (replacing) *replacing = played;
+    return played;
 }
 
 bool IsFinitePoint(eng::Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }

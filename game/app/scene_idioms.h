@@ -100,10 +100,11 @@ inline constexpr uint8_t kOpacityDimmed = 150;
 bool IsReady(const eng::Node* node);
 bool IsDone(const eng::Node* node);
 
-// The throttled rub sound: plays `sound` unless `owner` is busy, then keeps `owner` busy for
-// `seconds` with a delay action (so at most one such sound per `seconds`). With `effect`, the
-// effect it names is stopped first and the new one's id kept there. True when it played.
-bool PlayThrottled(eng::Node* owner, const char* sound, float seconds, int* effect = nullptr);
+// The throttled rub sound: unless `owner` is busy, plays `sound` and keeps `owner` busy for `seconds`
+// with a delay action, so that strokes play it at most once per `seconds`. With `replacing`, the
+// effect it names is stopped first and the new one's id kept there. The new effect's id; 0 when
+// the throttle still ran.
+int PlayThrottled(eng::Node* owner, const char* sound, float seconds, int* replacing = nullptr);
 
 // Whether a point lies anywhere a finger can be (no NaN, no infinity): moves to such a point would
 // carry a tool there for good.

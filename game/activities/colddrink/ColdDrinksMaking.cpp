@@ -42,7 +42,7 @@ float Distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.
 
 // Takes a ready item under the finger: it follows the finger from now on.
 bool ColdDrinksView::PickUp(eng::Sprite* item) {
-    if (!HitTest(item, mainPoint) || item->getOpacity() != 255 || IsBusy(item)) return false;
+    if (!HitTest(item, mainPoint) || !IsReady(item) || IsBusy(item)) return false;
     eng::audio().playEffect(kTapSound);
     item->setTag(1);
     return true;
@@ -55,7 +55,7 @@ bool ColdDrinksView::FollowFinger(eng::Node* item, eng::Vec2 offset, const eng::
 
 void ColdDrinksView::Dropped(eng::Node* item) {
     item->setTag(0);
-    item->setOpacity(254);
+    item->setOpacity(kOpacityDone);
 }
 
 void ColdDrinksView::SendBack(eng::Node* item, eng::Vec2 home, float seconds, int hint) {
@@ -82,7 +82,7 @@ void ColdDrinksView::MarkChosen(const std::array<eng::Sprite*, 10>& items, int c
         item->setColor(kWhite);
     }
     if (chosen < 1 || chosen > 10) return;
-    items[chosen - 1]->setOpacity(254);
+    items[chosen - 1]->setOpacity(kOpacityDone);
     items[chosen - 1]->setColor(kChosenTint);
 }
 
@@ -110,11 +110,11 @@ void ColdDrinksView::ChooseFlavour(const eng::Touch& touch) {
 
 void ColdDrinksView::PressNext() {
     if (!nextButton->getBoundingBox().containsPoint(touchPoint) || !nextButton->isVisible() ||
-        nextButton->getOpacity() != 255)
+        !IsReady(nextButton))
         return;
     eng::audio().playEffect(kTapSound);
     nextParticles->resetSystem();
-    nextButton->setOpacity(254);
+    nextButton->setOpacity(kOpacityDone);
     nextButton->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::Hide::create(),
                                                 Then([this] { nextButton->setOpacity(255); })));
     const bool first = nextPressCount == 0;
@@ -139,7 +139,7 @@ void ColdDrinksView::PressNext() {
 // ---- step 3: the opener and the cap ---------------------------------------------------------------
 
 void ColdDrinksView::TakeOpener() {
-    if (!HitTest(opener, mainPoint) || opener->getOpacity() != 255) return;
+    if (!HitTest(opener, mainPoint) || !IsReady(opener)) return;
     eng::audio().playEffect(kTapSound);
     opener->setTag(1);
     opener->stopAllActions();
@@ -156,7 +156,7 @@ void ColdDrinksView::OpenerOnCap() {
     HideIndication();
     opener->setTag(0);
     opener->setPosition(Lowered(321, 838));
-    opener->setOpacity(254);
+    opener->setOpacity(kOpacityDone);
     CallIndication(2);
     opener->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), Then([this] { isOpenerOnCap = true; })));
 }
@@ -273,9 +273,9 @@ void ColdDrinksView::IntoSodaMachine() {
 // The gas runs for 3 s; then the bottle comes out, the glass slides in and the machine leaves.
 void ColdDrinksView::PressMachineButton() {
     const eng::Vec2 inMachine = sodaMachine->convertToNodeSpace(mainLayer->convertToWorldSpace(mainPoint));
-    if (!HitTest(machineButton, inMachine) || sodaMachine->getOpacity() != 255) return;
+    if (!HitTest(machineButton, inMachine) || !IsReady(sodaMachine)) return;
     eng::audio().playEffect(kTapSound);
-    sodaMachine->setOpacity(254);
+    sodaMachine->setOpacity(kOpacityDone);
     HideIndication();
     machineButton->setTexture("Soda_Machine_Btn_On.png");
     eng::audio().playEffect("sodaGas.mp3", true);
@@ -348,7 +348,7 @@ void ColdDrinksView::ChooseTray() {
     Hide_Round_Indication();
     chosenPlate = a;
     for (eng::Sprite* choice : trayChoices) {
-        choice->setOpacity(254);
+        choice->setOpacity(kOpacityDone);
         choice->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::EaseBackIn::create(eng::ScaleTo::create(0.3f, 0.f))));
     }
     EnterAfter(chosenTray(), 0.5f, kToolEntrySound, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.f)));

@@ -72,7 +72,7 @@ const GymGirlRunningView::ExerciseRow GymGirlRunningView::kLayout[] = {
     // An exercise the gym does not know: a girl without a picture, who never moves.
     {For::Unknown,   {&GymGirlRunningView::girl,           nullptr,                       {},                                  0, At(384, 522).Plus(0, 30).LiftI5(-2.6f),     AxisScaled(),    {}}},
     {For::Every,     {&GymGirlRunningView::leftButton,     "GymRunButton1.png",           {},                                  0, At(110, 185).Plus(-kButtonAway, 40).LiftI5(-1.6f), AxisScaled(), {}}},
-    {For::Every,     {&GymGirlRunningView::rightButton,    "GymRunButton1.png",           {},                                  0, At(655, 185).Plus(kButtonAway, 40).LiftI5(-1.6f),  AxisScaled(), Start().Opacity(254)}},
+    {For::Every,     {&GymGirlRunningView::rightButton,    "GymRunButton1.png",           {},                                  0, At(655, 185).Plus(kButtonAway, 40).LiftI5(-1.6f),  AxisScaled(), Start().Opacity(kOpacityDone)}},
     {For::Every,     {&GymGirlRunningView::scorePanel,     "GymScorePanel.png",           {},                                  0, At(693, 785).Plus(kPanelAway, 0).LiftI5(2.6f),     Uniform(),    {}}},
     {For::Every,     {&GymGirlRunningView::countdownLabel, "60",                          &GymGirlRunningView::scorePanel,     0, ParentCentre(),                             Plain(1.f),      Start().Text(kCountdownStyle).Opacity(0)}},
     {For::Every,     {&GymGirlRunningView::progressBack,   "pa_prog_back.png",            {},                                 10, At(600, 940).Plus(kButtonAway, 0).LiftI5(2.6f),    AxisScaled(), {}}},
@@ -154,10 +154,10 @@ bool GymGirlRunningView::onTouchesBegan(const eng::Touch& touch) {
 void GymGirlRunningView::RunButtonTap() {
     eng::Sprite* tapped = nullptr;
     eng::Sprite* other = nullptr;
-    if (HitTest(leftButton, touchPoint) && leftButton->getOpacity() == 255) {
+    if (HitTest(leftButton, touchPoint) && IsReady(leftButton)) {
         tapped = leftButton;
         other = rightButton;
-    } else if (HitTest(rightButton, touchPoint) && rightButton->getOpacity() == 255) {
+    } else if (HitTest(rightButton, touchPoint) && IsReady(rightButton)) {
         tapped = rightButton;
         other = leftButton;
     } else {
@@ -165,8 +165,8 @@ void GymGirlRunningView::RunButtonTap() {
     }
     eng::audio().playEffect(kTapSound);
     tapped->runAction(PressAnimation(0.2f, DesignScalePair()));
-    tapped->setOpacity(254);
-    other->setOpacity(255);
+    tapped->setOpacity(kOpacityDone);
+    other->setOpacity(kOpacityReady);
     leftArrow->setVisible(tapped == rightButton);
     rightArrow->setVisible(tapped == leftButton);
     tapCount += 1;

@@ -190,7 +190,7 @@ bool Hair_style_view::TakeComb() {
     toolInHand = 1;
     comb->stopAllActions();
     comb->setScale(UniformDesignScale());
-    comb->runAction(eng::Sequence::create(eng::FadeTo::create(kPickUpFade, 150), eng::FadeTo::create(kPickUpFade, 255)));
+    comb->runAction(eng::Sequence::create(eng::FadeTo::create(kPickUpFade, kOpacityDimmed), eng::FadeTo::create(kPickUpFade, kOpacityReady)));
     comb->setPosition(touchPoint + kCombGrip);
     return true;
 }
@@ -203,11 +203,7 @@ void Hair_style_view::CombStroke(const eng::Touch& touch) {
     pointer->setVisible(false);
     secondPointer->setVisible(false);
     strokeCount += 1;
-    if (!IsBusy(this)) {
-        eng::audio().stopEffect(effectId);
-        effectId = eng::audio().playEffect(kCombSound);
-        runAction(eng::DelayTime::create(kCombThrottle));
-    }
+    PlayThrottled(this, kCombSound, kCombThrottle, &effectId);
     if (strokeCount < strokeThreshold) return;
     strokeCount = 0;
     NextStep(touch);
@@ -224,17 +220,17 @@ void Hair_style_view::ReleaseComb() {
 
 // Once the spray has come in (at 255) it is taken: its mist starts and it is marked in use (254).
 bool Hair_style_view::TakeSpray() {
-    if (!HitTest(spray, touchPoint) || toolInHand || spray->getOpacity() != 255) return false;
+    if (!HitTest(spray, touchPoint) || toolInHand || !IsReady(spray)) return false;
     sprayMist->setVisible(true);
     sprayMist->resetSystem();
-    spray->setOpacity(kSprayInUse);
+    spray->setOpacity(kOpacityDone);
     heldTool = 2;
     eng::audio().playEffect(kButtonSound);
     toolInHand = 1;
     spray->stopAllActions();
     spray->setScale(UniformDesignScale());
     spray->runAction(
-        eng::Sequence::create(eng::FadeTo::create(kPickUpFade, 150), eng::FadeTo::create(kPickUpFade, kSprayInUse)));
+        eng::Sequence::create(eng::FadeTo::create(kPickUpFade, kOpacityDimmed), eng::FadeTo::create(kPickUpFade, kOpacityDone)));
     return true;
 }
 
@@ -242,11 +238,7 @@ bool Hair_style_view::TakeSpray() {
 // pointer count, and the hundredth finishes the hairdo.
 void Hair_style_view::SprayStroke() {
     spray->setPosition(touchPoint.x, touchPoint.y + kSprayGrip);
-    if (!IsBusy(this)) {
-        eng::audio().stopEffect(effectId);
-        effectId = eng::audio().playEffect(kSpraySound);
-        runAction(eng::DelayTime::create(kSprayThrottle));
-    }
+    PlayThrottled(this, kSpraySound, kSprayThrottle, &effectId);
     if (!spray->getBoundingBox().intersectsRect(pointer->getBoundingBox())) return;
     sprayCount += 1;
     if (sprayCount != kSprayStrokes) return;
@@ -254,7 +246,7 @@ void Hair_style_view::SprayStroke() {
     sprayCount = kSprayFinished;
     if (settingPanel) settingPanel->play_vocal();
     ToolCompleteBurst(stars, DesignPoint(375.f, 566.f));
-    spray->setOpacity(kSprayInUse);
+    spray->setOpacity(kOpacityDone);
     sprayMist->setVisible(false);
     spray_exit();
 }
@@ -314,7 +306,7 @@ void Hair_style_view::SlideIn(eng::Sprite* tool) {
 // A tool let go flies back to its place, is ready again (255) and pulses.
 void Hair_style_view::ReturnToPlace(eng::Sprite* tool) {
     tool->runAction(eng::Sequence::create(eng::MoveTo::create(kReturn, ToolHome()), Then([this, tool] {
-                                              tool->setOpacity(255);
+                                              tool->setOpacity(kOpacityReady);
                                               toolInHand = 0;
                                           }),
                                           ToolPulse()));

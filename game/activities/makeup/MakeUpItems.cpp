@@ -24,7 +24,7 @@ constexpr float kLowestFinger = 150.f;  // a held tool stays above the bottom pa
 // The spray from its icon, or the eraser from its icon; each is held a little above the finger.
 bool MakeUpView::PickUpTool(eng::Vec2 panelPoint) {
     eng::Sprite* sprayIcon = toolIcons[kSpray];
-    if (HitTest(sprayIcon, panelPoint) && handState == 0 && sprayIcon->getOpacity() == 255) {
+    if (HitTest(sprayIcon, panelPoint) && handState == 0 && IsReady(sprayIcon)) {
         eng::audio().playEffect(kTapSound);
         heldTool = kSpray;
         handState = 1;
@@ -32,7 +32,7 @@ bool MakeUpView::PickUpTool(eng::Vec2 panelPoint) {
         spray->setPosition(touchLocation.x, touchLocation.y + DesignScaleY(60.f));
         return true;
     }
-    if (HitTest(eraserIcon, panelPoint) && handState == 0 && eraserIcon->getOpacity() == 255) {
+    if (HitTest(eraserIcon, panelPoint) && handState == 0 && IsReady(eraserIcon)) {
         eng::audio().playEffect(kTapSound);
         heldTool = kEraser;
         handState = 1;
@@ -102,10 +102,7 @@ void MakeUpView::DownOpacity(eng::Sprite* layer, const char* defaultPicture, con
     const eng::Rect rub{eraser->getPosition(), eng::Size{DesignScaleX(30.f), DesignScaleY(30.f)}};
     if (!rub.intersectsRect(layer->getBoundingBox()) || eraseState != 1) return;
 
-    if (!IsBusy(this)) {
-        runAction(eng::DelayTime::create(kRubThrottle));
-        eng::audio().playEffect(kTowelRubSound);
-    }
+    PlayThrottled(this, kTowelRubSound, kRubThrottle);
     if (layer->getOpacity() < 100) return;
 
     eng::Sprite* second = pageIndex == 5 ? secondLipstickLayer : pageIndex == 2 ? secondEyelashLayer : nullptr;

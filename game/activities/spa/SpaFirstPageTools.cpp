@@ -31,9 +31,9 @@ void SpaView::CombHair() {
         ++k;
     if (k == hairMarkers.size()) return;
 
-    hairMarkers[k]->setOpacity(254);
+    hairMarkers[k]->setOpacity(kOpacityDone);
     hairArrows[k]->setVisible(false);
-    if (PlayThrottled(kCombSound, kCombThrottle)) hairParticles->resetSystem();
+    if (PlayThrottled(this, kCombSound, kCombThrottle)) hairParticles->resetSystem();
     ++stepCount;
     dirtyHair->setOpacity(static_cast<uint8_t>(dirtyHair->getOpacity() - 5 * stepCount));
     if (stepCount < 8) return;
@@ -62,13 +62,13 @@ void SpaView::SoapFace() {
 bool SpaView::CoverFacePoint(eng::Sprite* cover, const char* sound, float throttle) {
     const eng::Rect probe = toolProbe->getBoundingBox();
     eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
+        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && IsReady(m); });
     if (!marker) return false;
 
-    marker->setOpacity(254);
+    marker->setOpacity(kOpacityDone);
     cover->setOpacity(static_cast<uint8_t>(static_cast<float>(cover->getOpacity()) + 15.9375f));
     ++stepCount;
-    PlayThrottled(sound, throttle);
+    PlayThrottled(this, sound, throttle);
     return stepCount >= 16;
 }
 
@@ -100,7 +100,7 @@ void SpaView::DryFace() {
     if (!drop) return;
 
     drop->setVisible(false);
-    PlayThrottled(kTowelRubSound, kTowelThrottle);
+    PlayThrottled(this, kTowelRubSound, kTowelThrottle);
     ++stepCount;
     if (stepCount < 16) return;
 
@@ -120,7 +120,7 @@ void SpaView::RemovePimples() {
     toolProbe->setPosition(moveTool(kPimpleTool)->getPosition() + DesignPoint(75.f, 30.f));
     const eng::Rect tip = PointRect(toolProbe, 10.f);
     eng::Sprite* pimple =
-        FirstHit(pimples, [&](eng::Sprite* p) { return tip.intersectsRect(PointRect(p, 5.f)) && p->getOpacity() == 255; });
+        FirstHit(pimples, [&](eng::Sprite* p) { return tip.intersectsRect(PointRect(p, 5.f)) && IsReady(p); });
     if (!pimple) return;
 
     pimpleParticles->setPosition(pimple->getPosition());

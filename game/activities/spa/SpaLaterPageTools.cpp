@@ -59,7 +59,7 @@ void SpaView::FadeDarkCircles() {
     if (!circle) return;
 
     circle->setOpacity(static_cast<uint8_t>(circle->getOpacity() - 2));
-    PlayThrottled(kDarkCircleSound, kDarkCircleThrottle);
+    PlayThrottled(this, kDarkCircleSound, kDarkCircleThrottle);
     if (circle->getOpacity() > 100) return;
 
     circle->setOpacity(0);
@@ -185,7 +185,7 @@ void SpaView::SteamFace() {
     toolProbe->setPosition(nozzle + eng::Vec2{0.f, 50.f});
     const eng::Rect probe = toolProbe->getBoundingBox();
     eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
+        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && IsReady(m); });
     if (!marker) return;
 
     marker->setOpacity(0);

@@ -93,9 +93,9 @@ void SpaView::Create_Eyebrow_Popup() {
     PulseForever(popupArrow, DesignPoint(0.45f, 0.45f), DesignPoint(0.55f, 0.55f), 0.5f);
     std::span<eng::Sprite*> hairs(popupHairs);
     BuildSpriteArray(hairs.first(12), eyebrowPopupLayer, PicturesByPattern("spa_chareyebrow_L_%d.png", 1, 12), kLeftHairs,
-                     2, Uniform(), Start().Opacity(254));
+                     2, Uniform(), Start().Opacity(kOpacityDone));
     BuildSpriteArray(hairs.last(12), eyebrowPopupLayer, PicturesByPattern("spa_chareyebrow_R_%d.png", 1, 12), kRightHairs,
-                     2, Uniform(), Start().Opacity(254));
+                     2, Uniform(), Start().Opacity(kOpacityDone));
     popupHair(0, 1)->setOpacity(255);
     popupTweezers = eng::Sprite::create("spa_movetool_6.png");
     ApplyRow(popupTweezers, eyebrowPopupLayer, 50, At(580, 230), DesignByCustom(), {});
@@ -142,7 +142,7 @@ void SpaView::PluckEyebrows() {
     int k = 1;
     for (; k <= 12; ++k) {
         eng::Sprite* h = popupHair(pluckSide, k);
-        if (tips.intersectsRect(PointRect(h, 10.f)) && !IsBusy(girl) && !IsBusy(h) && h->getOpacity() == 255) break;
+        if (tips.intersectsRect(PointRect(h, 10.f)) && !IsBusy(girl) && !IsBusy(h) && IsReady(h)) break;
     }
     if (k > 12) return;
 
@@ -198,7 +198,7 @@ void SpaView::EyebrowPopupClose() {
 
 // After the tools: the juice panel opens the juice popup; later the glass on the panel is taken.
 bool SpaView::TakeJuice(eng::Vec2 panelPoint, eng::Vec2 glassPoint) {
-    if (HitTest(juicePanel, panelPoint) && !IsBusy(juicePanel) && juicePanel->getOpacity() == 255) {
+    if (HitTest(juicePanel, panelPoint) && !IsBusy(juicePanel) && IsReady(juicePanel)) {
         eng::audio().playEffect(kTapSound);
         juicePanel->runAction(PressAnimation(0.2f, DesignScalePair()));
         LockFor(background, 1.7f);
@@ -246,7 +246,7 @@ bool SpaView::JuicePopupTouch(const eng::Touch& touch) {
     }
     for (int k = 1; k <= 6; ++k) {
         eng::Sprite* choice = juiceChoice(k);
-        if (!HitTest(choice, p) || choice->getOpacity() != 255 || choiceInHand != 0) continue;
+        if (!HitTest(choice, p) || !IsReady(choice) || choiceInHand != 0) continue;
         eng::audio().playEffect(kTapSound);
         choice->runAction(PressAnimation(0.2f, DesignScalePair()));
         juiceKind = k;

@@ -105,7 +105,7 @@ const SpaView::Row SpaView::kPanelLayout[] = {
     {&SpaView::panelLayer,          nullptr,                    {},                    5, Units(-5000, 0),   Plain(1.f),       {}},
     {&SpaView::panelPicture,        "spa_panel.png",            &SpaView::panelLayer,  0, At(130, 495),      DesignByCustom(), {}},
     {&SpaView::nextPageArrow,       "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 140),      Uniform(),        Start().Rotation(90.f)},
-    {&SpaView::previousPageArrow,   "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 850),      Uniform(),        Start().Rotation(90.f).FlippedX().Opacity(150)},
+    {&SpaView::previousPageArrow,   "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 850),      Uniform(),        Start().Rotation(90.f).FlippedX().Opacity(kOpacityDimmed)},
 };
 
 // The juice panel and the glass, then the girl, in the order they are added after the slots.
@@ -183,7 +183,7 @@ void SpaView::BuildArrays() {
         movePictures.emplace_back(row.movePicture ? row.movePicture : "");
         slotPlaces.push_back(row.slotAt);
     }
-    BuildSpriteArray(panelSlots, panelLayer, slotPictures, slotPlaces, 5, Plain(0.f), Start().Opacity(150));
+    BuildSpriteArray(panelSlots, panelLayer, slotPictures, slotPlaces, 5, Plain(0.f), Start().Opacity(kOpacityDimmed));
     slot(kComb)->setOpacity(255);
 
     BuildLayout<SpaView>(*this, kCharacterLayout);
@@ -270,8 +270,8 @@ void SpaView::SideNextPrev() {
 bool SpaView::TurnPage(eng::Vec2 panelPoint) {
     int step = 0;
     eng::Sprite* arrow = nullptr;
-    if (HitTest(nextPageArrow, panelPoint) && nextPageArrow->getOpacity() == 255) step = 1, arrow = nextPageArrow;
-    else if (HitTest(previousPageArrow, panelPoint) && previousPageArrow->getOpacity() == 255)
+    if (HitTest(nextPageArrow, panelPoint) && IsReady(nextPageArrow)) step = 1, arrow = nextPageArrow;
+    else if (HitTest(previousPageArrow, panelPoint) && IsReady(previousPageArrow))
         step = -1, arrow = previousPageArrow;
     if (!arrow) return false;
 
@@ -327,7 +327,7 @@ bool SpaView::TakeToolFromSlot(eng::Vec2 panelPoint) {
     if (toolInHand != 0) return false;
     for (int tool = 1; tool <= kToolCount; ++tool) {
         eng::Sprite* s = slot(tool);
-        if (!isTakable(tool) || !s || !HitTest(s, panelPoint) || IsBusy(s) || s->getOpacity() != 255) continue;
+        if (!isTakable(tool) || !s || !HitTest(s, panelPoint) || IsBusy(s) || !IsReady(s)) continue;
 
         eng::audio().playEffect(kTapSound);
         currentTool = tool;
@@ -510,13 +510,6 @@ void SpaView::EnableToolAfter(int tool) {
     int next = tool + 1;
     while (next <= kToolCount && !isTakable(next)) ++next;
     if (next <= kToolCount) slot(next)->setOpacity(255);
-}
-
-bool SpaView::PlayThrottled(const char* sound, float seconds) {
-    if (IsBusy(this)) return false;
-    runAction(eng::DelayTime::create(seconds));
-    eng::audio().playEffect(sound);
-    return true;
 }
 
 void SpaView::ShowWaterDrops() {

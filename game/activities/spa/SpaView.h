@@ -191,8 +191,6 @@ private:
     void CloseEyes() { Char_StopEyeBlink(); }
     void ShowWaterDrops();
     void ResetFaceMarkers();
-    // Plays a rub sound unless the last one's throttle still runs.
-    bool PlayThrottled(const char* sound, float seconds);
     eng::Sprite* slot(int tool) const { return getPanelSlot(tool); }
     eng::Sprite* moveTool(int tool) const { return getMoveTool(tool); }
     eng::Vec2 gripOffset(int tool, bool dragging) const;
