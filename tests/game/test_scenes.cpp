@@ -399,6 +399,55 @@ TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
     eng::audio().setObserver(nullptr);
 }
 
+// The rub sound of a stroke plays at most once per throttle: strokes on the way are silent, the
+// first stroke after the throttle plays again; with the id to replace, the last sound stops first.
+TEST(LayoutHelpers, PlayThrottledPlaysOncePerThrottleAndStopsTheOneItReplaces) {
+    harness::Harness h;
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director::instance().runWithScene(scene);
+    eng::Node* layer = eng::Node::create();
+    scene->addChild(layer);
+    std::vector<eng::AudioEvent> heard;
+    eng::audio().setObserver([&](const eng::AudioEvent& e) { heard.push_back(e); });
+
+    int last = 0;
+    const int first = PlayThrottled(layer, "comb.mp3", 0.48f, &last);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(last, first);
+    h.advance(0.3);
+    EXPECT_EQ(PlayThrottled(layer, "comb.mp3", 0.48f, &last), 0);  // within 0.48 s: silent
+    EXPECT_EQ(last, first);
+    h.advance(0.25);
+    const int second = PlayThrottled(layer, "comb.mp3", 0.48f, &last);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(last, second);
+    EXPECT_EQ(PlayThrottled(nullptr, "comb.mp3", 0.48f), 0);
+
+    std::vector<int> played, stopped;
+    for (const auto& e : heard) {
+        if (const auto* p = std::get_if<eng::EffectPlayed>(&e)) played.push_back(p->id);
+        if (const auto* q = std::get_if<eng::EffectStopped>(&e)) stopped.push_back(q->id);
+    }
+    EXPECT_EQ(played, (std::vector<int>{first, second}));
+    EXPECT_EQ(stopped.back(), first);  // the first comb sound ends before the second starts
+    eng::audio().setObserver(nullptr);
+}
+
+TEST(LayoutHelpers, StateMarkersAreTheOpacitiesTheActivitiesSet) {
+    harness::Harness h;
+    eng::Node* n = eng::Node::create();
+    n->setOpacity(255);
+    EXPECT_TRUE(IsReady(n));
+    EXPECT_FALSE(IsDone(n));
+    n->setOpacity(254);
+    EXPECT_FALSE(IsReady(n));
+    EXPECT_TRUE(IsDone(n));
+    n->setOpacity(150);
+    EXPECT_FALSE(IsReady(n) || IsDone(n));
+    EXPECT_FALSE(IsReady(nullptr) || IsDone(nullptr));
+}
+
 TEST(GameLog, GoesToItsSinkOrElseToStderr) {
     std::vector<std::string> lines;
     setGameLogSink([&](const std::string& l) { lines.push_back(l); });
