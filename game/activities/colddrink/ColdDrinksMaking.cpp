@@ -72,13 +72,13 @@ int ColdDrinksView::ScrollerTap(const eng::Touch& touch, eng::ScrollView* scroll
     if (!eng::Rect(scroller->getPosition(), scroller->getViewSize()).containsPoint(inPanel)) return 0;
     const eng::Vec2 content = scroller->convertToNodeSpace(touch.getLocation()) - scroller->getContentOffset();
     for (int i = 1; i <= 10; ++i)
-        if (HitTest(items[i - 1], content) && items[i - 1]->getOpacity() == 255) return i;
+        if (HitTest(items[i - 1], content) && IsReady(items[i - 1])) return i;
     return 0;
 }
 
 void ColdDrinksView::MarkChosen(const std::array<eng::Sprite*, 10>& items, int chosen) {
     for (eng::Sprite* item : items) {
-        item->setOpacity(255);
+        item->setOpacity(kOpacityReady);
         item->setColor(kWhite);
     }
     if (chosen < 1 || chosen > 10) return;
@@ -116,7 +116,7 @@ void ColdDrinksView::PressNext() {
     nextParticles->resetSystem();
     nextButton->setOpacity(kOpacityDone);
     nextButton->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::Hide::create(),
-                                                Then([this] { nextButton->setOpacity(255); })));
+                                                Then([this] { nextButton->setOpacity(kOpacityReady); })));
     const bool first = nextPressCount == 0;
     nextPressCount += 1;
     decorationStep += 1;
@@ -203,7 +203,7 @@ void ColdDrinksView::SwipeCap() {
             eng::audio().playEffect(kPanelSound);
             flavourBottle->runAction(eng::Sequence::create(eng::MoveTo::create(0.5f, Lowered(475, 541)),
                                                            Then([this] { CallIndication(3); }),
-                                                           Then([this] { flavourBottle->setOpacity(255); })));
+                                                           Then([this] { flavourBottle->setOpacity(kOpacityReady); })));
             sodaBottle->runAction(eng::MoveTo::create(0.5f, Lowered(316, 647)));
         })));
 }
@@ -240,7 +240,7 @@ void ColdDrinksView::PourFlavour() {
             sodaMachine->runAction(eng::Sequence::create(eng::EaseBackIn::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})),
                                                          Then([this] {
                                                              CallIndication(4);
-                                                             sodaBottle->setOpacity(255);
+                                                             sodaBottle->setOpacity(kOpacityReady);
                                                          })));
         }),
         eng::MoveBy::create(0.5f, {kAside, 0.f})));
@@ -265,7 +265,7 @@ void ColdDrinksView::IntoSodaMachine() {
     sodaBottle->setScale(0.7f);
     sodaBottle->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveTo::create(0.3f, Lowered(369, 669)), eng::ScaleTo::create(0.3f, 0.7f)), Then([this] {
-            sodaMachine->setOpacity(255);
+            sodaMachine->setOpacity(kOpacityReady);
             CallIndication(5);
         })));
 }
@@ -292,7 +292,7 @@ void ColdDrinksView::PressMachineButton() {
                 sodaBottle->runAction(eng::MoveTo::create(0.5f, Lowered(490, 700)));
             }),
             eng::TargetedAction::create(glass, eng::MoveBy::create(0.5f, {kAside, 0.f})), Then([this] {
-                sodaBottle->setOpacity(255);
+                sodaBottle->setOpacity(kOpacityReady);
                 CallIndication(6);
                 isBottleFilled = true;
             }),
@@ -342,7 +342,7 @@ void ColdDrinksView::PourIntoGlass() {
 void ColdDrinksView::ChooseTray() {
     int a = 0;
     for (int i = 1; i <= 3 && a == 0; ++i)
-        if (HitTest(trayChoices[i - 1], mainPoint) && trayChoices[i - 1]->getOpacity() == 255) a = i;
+        if (HitTest(trayChoices[i - 1], mainPoint) && IsReady(trayChoices[i - 1])) a = i;
     if (a == 0) return;
     eng::audio().playEffect(kTapSound);
     Hide_Round_Indication();
@@ -355,7 +355,7 @@ void ColdDrinksView::ChooseTray() {
     waterJug->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f),
                                               eng::EaseBackOut::create(eng::MoveTo::create(0.5f, jugHome)), Then([this] {
                                                   CallIndication(7);
-                                                  waterJug->setOpacity(255);
+                                                  waterJug->setOpacity(kOpacityReady);
                                               })));
 }
 

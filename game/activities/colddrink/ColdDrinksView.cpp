@@ -349,7 +349,7 @@ void ColdDrinksView::EnterIcePlat() {
                                                             eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 1.f))));
     background->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), Then([this] {
         for (int i = 1; i <= 3; ++i) {
-            trayChoices[i - 1]->setOpacity(255);
+            trayChoices[i - 1]->setOpacity(kOpacityReady);
             eng::Sprite* ring = ringIndicators[i - 1];
             ring->setPosition(trayChoices[i - 1]->getPosition());
             ring->setVisible(true);
@@ -364,7 +364,7 @@ void ColdDrinksView::EnterFreezer() {
     chosenTray()->runAction(eng::Spawn::create(eng::ScaleTo::create(0.3f, 0.7f), eng::MoveTo::create(0.3f, DesignPoint(526, 395))));
     freezerDoor->runAction(eng::EaseBackOut::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})));
     freezer->runAction(eng::Sequence::create(eng::EaseBackOut::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})), Then([this] {
-        chosenTray()->setOpacity(255);
+        chosenTray()->setOpacity(kOpacityReady);
         CallIndication(8);
     })));
 }
@@ -378,7 +378,7 @@ void ColdDrinksView::FreezOutside() {
     eng::Sprite* tray = chosenTray();
     tray->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 1.f)), eng::MoveTo::create(0.3f, DesignPoint(184, 489))),
-        Then([this] { CallIndication(9); }), Then([tray] { tray->setOpacity(255); })));
+        Then([this] { CallIndication(9); }), Then([tray] { tray->setOpacity(kOpacityReady); })));
     glass->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.3f, DesignPoint(448, 530))));
 }
 

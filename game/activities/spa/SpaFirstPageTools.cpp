@@ -27,7 +27,7 @@ void SpaView::CombHair() {
     const eng::Rect probe = toolProbe->getBoundingBox();
     size_t k = 0;
     while (k < hairMarkers.size() &&
-           !(hairMarkers[k]->getBoundingBox().intersectsRect(probe) && hairMarkers[k]->getOpacity() == 255))
+           !(hairMarkers[k]->getBoundingBox().intersectsRect(probe) && IsReady(hairMarkers[k])))
         ++k;
     if (k == hairMarkers.size()) return;
 
@@ -155,15 +155,15 @@ void SpaView::TowelUseOver() {
     towelState = 2;
     if (steamDone == 2) {
         EnableTool();
-        slot(kPowderPuff)->setOpacity(255);
+        slot(kPowderPuff)->setOpacity(kOpacityReady);
         return;
     }
     if (panelPage == 1) {
-        slot(kNoseStrip)->setOpacity(255);
+        slot(kNoseStrip)->setOpacity(kOpacityReady);
         panelPage = 2;
         scheduleOnce([this](float) { SideNextPrev(); }, kPageTurnDelay, "SideNextPrev");
         return;
     }
-    slot(kNoseStrip)->setOpacity(255);
+    slot(kNoseStrip)->setOpacity(kOpacityReady);
     EnableTool();
 }

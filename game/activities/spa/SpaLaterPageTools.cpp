@@ -134,7 +134,7 @@ void SpaView::WashOffMaskAndPatches() {
     ReleaseTool();  // no patch is left: blinking starts again
     towelState = 1;
     ToolCompleteParticle(mask2->getPosition());
-    slot(kSecondShower)->setOpacity(150);
+    slot(kSecondShower)->setOpacity(kOpacityDimmed);
     SlideTowelOntoTable();
     ShowWaterDrops();
 }
@@ -157,7 +157,7 @@ void SpaView::ApplyNoseStrip() {
     if (!onStrip.intersectsRect(DesignRect(510.f, 530.f, 60.f, 40.f))) return;
 
     toolInHand = 0;
-    if (eng::Sprite* s = slot(currentTool)) s->setOpacity(150);
+    if (eng::Sprite* s = slot(currentTool)) s->setOpacity(kOpacityDimmed);
     eng::audio().playEffect(kTapeSound);
     const int tool = currentTool;
     const eng::Vec2 hitAt = strip->getPosition();

@@ -96,7 +96,7 @@ void SpaView::Create_Eyebrow_Popup() {
                      2, Uniform(), Start().Opacity(kOpacityDone));
     BuildSpriteArray(hairs.last(12), eyebrowPopupLayer, PicturesByPattern("spa_chareyebrow_R_%d.png", 1, 12), kRightHairs,
                      2, Uniform(), Start().Opacity(kOpacityDone));
-    popupHair(0, 1)->setOpacity(255);
+    popupHair(0, 1)->setOpacity(kOpacityReady);
     popupTweezers = eng::Sprite::create("spa_movetool_6.png");
     ApplyRow(popupTweezers, eyebrowPopupLayer, 50, At(580, 230), DesignByCustom(), {});
 }
@@ -152,14 +152,14 @@ void SpaView::PluckEyebrows() {
     girl->runAction(eng::DelayTime::create(kPluckThrottle));
     popupTweezers->runAction(eng::Animate::create({"spa_movetool_6_1.png", "spa_movetool_6.png"}, 0.1f));
     ++stepCount;
-    if (k < 12) popupHair(pluckSide, k + 1)->setOpacity(255);
+    if (k < 12) popupHair(pluckSide, k + 1)->setOpacity(kOpacityReady);
     plucked->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveBy::create(1.f, {0.f, -1000.f}), eng::RotateBy::create(1.f, 720.f)),
         eng::FadeTo::create(0.f, 0)));
 
     if (stepCount == 12) {
         pluckSide = 1;
-        popupHair(1, 1)->setOpacity(255);
+        popupHair(1, 1)->setOpacity(kOpacityReady);
         ReleasePopupTweezers();
     } else if (stepCount == 24) {
         stepCount = 0;
@@ -355,7 +355,7 @@ void SpaView::DragGlass() {
 
 // The panel shows the juice again for another; the first drink ends the spa.
 void SpaView::EndOfDrink() {
-    juicePanel->setOpacity(255);
+    juicePanel->setOpacity(kOpacityReady);
     juiceLevel->setPercentage(100.f);
     glassState = 0;
     if (rewardGiven != 0) return;

@@ -184,7 +184,7 @@ void SpaView::BuildArrays() {
         slotPlaces.push_back(row.slotAt);
     }
     BuildSpriteArray(panelSlots, panelLayer, slotPictures, slotPlaces, 5, Plain(0.f), Start().Opacity(kOpacityDimmed));
-    slot(kComb)->setOpacity(255);
+    slot(kComb)->setOpacity(kOpacityReady);
 
     BuildLayout<SpaView>(*this, kCharacterLayout);
     for (eng::Layer* layer : {panelLayer, characterLayer}) layer->setScaleY(CustomScaleY);
@@ -355,7 +355,7 @@ void SpaView::StartTool(int tool) {
         case StartAction::None: break;
         case StartAction::HairArrows:
             for (size_t k = 0; k < hairMarkers.size(); ++k)
-                if (hairMarkers[k]->getOpacity() == 255) hairArrows[k]->setVisible(true);
+                if (IsReady(hairMarkers[k])) hairArrows[k]->setVisible(true);
             break;
         case StartAction::CloseEyes: CloseEyes(); break;
         case StartAction::Shower:
@@ -500,16 +500,16 @@ void SpaView::EnableTool() { EnableToolAfter(currentTool); }
 // The tweezers' step hands on to the dark-circle tool (there is no tool 7); every other step to
 // the next tool that has a slot to take.
 void SpaView::EnableToolAfter(int tool) {
-    if (slot(kTweezers)->getOpacity() == 255) {
-        slot(kTweezers)->setOpacity(150);
-        slot(kDarkCircleTool)->setOpacity(255);
+    if (IsReady(slot(kTweezers))) {
+        slot(kTweezers)->setOpacity(kOpacityDimmed);
+        slot(kDarkCircleTool)->setOpacity(kOpacityReady);
         return;
     }
     if (!isTakable(tool)) return;
-    slot(tool)->setOpacity(150);
+    slot(tool)->setOpacity(kOpacityDimmed);
     int next = tool + 1;
     while (next <= kToolCount && !isTakable(next)) ++next;
-    if (next <= kToolCount) slot(next)->setOpacity(255);
+    if (next <= kToolCount) slot(next)->setOpacity(kOpacityReady);
 }
 
 void SpaView::ShowWaterDrops() {
@@ -517,7 +517,7 @@ void SpaView::ShowWaterDrops() {
 }
 
 void SpaView::ResetFaceMarkers() {
-    for (eng::Sprite* marker : faceMarkers) marker->setOpacity(255);
+    for (eng::Sprite* marker : faceMarkers) marker->setOpacity(kOpacityReady);
 }
 
 // ---- the hint arrow ------------------------------------------------------------------------------
