@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "engine/audio.h"
 #include "engine/backends/freetype_text.h"
 #include "engine/backends/openal_audio.h"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "apps/velvetora/dump.h"
 #include "apps/velvetora/monkey.h"
 #include "apps/velvetora/session.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "apps/velvetora/script.h"
 #include "host/desktop/desktop_host.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "engine/files.h"
 #include "game/bridge/native_callbacks.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "apps/velvetora/dump.h"
 #include "apps/velvetora/options.h"
 #include "engine/director.h"

@@ -16,6 +16,6 @@ void ResetToProcessStart() {
     setGameLogSink(nullptr);
     host::setActivity(nullptr);
     eng::Engine::current().reset();
-    resetSceneInputHold();
+    ResetSceneInputHold();
     setParentalGateObserver(nullptr);
 }

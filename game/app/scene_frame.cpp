@@ -10,12 +10,12 @@ namespace {
 const eng::Node* gInputHolder = nullptr;
 }  // namespace
 
-void holdSceneInput(const eng::Node* holder) { gInputHolder = holder; }
-void releaseSceneInput(const eng::Node* holder) {
+void HoldSceneInput(const eng::Node* holder) { gInputHolder = holder; }
+void ReleaseSceneInput(const eng::Node* holder) {
     if (gInputHolder == holder) gInputHolder = nullptr;
 }
-bool isSceneInputHeld() { return gInputHolder != nullptr; }
-void resetSceneInputHold() { gInputHolder = nullptr; }
+bool IsSceneInputHeld() { return gInputHolder != nullptr; }
+void ResetSceneInputHold() { gInputHolder = nullptr; }
 
 void GameLayer::ChackAd(float) {
     if (isAdmobEnable) return;
@@ -51,17 +51,17 @@ void GameLayer::endFrame(const SceneFrame& frame) {
     if (frame.touchListener) {
         auto listener = eng::TouchListener::create();
         listener->onBegan = [this](const eng::Touch& t) {
-            if (isSceneInputHeld()) return false;
+            if (IsSceneInputHeld()) return false;
             touchPoint = convertToNodeSpace(t.getLocation());
             return onTouchesBegan(t);
         };
         listener->onMoved = [this](const eng::Touch& t) {
-            if (isSceneInputHeld()) return;
+            if (IsSceneInputHeld()) return;
             touchPoint = convertToNodeSpace(t.getLocation());
             onTouchesMoved(t);
         };
         listener->onEnded = [this](const eng::Touch& t) {
-            if (isSceneInputHeld()) return;
+            if (IsSceneInputHeld()) return;
             touchPoint = convertToNodeSpace(t.getLocation());
             onTouchesEnded(t);
         };
@@ -71,7 +71,7 @@ void GameLayer::endFrame(const SceneFrame& frame) {
     if (frame.keyListener) {
         auto listener = eng::KeyListener::create();
         listener->onReleased = [this](eng::KeyCode key) {
-            if (!isSceneInputHeld()) onKeyReleased(key);
+            if (!IsSceneInputHeld()) onKeyReleased(key);
         };
         addKeyListener(listener);
     }

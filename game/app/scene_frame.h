@@ -124,11 +124,11 @@ private:
 // callbacks get nothing: touches that begin are not claimed, the moves and ends of earlier ones
 // and key releases are dropped. The holder takes input through listeners of its own. One holder
 // at a time; releasing by another node does nothing.
-void holdSceneInput(const eng::Node* holder);
-void releaseSceneInput(const eng::Node* holder);
-bool isSceneInputHeld();
+void HoldSceneInput(const eng::Node* holder);
+void ReleaseSceneInput(const eng::Node* holder);
+bool IsSceneInputHeld();
 // Forgets any holder (a fresh process).
-void resetSceneInputHold();
+void ResetSceneInputHold();
 
 // Makes a layer of class T and runs its init: the layer (in the autorelease pool until it is
 // added somewhere) when init succeeds, null (and the layer gone) when it fails.

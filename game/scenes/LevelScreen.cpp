@@ -96,10 +96,6 @@ std::string ButterflyPattern(const ButterflyRow& row) {
     return pattern;
 }
 
-constexpr const char* kButtonSound = "bubble pop.mp3";
-constexpr const char* kPopupButtonSound = "Tap Button.mp3";
-constexpr const char* kPopupOpenSound = "pop up Window open.mp3";
-constexpr const char* kPopupCloseSound = "pop up Window close.mp3";
 constexpr const char* kFlowerSound = "Object sparkle 2.mp3";
 
 bool validLevel(int level) { return level >= 1 && level <= LevelScreen::kLevelCount; }
@@ -284,7 +280,7 @@ void LevelScreen::BuildTrees() {
 void LevelScreen::BuildToolCompleteEmitter() {
     toolCompleteEmitter = eng::ParticleSystem::createStopped("ToolCompleteParticle.plist");
     toolCompleteEmitter->setScale(UniformDesignScale());
-    parkNode(toolCompleteEmitter);
+    ParkNode(toolCompleteEmitter);
     addChild(toolCompleteEmitter);
 }
 
@@ -311,7 +307,7 @@ void LevelScreen::LockInput(float seconds) {
 }
 
 bool LevelScreen::onTouchesBegan(const eng::Touch& touch) {
-    if (isBusy(background) || isLoading) return true;
+    if (IsBusy(background) || isLoading) return true;
     if (isRatePopupOpen) {
         RatePopupTouch(touch);
         return true;
@@ -415,7 +411,7 @@ void LevelScreen::RatePopupTouch(const eng::Touch& touch) {
 void LevelScreen::PressRate() {
     IsAdsPlay = true;
     LockInput(1.f);
-    eng::audio().playEffect(kPopupButtonSound);
+    eng::audio().playEffect(kTapSound);
     rateButton->runAction(PressAnimation(0.15f, UniformScalePair(), {Then([this] {
         eng::openURL(appConfig().storePageLink);
         eng::audio().playEffect(kPopupCloseSound);
@@ -426,7 +422,7 @@ void LevelScreen::PressRate() {
 
 void LevelScreen::PressLater() {
     LockInput(1.3f);
-    eng::audio().playEffect(kPopupButtonSound);
+    eng::audio().playEffect(kTapSound);
     laterButton->runAction(PressAnimation(0.15f, UniformScalePair(), {Then([this] {
         eng::audio().playEffect(kPopupCloseSound);
         CloseRatePopup();

@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 
 namespace eng {
 class ParticleSystem;

@@ -7,7 +7,7 @@
 #include "engine/texture.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 #include "game/bridge/AdNetwork.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/LevelScreen.h"

@@ -10,7 +10,6 @@
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/bridge/NativeBridge.h"
 #include "game/scenes/LoadingScreen.h"
@@ -92,7 +91,6 @@ struct MainScreenTables {
 namespace {
 constexpr const char* kMusic = "MAIN SCREEN.mp3";
 constexpr const char* kPlaySound = "particle 1.mp3";
-constexpr const char* kButtonSound = "bubble pop.mp3";
 constexpr const char* kPopupButtonSound = "click_btn.mp3";
 // Play: a finger-sized square from the touch point against a larger square from the button's
 // centre (both spread right and up), so a touch a little left of or below the centre still counts.
@@ -272,7 +270,7 @@ void MainScreen::LoadBgMusic(float) {
 // ---- touches -----------------------------------------------------------------------------------
 
 bool MainScreen::onTouchesBegan(const eng::Touch& touch) {
-    if (isBusy(part(Part::Background))) return true;
+    if (IsBusy(part(Part::Background))) return true;
     if (isQuitPopupOpen) {
         QuitPopupTouch(touch);
         return true;
@@ -344,7 +342,7 @@ void MainScreen::OpenMoreApp(float) { eng::openURL(appConfig().developerPageLink
 
 void MainScreen::onKeyReleased(eng::KeyCode key) {
     if (key != eng::KeyCode::Back) return;
-    if (isBusy(part(Part::Background)) || isQuitPopupOpen) return;
+    if (IsBusy(part(Part::Background)) || isQuitPopupOpen) return;
     QuitPoupCreate();
 }
 

@@ -10,10 +10,10 @@
 #include "engine/progress.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/layout.h"
 #include "game/app/scene_frame.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ constexpr const char* kHoldPicture = "ParentalGateHold.png";
 constexpr const char* kRingBackPicture = "ParentalGateRing.png";
 constexpr const char* kRingFillPicture = "ParentalGateRingFull.png";
 constexpr const char* kAnswerPicture = "ParentalGateAnswer.png";
-constexpr const char* kOpenSound = "pop up Window open.mp3";
-constexpr const char* kCloseSound = "pop up Window close.mp3";
 constexpr const char* kFont = "fonts/arial.ttf";
 
 // Above everything a scene draws, its own popups included.
@@ -115,12 +113,12 @@ eng::Node* ParentalGate::getPanelLayer() const { return panelLayer; }
 void ParentalGate::onEnter() {
     eng::Node::onEnter();
     gOpenGate = this;
-    holdSceneInput(this);
+    HoldSceneInput(this);
 }
 
 void ParentalGate::onExit() {
     if (gOpenGate == this) gOpenGate = nullptr;
-    releaseSceneInput(this);
+    ReleaseSceneInput(this);
     eng::Node::onExit();
 }
 
@@ -148,7 +146,7 @@ void ParentalGate::Build() {
     };
     addKeyListener(keys);
 
-    eng::audio().playEffect(kOpenSound);
+    eng::audio().playEffect(kPopupOpenSound);
     Tell(Event(ParentalGateEvent::Kind::Shown));
 }
 
@@ -245,7 +243,7 @@ void ParentalGate::Refuse(const char* why) {
     e.why = why;
     Tell(e);
     // Leaving for the background is no tap: nothing to hear.
-    if (e.why != "background") eng::audio().playEffect(kCloseSound);
+    if (e.why != "background") eng::audio().playEffect(kPopupCloseSound);
     Close();
 }
 
@@ -254,7 +252,7 @@ void ParentalGate::Close() {
     holdingTouch = -1;
     if (ring) ring->stopAllActions();
     // The pointers stay good until the frame ends; nothing here is touched after this.
-    releaseSceneInput(this);
+    ReleaseSceneInput(this);
     if (gOpenGate == this) gOpenGate = nullptr;
     removeFromParent();
 }

@@ -20,7 +20,6 @@ constexpr const char* kItemPattern = "SettingItem%d.png";
 constexpr const char* kSoundOnPicture = "SettingItem3.png";
 constexpr const char* kSoundOffPicture = "SettingItem4.png";
 constexpr const char* kNextPicture = "CommonDoneButton.png";
-constexpr const char* kButtonSound = "bubble pop.mp3";
 constexpr eng::Vec2 kGearAt{70.f, 950.f};
 constexpr eng::Vec2 kNextAt{705.f, 950.f};
 
@@ -141,7 +140,7 @@ void SettingPanel::play_vocal() {
 // ---- touches --------------------------------------------------------------------------------------
 
 bool SettingPanel::onTouchesBegan(const eng::Touch&) {
-    if (isBusy(holder) || isPlayAreaPopupOpen) return true;
+    if (IsBusy(holder) || isPlayAreaPopupOpen) return true;
     // Folded buttons and a hidden next button have no size and are never hit.
     if (HitTest(gearButton, touchPoint)) PressGear();
     else if (HitTest(homeButton, touchPoint)) PressHome();

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "game/app/scene_frame.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 
 class SettingPanel : public GameLayer {
 public:

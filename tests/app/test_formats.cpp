@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "apps/velvetora/json.h"
 #include "apps/velvetora/script.h"
 #include "apps/velvetora/trace.h"

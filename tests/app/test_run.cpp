@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 #include "apps/velvetora/script.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/numbers.h"

@@ -454,7 +454,7 @@ TEST_F(ColdDrink, AFlavourTapAfterTheNextPressChangesNothing) {
     EXPECT_EQ(other->getOpacity(), 255);
     EXPECT_EQ(view->getFlavourChoice(3)->getOpacity(), 254);
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 2) << "the choice and the next press only";
-    EXPECT_FALSE(isBusy(sprite("Soda_Bg.png")));
+    EXPECT_FALSE(IsBusy(sprite("Soda_Bg.png")));
     h().advance(1.9);
     EXPECT_EQ(flavourBottle()->getTextureName(), "Soda_FlavourBottl_3.png");
     EXPECT_EQ(glassFill()->getTextureName(), "Soda_Glass_Flavour_3.png");

@@ -19,7 +19,7 @@
 #include "game/activities/dressup/DressupView.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 #include "game/scenes/LoadingScreen.h"
 #include "game/scenes/SettingPanel.h"
 #include "tests/game/test_bedtime_teeth_fixture.h"

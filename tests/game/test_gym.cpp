@@ -655,7 +655,7 @@ TEST_F(Gym, ThePopupSlidesInThenShowsItsDimAndLocksTapsBriefly) {
     EXPECT_EQ(popup->getPosition(), eng::Vec2(0, 0));
     EXPECT_TRUE(dim->isVisible());
     // Still within the 0.6 s after the result: home does nothing.
-    EXPECT_TRUE(isBusy(background));
+    EXPECT_TRUE(IsBusy(background));
     tap(home);
     EXPECT_EQ(timesHeard("bubble pop.mp3"), 0);
     h().advance(0.2);
@@ -727,7 +727,7 @@ TEST_F(Gym, TheThirdWinOffersRatingAndCountsAsAFinishedActivity) {
     eng::clearOpenedLinks();
     tap(rate);
     EXPECT_EQ(timesHeard("bubble pop.mp3"), 1);
-    EXPECT_TRUE(isBusy(background));
+    EXPECT_TRUE(IsBusy(background));
     h().advance(0.45);
     EXPECT_EQ(eng::openedLinks(), (std::vector<std::string>{appConfig().storePageLink}));
     EXPECT_EQ(sceneClass(), "GymGirlRunningView");
@@ -832,7 +832,7 @@ TEST_F(Gym, ATapDuringTheStandingPoseStillSetsHerRunning) {
     ready();
     tap(inTurn());
     // Wait for her rest: the standing picture, still being shown (its 0.1 s).
-    ASSERT_TRUE(runUntil([&] { return girl->getTextureName() == "GymGirlAnim1.png" && isBusy(girl); }, 3.0));
+    ASSERT_TRUE(runUntil([&] { return girl->getTextureName() == "GymGirlAnim1.png" && IsBusy(girl); }, 3.0));
     tap(inTurn());
     // Taps keep coming in turn; she must be running, not standing.
     std::set<std::string> seen;

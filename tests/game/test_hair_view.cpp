@@ -102,7 +102,7 @@ TEST_P(HairSalon, IsLaidOutForTheStyle) {
     EXPECT_EQ(view->getPointer()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getSecondPointer()->getLocalZOrder(), 20);
     EXPECT_EQ(view->getStars()->getLocalZOrder(), 5);
-    EXPECT_TRUE(isParked(view->getStars()));
+    EXPECT_TRUE(IsParked(view->getStars()));
     // The tools wait off screen to the right; the mist sits in the spray's nozzle, stopped.
     EXPECT_EQ(view->getSpray()->getPosition(), DesignPoint(669, 315) + eng::Vec2(1024, 0));
     EXPECT_EQ(view->getSprayMist()->getParent(), view->getSpray());

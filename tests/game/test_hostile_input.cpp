@@ -255,12 +255,12 @@ protected:
         EXPECT_EQ(brushes[0]->isVisible(), step == 0);
         EXPECT_TRUE(brushes[1]->isVisible());
         EXPECT_TRUE(tubes[0]->isVisible() && tubes[1]->isVisible());
-        EXPECT_TRUE(isParked(movingTube));
+        EXPECT_TRUE(IsParked(movingTube));
         if (step == 2) {
             EXPECT_EQ(movingBrush->getPosition(), brushRest);
             EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush1.png");
         } else if (step == 0) {
-            EXPECT_TRUE(isParked(movingBrush));
+            EXPECT_TRUE(IsParked(movingBrush));
         }
         EXPECT_TRUE(finite(eyeballs->getPosition()));
         EXPECT_FALSE(isLoopPlaying("brush_rub.mp3"));
@@ -335,12 +335,12 @@ TEST_F(TeethHands, ASecondFingerNeverLosesOrDoublesTheTool) {
     h().advance(0.6);
     EXPECT_EQ(brushes[0]->getOpacity(), 255) << "the brush was laid by a finger that held nothing";
     EXPECT_TRUE(brushes[0]->isVisible() && brushes[1]->isVisible());
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     // And the brush is there to be taken and laid as usual.
     drag(h().centerOf(brushes[0]), toLayBrush());
     EXPECT_EQ(brushes[0]->getOpacity(), 254);
     EXPECT_FALSE(brushes[0]->isVisible());
-    EXPECT_FALSE(isParked(movingBrush));
+    EXPECT_FALSE(IsParked(movingBrush));
 }
 
 // ---- leaving a scene under pressure --------------------------------------------------------------

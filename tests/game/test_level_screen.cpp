@@ -180,7 +180,7 @@ TEST_F(LevelTest, ATapOnALevelAndATreeStartsTheLevelAndShakesTheTree) {
     }).front());
     EXPECT_EQ(leaves->getParent(), map->getMapLayer());
     EXPECT_EQ(leaves->getPosition(), tree->getPosition() + eng::Vec2(0.f, 50.f));
-    EXPECT_TRUE(isBusy(map->getBackground()));
+    EXPECT_TRUE(IsBusy(map->getBackground()));
 }
 
 // ---- home and more games ------------------------------------------------------------------------

@@ -176,9 +176,9 @@ TEST_F(MakeUp, TheSceneIsLaidOutWithTheLaunchLook) {
     EXPECT_EQ(layer(7)->getLocalZOrder(), 6);
     // The hair stars over the top of the hair, everything else stopped or parked.
     EXPECT_EQ(emitter("effect_logo_star.plist")->getPosition(), layer(1)->getPosition() + eng::Vec2(0, DesignScaleY(500)));
-    EXPECT_TRUE(isParked(emitter("ToolCompleteParticle.plist")));
-    EXPECT_TRUE(isParked(sprite("makeup_downtool_move_1.png")));
-    EXPECT_TRUE(isParked(sprite("ClosePopupButton.png")));
+    EXPECT_TRUE(IsParked(emitter("ToolCompleteParticle.plist")));
+    EXPECT_TRUE(IsParked(sprite("makeup_downtool_move_1.png")));
+    EXPECT_TRUE(IsParked(sprite("ClosePopupButton.png")));
     EXPECT_EQ(sprite("ClosePopupButton.png")->getLocalZOrder(), -10);
 }
 
@@ -263,7 +263,7 @@ TEST_F(MakeUp, EveryNodeStandsWhereTheSceneLaysItOut) {
         const eng::Node* n = named[static_cast<size_t>(r.nth)];
         EXPECT_EQ(n->getLocalZOrder(), r.z);
         if (r.scale == Scaled::Parked) {
-            EXPECT_TRUE(isParked(n));
+            EXPECT_TRUE(IsParked(n));
         } else if (r.scale == Scaled::Plain) {
             EXPECT_EQ(n->getPosition(), r.parent == Under::Spray ? eng::Vec2(r.x, r.y) : DesignPoint(r.x, r.y));
         } else if (std::string(r.name) == "effect_logo_star.plist") {
@@ -563,13 +563,13 @@ TEST_P(MakeUpItem, GoesOnWithItsSparklesAndComesOffWhenTappedAgain) {
         EXPECT_EQ(burst->getPosition(), layer(c.entry)->getPosition());
     }
     // The item's 0.4 s lock: an arrow tap within it does nothing.
-    EXPECT_TRUE(isBusy(view->getBackground()));
+    EXPECT_TRUE(IsBusy(view->getBackground()));
     h().advance(0.33);
     const int page = view->getPageIndex();
     tap(page == 6 ? prevArrow : nextArrow);
     EXPECT_EQ(view->getPageIndex(), page);
     h().advance(0.1);
-    EXPECT_FALSE(isBusy(view->getBackground()));
+    EXPECT_FALSE(IsBusy(view->getBackground()));
 
     const size_t again = heard.size();
     tap(item(c.entry, 3));
@@ -676,7 +676,7 @@ TEST_F(MakeUp, TheSprayClearsBothSpotsInHalfSecondBurstsAndGoesBack) {
     // The second spot sends the spray back by itself, though the finger is still down.
     EXPECT_EQ(view->getHandState(), 2);
     h().advance(0.4 + 2 * kFrame);  // the 0.4 s flight home
-    EXPECT_TRUE(isParked(spray));
+    EXPECT_TRUE(IsParked(spray));
     EXPECT_TRUE(tool(1)->isVisible());
     EXPECT_EQ(view->getHandState(), 0);
     lift();
@@ -840,7 +840,7 @@ TEST_F(MakeUp, AHeldToolFollowsTheFingerAboveThePanelAndFliesHome) {
         const double letGo = sceneTime();
         EXPECT_EQ(view->getHandState(), 2);
         if (c.page == 0) {
-            EXPECT_TRUE(isParked(sprite("ClosePopupButton.png")));
+            EXPECT_TRUE(IsParked(sprite("ClosePopupButton.png")));
         }
 
         // Half-way home after 0.2 s; the icon tapped meanwhile does not give the tool back.
@@ -862,9 +862,9 @@ TEST_F(MakeUp, AHeldToolFollowsTheFingerAboveThePanelAndFliesHome) {
         EXPECT_NEAR(home.x, DesignScaleX(c.home.x), 2.f);
         EXPECT_NEAR(home.y, DesignScaleY(c.home.y), 2.f);
         advanceTo(letGo + 0.35);
-        EXPECT_FALSE(isParked(held));
+        EXPECT_FALSE(IsParked(held));
         advanceTo(letGo + 0.4 + 2 * kFrame);
-        EXPECT_TRUE(isParked(held));
+        EXPECT_TRUE(IsParked(held));
         EXPECT_TRUE(icon->isVisible());
         EXPECT_EQ(view->getHandState(), 0);
     }

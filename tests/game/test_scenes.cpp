@@ -358,19 +358,19 @@ TEST(LayoutHelpers, ParkingBusyGuardAndPointRectangles) {
     EXPECT_TRUE(PointRect(n, 10.f).intersectsRect(PointRect(n, 5.f)));
     EXPECT_EQ(PointRect(nullptr, 10.f).size, eng::Size());
 
-    EXPECT_FALSE(isBusy(n));
-    EXPECT_FALSE(isBusy(nullptr));
+    EXPECT_FALSE(IsBusy(n));
+    EXPECT_FALSE(IsBusy(nullptr));
     n->runAction(eng::DelayTime::create(0.5f));
-    EXPECT_TRUE(isBusy(n));
+    EXPECT_TRUE(IsBusy(n));
     h.advance(0.55);
-    EXPECT_FALSE(isBusy(n));
+    EXPECT_FALSE(IsBusy(n));
 
-    EXPECT_FALSE(isParked(n));
-    parkNode(n);
-    EXPECT_TRUE(isParked(n));
+    EXPECT_FALSE(IsParked(n));
+    ParkNode(n);
+    EXPECT_TRUE(IsParked(n));
     EXPECT_EQ(n->getPosition(), kParkedPosition);
-    parkNode(nullptr);
-    EXPECT_FALSE(isParked(nullptr));
+    ParkNode(nullptr);
+    EXPECT_FALSE(IsParked(nullptr));
 }
 
 TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
@@ -381,7 +381,7 @@ TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
     def.duration = 0.5f;
     eng::ParticleSystem* emitter = eng::ParticleSystem::createWithDefinition(def);
     emitter->stopSystem();
-    parkNode(emitter);
+    ParkNode(emitter);
     scene->addChild(emitter);
     std::vector<eng::AudioEvent> heard;
     eng::audio().setObserver([&](const eng::AudioEvent& e) { heard.push_back(e); });
@@ -397,6 +397,55 @@ TEST(LayoutHelpers, ToolCompleteBurstRestartsTheEmitterWhereTheStepEnded) {
         EXPECT_FALSE(played->loop);
     }
     eng::audio().setObserver(nullptr);
+}
+
+// The rub sound of a stroke plays at most once per throttle: strokes on the way are silent, the
+// first stroke after the throttle plays again; with the id to replace, the last sound stops first.
+TEST(LayoutHelpers, PlayThrottledPlaysOncePerThrottleAndStopsTheOneItReplaces) {
+    harness::Harness h;
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director::instance().runWithScene(scene);
+    eng::Node* layer = eng::Node::create();
+    scene->addChild(layer);
+    std::vector<eng::AudioEvent> heard;
+    eng::audio().setObserver([&](const eng::AudioEvent& e) { heard.push_back(e); });
+
+    int last = 0;
+    const int first = PlayThrottled(layer, "comb.mp3", 0.48f, &last);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(last, first);
+    h.advance(0.3);
+    EXPECT_EQ(PlayThrottled(layer, "comb.mp3", 0.48f, &last), 0);  // within 0.48 s: silent
+    EXPECT_EQ(last, first);
+    h.advance(0.25);
+    const int second = PlayThrottled(layer, "comb.mp3", 0.48f, &last);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(last, second);
+    EXPECT_EQ(PlayThrottled(nullptr, "comb.mp3", 0.48f), 0);
+
+    std::vector<int> played, stopped;
+    for (const auto& e : heard) {
+        if (const auto* p = std::get_if<eng::EffectPlayed>(&e)) played.push_back(p->id);
+        if (const auto* q = std::get_if<eng::EffectStopped>(&e)) stopped.push_back(q->id);
+    }
+    EXPECT_EQ(played, (std::vector<int>{first, second}));
+    EXPECT_EQ(stopped.back(), first);  // the first comb sound ends before the second starts
+    eng::audio().setObserver(nullptr);
+}
+
+TEST(LayoutHelpers, StateMarkersAreTheOpacitiesTheActivitiesSet) {
+    harness::Harness h;
+    eng::Node* n = eng::Node::create();
+    n->setOpacity(255);
+    EXPECT_TRUE(IsReady(n));
+    EXPECT_FALSE(IsDone(n));
+    n->setOpacity(254);
+    EXPECT_FALSE(IsReady(n));
+    EXPECT_TRUE(IsDone(n));
+    n->setOpacity(150);
+    EXPECT_FALSE(IsReady(n) || IsDone(n));
+    EXPECT_FALSE(IsReady(nullptr) || IsDone(nullptr));
 }
 
 TEST(GameLog, GoesToItsSinkOrElseToStderr) {

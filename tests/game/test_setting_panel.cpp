@@ -123,7 +123,7 @@ TEST_F(SettingPanelTest, TheSceneUnfoldsThePanelWhateverItsState) {
     h().advance(1.3);
     h().tapNode(panel->getGearButton());  // fold
     h().advance(0.42);
-    ASSERT_FALSE(isBusy(panel->getGearButton()));
+    ASSERT_FALSE(IsBusy(panel->getGearButton()));
     ASSERT_GT(panel->getSoundButton()->getPositionX(), gearAt.x);
     panel->OpenSettingPanel();
     h().advance(1.6);

@@ -122,7 +122,7 @@ TEST_F(Spa, TheGirlAndThePanelAreLaidOut) {
     // The moving tools wait parked; there is none for 7 and 14.
     for (int t : {7, 14}) EXPECT_EQ(view->getMoveTool(t), nullptr) << t;
     for (int t : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 15}) {
-        EXPECT_TRUE(isParked(tool(t))) << t;
+        EXPECT_TRUE(IsParked(tool(t))) << t;
         EXPECT_EQ(tool(t)->getLocalZOrder(), 50) << t;
     }
     EXPECT_EQ(tool(11)->getTextureName(), "spa_movetool_3.png");
@@ -312,7 +312,7 @@ TEST_F(Spa, APageTurnedBackWhileTheLastStillGrewInShowsOnlyItsOwnSlots) {
     tap(view->getPreviousPageArrow());
     // The comb's slot grows in again 0.11 s later for 0.6 s; a slot still growing is not taken.
     h().advance(0.4);
-    ASSERT_TRUE(isBusy(slot(1)));
+    ASSERT_TRUE(IsBusy(slot(1)));
     tap(slot(1));
     EXPECT_EQ(view->getToolInHand(), 0);
     EXPECT_TRUE(slot(1)->isVisible());
@@ -350,7 +350,7 @@ TEST_F(Spa, AReleasedToolEasesBackToItsSlotAndInputWaitsASecond) {
     liftFinger();
     h().advance(0.2);
     EXPECT_NE(tool(1)->getPosition(), slot(1)->getPosition());
-    EXPECT_TRUE(isParked(tool(1)));
+    EXPECT_TRUE(IsParked(tool(1)));
     EXPECT_TRUE(slot(1)->isVisible());
     // And afterwards the comb can be taken again.
     h().advance(0.4);
@@ -372,7 +372,7 @@ TEST_F(Spa, TheToolGoesHomeInSixTenthsOfASecondEasingIn) {
     const eng::Vec2 home = view->getToolHome();
     EXPECT_NEAR(tool(1)->getPositionX(), from.x + (home.x - from.x) * 0.5f, 3.f);
     h().advance(0.3);
-    EXPECT_TRUE(isParked(tool(1)));
+    EXPECT_TRUE(IsParked(tool(1)));
 }
 
 // ---- the comb ----------------------------------------------------------------------------------
@@ -421,7 +421,7 @@ TEST_F(Spa, TheCombSoundsAtMostEveryHalfSecondWhileEveryHitCounts) {
     EXPECT_EQ(timesHeard("comb.mp3"), 2);
     // Letting go stops the sound and its throttle: the next comb sounds at once.
     letGo();
-    EXPECT_FALSE(isBusy(view));
+    EXPECT_FALSE(IsBusy(view));
     take(SpaView::kComb);
     // Taken again, only the arrows of the hair still to comb show.
     for (size_t k = 0; k < 8; ++k) EXPECT_EQ(view->getHairArrows()[k]->isVisible(), k >= 6) << k;
@@ -486,7 +486,7 @@ TEST_F(Spa, TheShowerRinsesFoamAndDirtTogetherAndLeavesTheFaceWet) {
     // Let go half way: the loop stops, the progress stays.
     letGo();
     EXPECT_FALSE(isLoopPlaying("Shower.mp3"));
-    EXPECT_TRUE(isParked(view->getStreamProbe()));
+    EXPECT_TRUE(IsParked(view->getStreamProbe()));
     EXPECT_FALSE(emitter("shower_view1_particle.plist")->isActive());
     EXPECT_EQ(foam->getOpacity(), 155);
     shower(54, false);

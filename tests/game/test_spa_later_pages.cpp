@@ -83,7 +83,7 @@ TEST_F(SpaLater, TweezersOnAnEyebrowHairGoHomeAndOpenThePopupLater) {
     advanceTo(hit + 1.25);
     EXPECT_FLOAT_EQ(view->getEyebrowPopupLayer()->getPositionY(), 0.f);
     // Back into their slot, shown again.
-    EXPECT_TRUE(isParked(tweezers));
+    EXPECT_TRUE(IsParked(tweezers));
     EXPECT_TRUE(slot(SpaView::kTweezers)->isVisible());
     // The popup's tweezers wait for the 2 s to pass.
     const eng::Vec2 popupTweezers = view->convertToNodeSpace(h().centerOf(view->getPopupTweezers()));
@@ -193,7 +193,7 @@ TEST_F(SpaLater, EyePatchesGoOnTheirRectanglesOneATimeAndKeepTheEyesShut) {
     EXPECT_EQ(tool(SpaView::kEyePatch)->getPositionX(), patches[0]->getPositionX());
     h().advance(0.3);
     EXPECT_TRUE(patches[0]->isVisible());
-    EXPECT_TRUE(isParked(tool(SpaView::kEyePatch)));
+    EXPECT_TRUE(IsParked(tool(SpaView::kEyePatch)));
     EXPECT_EQ(view->getPatchCount(), 1);
     EXPECT_EQ(slot(SpaView::kSecondShower)->getOpacity(), 150);
     liftFinger();
@@ -236,8 +236,8 @@ TEST_F(SpaLater, TheSecondShowerWashesOffBothPatchesAndTheMaskThenTheTowelComesT
     // The patches: each drops 1050 and hides, one per move.
     slideAt(showerOverPatch(patches[1]));
     const float droppedTo = patches[1]->getPositionY();
-    EXPECT_TRUE(isBusy(patches[1]));
-    EXPECT_FALSE(isBusy(patches[0]));
+    EXPECT_TRUE(IsBusy(patches[1]));
+    EXPECT_FALSE(IsBusy(patches[0]));
     h().advance(0.55);
     EXPECT_FALSE(patches[1]->isVisible());
     EXPECT_NEAR(patches[1]->getPositionY(), droppedTo - 1050.f, 40.f);

@@ -336,7 +336,7 @@ TEST_F(SpaPopups, TheJuicePanelOpensSixJuicesAndAJuiceLetGoFliesBack) {
     const eng::Vec2 from = choice->getPosition();
     liftFinger();
     const double let = sceneTime();
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     // Back home in 0.3 s, easing in at rate 0.4: half the time, 0.5^0.4 of the way.
     advanceTo(let + 0.15);
     const float done = std::pow(0.5f, 0.4f);
@@ -359,7 +359,7 @@ TEST_F(SpaPopups, AJuiceDroppedInTheBasketClosesThePopupAndBecomesAGlass) {
     slideAt(juiceOverBasket());
     const double drop = sceneTime();
     EXPECT_EQ(view->getChoiceInHand(), 2);
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     liftFinger();
     // It falls from where the arrow was into the basket with its sound and praise; no tool step is
     // marked for the juice.
@@ -452,7 +452,7 @@ TEST_F(SpaPopups, TheGlassLetGoEarlyGoesBackAndTheDrinkGivesTheRewardOnce) {
     const eng::Vec2 from = view->getGlassLayer()->getPosition();
     liftFinger();
     const double let = sceneTime();
-    EXPECT_TRUE(isParked(view->getHintArrow()));
+    EXPECT_TRUE(IsParked(view->getHintArrow()));
     // Back onto the panel in 0.3 s, easing in at rate 0.4.
     advanceTo(let + 0.15);
     EXPECT_NEAR(view->getGlassLayer()->getPositionX(), from.x * (1.f - std::pow(0.5f, 0.4f)), 3.f);

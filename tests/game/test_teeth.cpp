@@ -219,7 +219,7 @@ TEST_F(Teeth, TheBathroomIsLaidOutWithTheFaceRaised) {
     eng::ParticleSystem* fullScreen = emitter("Full_Screen_Particle.plist");
     ASSERT_TRUE(toolBurst && fullScreen);
     EXPECT_EQ(toolBurst->getLocalZOrder(), 15);
-    EXPECT_TRUE(isParked(toolBurst));
+    EXPECT_TRUE(IsParked(toolBurst));
     EXPECT_EQ(fullScreen->getPosition(), DesignPoint(384, 512));
     h().frames(2);
     for (eng::ParticleSystem* p : {foam, toolBurst, fullScreen}) EXPECT_FALSE(p->isActive()) << p->getFileName();
@@ -336,12 +336,12 @@ TEST_F(Teeth, TouchesDuringTheFirstTwoSecondsAreIgnored) {
     tap(brushes[0]);
     EXPECT_TRUE(brushes[0]->isVisible());
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 0);
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     advanceTo(kLockOver);
     press(h().centerOf(brushes[0]));
     EXPECT_FALSE(brushes[0]->isVisible());
     EXPECT_EQ(timesHeard("Tap Button.mp3"), 1);
-    EXPECT_FALSE(isParked(movingBrush));
+    EXPECT_FALSE(IsParked(movingBrush));
 }
 
 TEST_F(Teeth, BrushThenPasteThenBrushing) {
@@ -451,11 +451,11 @@ TEST_F(Teeth, ThePasteLineFillsFromTheLeftInTwoSecondsWhileTheTubeSlidesAlong) {
 
     // After a pause the tube flies back to where it was taken, is put away, and shows on its stand.
     std::vector<eng::Vec2> path;
-    while (!isParked(movingTube) && sceneTime() < squeezedAt + 3.0) {
+    while (!IsParked(movingTube) && sceneTime() < squeezedAt + 3.0) {
         h().frames(1);
         path.push_back(movingTube->getPosition());
     }
-    ASSERT_TRUE(isParked(movingTube));
+    ASSERT_TRUE(IsParked(movingTube));
     ASSERT_GE(path.size(), 2u);
     const eng::Vec2 lastSeen = path[path.size() - 2];
     EXPECT_LT(lastSeen.distance(pasteHome), slideTo_.distance(pasteHome) * 0.1f);
@@ -478,11 +478,11 @@ TEST_F(Teeth, AReleasedBrushGoesBackToWhereItWasFirstTouched) {
     lift();
     EXPECT_FALSE(arrow->isVisible());
     std::vector<eng::Vec2> path;
-    while (!isParked(movingBrush) && path.size() < 60) {
+    while (!IsParked(movingBrush) && path.size() < 60) {
         h().frames(1);
         path.push_back(movingBrush->getPosition());
     }
-    ASSERT_TRUE(isParked(movingBrush));
+    ASSERT_TRUE(IsParked(movingBrush));
     EXPECT_NEAR(static_cast<double>(path.size()) * kFrame, 0.35, 1.5 * kFrame);
     const eng::Vec2 lastSeen = path[path.size() - 2];
     EXPECT_LT(lastSeen.distance(touched), letGo.distance(touched) * 0.1f);
@@ -508,7 +508,7 @@ TEST_F(Teeth, AReleasedTubeGoesBackAndTheBrushStaysLaid) {
     slideTo({200.f, 800.f});
     lift();
     h().advance(0.36);
-    EXPECT_TRUE(isParked(movingTube));
+    EXPECT_TRUE(IsParked(movingTube));
     EXPECT_TRUE(tubes[0]->isVisible());
     EXPECT_FALSE(arrow->isVisible());  // until a tube is taken again
     EXPECT_FLOAT_EQ(paste->getPercentage(), 0.f);
@@ -594,7 +594,7 @@ TEST_F(Teeth, TwoHundredFiftyFourMovesOnTheTeethCleanThem) {
     EXPECT_LT(movingBrush->getPosition().distance(laid), 1.f);
     EXPECT_EQ(movingBrush->getTextureName(), "teethview_movebrush1.png");
     h().advance(0.45);
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     EXPECT_TRUE(brushes[0]->isVisible());
     for (eng::Sprite* s : {brushes[0], brushes[1], tubes[0], tubes[1]}) EXPECT_EQ(s->getOpacity(), 255);
     EXPECT_FLOAT_EQ(foam->getScale(), 0.f);
@@ -621,7 +621,7 @@ TEST_F(Teeth, OnlyTheFirstCleanUpIsRewarded) {
     // Brushing again, with the other brush and tube: the scene resets, without a reward.
     brushOnce(2, 2);
     EXPECT_EQ(dirt->getOpacity(), 0);
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     EXPECT_EQ(LevelRateCount, 3);
     EXPECT_EQ(timesHeard("particle 2.mp3"), 1);
 }
@@ -669,7 +669,7 @@ TEST_F(Teeth, TheCleanBrushTakesNoTapBeforeTheSceneIsReset) {
     ASSERT_EQ(dirt->getOpacity(), 0);
     lift();
     h().advance(0.55);  // the release lock is over, the brush is back by the basin, not yet put away
-    ASSERT_FALSE(isParked(movingBrush));
+    ASSERT_FALSE(IsParked(movingBrush));
     const int taps = timesHeard("Tap Button.mp3");
     press(h().centerOf(movingBrush));
     EXPECT_EQ(timesHeard("Tap Button.mp3"), taps);
@@ -677,9 +677,9 @@ TEST_F(Teeth, TheCleanBrushTakesNoTapBeforeTheSceneIsReset) {
     EXPECT_FALSE(arrow->isVisible());
     h().advance(0.4);
     slide({300.f, 800.f});
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     lift();
-    EXPECT_TRUE(isParked(movingBrush));
+    EXPECT_TRUE(IsParked(movingBrush));
     EXPECT_TRUE(brushes[0]->isVisible());
     // The next brushing starts with a stand brush, as usual.
     h().advance(0.6);

@@ -4,15 +4,12 @@
 #include "engine/audio.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kClockSlideSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kTickingSound = "clock-ticking.mp3";
 constexpr const char* kAlarmSound = "alarm sound.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
 constexpr const char* kGoodMorningSound = "Goodmorning.mp3";
 constexpr const char* kClockPicture = "sleepview_alamclock.png";
 constexpr const char* kRingingPictures[] = {"sleepview_alamclock1.png", "sleepview_alamclock2.png"};
@@ -32,7 +29,7 @@ const SleepingView::Row SleepingView::kLayout[] = {
     {&SleepingView::openEyes,            "sleepview_chareyelesh.png",     {},                         0, At(376, 636),   Uniform(),                 Start().Hidden()},
     {&SleepingView::hair1,               "sleppingview_charhair_1.png",   {},                         0, At(524, 585),   Uniform(),                 {}},
     {&SleepingView::hair2,               "sleppingview_charhair_2.png",   {},                         0, At(315, 486),   Uniform(),                 {}},
-    {&SleepingView::blanket,             "sleepview_char_chadar.png",     {},                         0, At(384, 100),   Uniform(),                 kBlanketBar.Opacity(254)},
+    {&SleepingView::blanket,             "sleepview_char_chadar.png",     {},                         0, At(384, 100),   Uniform(),                 kBlanketBar.Opacity(kOpacityDone)},
     {&SleepingView::foldedBlanket,       "sleepview_char_chadar_1.png",   {},                         0, At(384, 100),   Uniform(),                 kBlanketBar.Hidden()},
     {&SleepingView::sleepParticles,      "zzzz 2.plist",                  {},                         0, At(410, 565),   Uniform(),                 {}},
     // Where the blanket lies, so the burst rises from it.
@@ -67,7 +64,7 @@ void SleepingView::StartClockEntry() {
     handAngle = kHandStartAngle;
     clockLayer->runAction(eng::Sequence::create(
         eng::DelayTime::create(kClockEntryDelay),
-        eng::Spawn::create(SoundStep(kClockSlideSound),
+        eng::Spawn::create(SoundStep(kToolEntrySound),
                            eng::EaseOut::create(eng::MoveBy::create(kClockSlide, {-kClockAway, 0.f}), kClockSlideEase)),
         Then([this] { StartTicking(); }), Then([] { isPlayAreaPopupOpen = false; })));
 }
@@ -100,13 +97,13 @@ void SleepingView::RingAlarm() {
         PulseForever(part, {u * 1.05f, u * 1.05f}, {u, u}, kRingPulseHalf);
 
     arrow->setVisible(true);
-    alarmClock->setOpacity(254);
+    alarmClock->setOpacity(kOpacityDone);
 }
 
 bool SleepingView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 clockPoint = clockLayer->convertToNodeSpace(touch.getLocation());
     // The start lock, the clock's slides, and the short wait after the fold.
-    if (isBusy(background) || isBusy(clockLayer)) return true;
+    if (IsBusy(background) || IsBusy(clockLayer)) return true;
     if (WakeUpTap(clockPoint)) return true;
     BlanketTap();
     return true;
@@ -114,12 +111,12 @@ bool SleepingView::onTouchesBegan(const eng::Touch& touch) {
 
 // A tap on the ringing clock: the alarm stops, the clock slides away and the girl wakes up.
 bool SleepingView::WakeUpTap(eng::Vec2 clockPoint) {
-    if (!alarmClock->getBoundingBox().containsPoint(clockPoint) || alarmClock->getOpacity() != 254) return false;
+    if (!alarmClock->getBoundingBox().containsPoint(clockPoint) || !IsDone(alarmClock)) return false;
 
     eng::audio().stopAllEffects();
     eng::audio().playEffect(kTapSound);
 
-    alarmClock->setOpacity(255);
+    alarmClock->setOpacity(kOpacityReady);
     // The parts keep whatever scale their pulse had reached.
     for (eng::Node* part : {static_cast<eng::Node*>(alarmClock), static_cast<eng::Node*>(clockRing),
                             static_cast<eng::Node*>(hand1), static_cast<eng::Node*>(hand2)})
@@ -128,7 +125,7 @@ bool SleepingView::WakeUpTap(eng::Vec2 clockPoint) {
 
     arrow->setVisible(false);
     clockLayer->runAction(eng::Spawn::create(
-        SoundStep(kClockSlideSound),
+        SoundStep(kToolEntrySound),
         eng::EaseOut::create(eng::MoveBy::create(kClockSlide, {kClockAway, 0.f}), kClockSlideEase)));
 
     closedEyes->setVisible(false);
@@ -136,7 +133,7 @@ bool SleepingView::WakeUpTap(eng::Vec2 clockPoint) {
     sleepParticles->setVisible(false);
     sleepParticles->stopSystem();
 
-    blanket->setOpacity(255);
+    blanket->setOpacity(kOpacityReady);
     eng::audio().playEffect(kGoodMorningSound);
 
     arrow->setPosition(blanket->getPositionX(), blanket->getPositionY() + DesignScaleY(200.f));
@@ -149,12 +146,12 @@ bool SleepingView::WakeUpTap(eng::Vec2 clockPoint) {
 bool SleepingView::BlanketTap() {
     const eng::Rect finger{touchPoint, eng::Size{DesignScaleX(30.f), DesignScaleY(30.f)}};
     if (!finger.intersectsRect(arrow->getBoundingBox()) || clockLayer->getPositionX() != kClockAway ||
-        blanket->getOpacity() != 255)
+        !IsReady(blanket))
         return false;
 
     eng::audio().playEffect(kTapSound);
     arrow->setVisible(false);
-    blanket->setOpacity(254);
+    blanket->setOpacity(kOpacityDone);
     blanket->setVisible(false);
     foldedBlanket->setVisible(true);
     background->runAction(eng::Sequence::create(eng::Show::create(), eng::DelayTime::create(kDoneDelay),

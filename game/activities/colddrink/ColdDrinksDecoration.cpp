@@ -9,7 +9,6 @@
 #include "game/activities/colddrink/cold_drink_names.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
@@ -58,7 +57,7 @@ void ColdDrinksView::NextDecorationStage() {
 // Taken only in stages 1..6 and while the panel stands still: a tap as it leaves for good would
 // otherwise turn stickers on again during the drink, with a picture of a stage that has none.
 void ColdDrinksView::ChooseDecorationItem(const eng::Touch& touch) {
-    if (decorationStep < 1 || decorationStep > kLastStage || isBusy(decorationPanel)) return;
+    if (decorationStep < 1 || decorationStep > kLastStage || IsBusy(decorationPanel)) return;
     const int i = ScrollerTap(touch, decorationScroller, decorationItems);
     if (i == 0) return;
     eng::audio().playEffect(kTapSound);
@@ -112,7 +111,7 @@ void ColdDrinksView::SquashGlass() {
 // bubbles sink with the drink. A second finger while it drains starts nothing: two drains would
 // end the activity twice.
 void ColdDrinksView::StartDrinking() {
-    if (!isDrinkArmed || !kDrinkSpot.containsPoint(mainPoint) || isBusy(glassFill)) return;
+    if (!isDrinkArmed || !kDrinkSpot.containsPoint(mainPoint) || IsBusy(glassFill)) return;
     HideIndication();
     eng::audio().playEffect("drink.mp3", true);
     isDrinking = true;

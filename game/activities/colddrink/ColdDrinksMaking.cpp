@@ -11,7 +11,6 @@
 #include "game/activities/colddrink/ColdDrinksView.h"
 #include "game/activities/colddrink/cold_drink_names.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 
 using namespace colddrink;
@@ -43,7 +42,7 @@ float Distance(eng::Vec2 a, eng::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.
 
 // Takes a ready item under the finger: it follows the finger from now on.
 bool ColdDrinksView::PickUp(eng::Sprite* item) {
-    if (!HitTest(item, mainPoint) || item->getOpacity() != 255 || isBusy(item)) return false;
+    if (!HitTest(item, mainPoint) || !IsReady(item) || IsBusy(item)) return false;
     eng::audio().playEffect(kTapSound);
     item->setTag(1);
     return true;
@@ -56,7 +55,7 @@ bool ColdDrinksView::FollowFinger(eng::Node* item, eng::Vec2 offset, const eng::
 
 void ColdDrinksView::Dropped(eng::Node* item) {
     item->setTag(0);
-    item->setOpacity(254);
+    item->setOpacity(kOpacityDone);
 }
 
 void ColdDrinksView::SendBack(eng::Node* item, eng::Vec2 home, float seconds, int hint) {
@@ -68,22 +67,22 @@ void ColdDrinksView::SendBack(eng::Node* item, eng::Vec2 home, float seconds, in
 
 int ColdDrinksView::ScrollerTap(const eng::Touch& touch, eng::ScrollView* scroller,
                                 const std::array<eng::Sprite*, 10>& items) const {
-    if (!(Distance(tapStart, touchPoint) < kTapDistance) || isBusy(background)) return 0;
+    if (!(Distance(tapStart, touchPoint) < kTapDistance) || IsBusy(background)) return 0;
     const eng::Vec2 inPanel = scroller->getParent()->convertToNodeSpace(touch.getLocation());
     if (!eng::Rect(scroller->getPosition(), scroller->getViewSize()).containsPoint(inPanel)) return 0;
     const eng::Vec2 content = scroller->convertToNodeSpace(touch.getLocation()) - scroller->getContentOffset();
     for (int i = 1; i <= 10; ++i)
-        if (HitTest(items[i - 1], content) && items[i - 1]->getOpacity() == 255) return i;
+        if (HitTest(items[i - 1], content) && IsReady(items[i - 1])) return i;
     return 0;
 }
 
 void ColdDrinksView::MarkChosen(const std::array<eng::Sprite*, 10>& items, int chosen) {
     for (eng::Sprite* item : items) {
-        item->setOpacity(255);
+        item->setOpacity(kOpacityReady);
         item->setColor(kWhite);
     }
     if (chosen < 1 || chosen > 10) return;
-    items[chosen - 1]->setOpacity(254);
+    items[chosen - 1]->setOpacity(kOpacityDone);
     items[chosen - 1]->setColor(kChosenTint);
 }
 
@@ -113,13 +112,13 @@ void ColdDrinksView::ChooseFlavour(const eng::Touch& touch) {
 
 void ColdDrinksView::PressNext() {
     if (!nextButton->getBoundingBox().containsPoint(touchPoint) || !nextButton->isVisible() ||
-        nextButton->getOpacity() != 255)
+        !IsReady(nextButton))
         return;
     eng::audio().playEffect(kTapSound);
     nextParticles->resetSystem();
-    nextButton->setOpacity(254);
+    nextButton->setOpacity(kOpacityDone);
     nextButton->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), eng::Hide::create(),
-                                                Then([this] { nextButton->setOpacity(255); })));
+                                                Then([this] { nextButton->setOpacity(kOpacityReady); })));
     const bool first = nextPressCount == 0;
     nextPressCount += 1;
     decorationStep += 1;
@@ -142,7 +141,7 @@ void ColdDrinksView::PressNext() {
 // ---- step 3: the opener and the cap ---------------------------------------------------------------
 
 void ColdDrinksView::TakeOpener() {
-    if (!HitTest(opener, mainPoint) || opener->getOpacity() != 255) return;
+    if (!HitTest(opener, mainPoint) || !IsReady(opener)) return;
     eng::audio().playEffect(kTapSound);
     opener->setTag(1);
     opener->stopAllActions();
@@ -159,7 +158,7 @@ void ColdDrinksView::OpenerOnCap() {
     HideIndication();
     opener->setTag(0);
     opener->setPosition(Lowered(321, 838));
-    opener->setOpacity(254);
+    opener->setOpacity(kOpacityDone);
     CallIndication(2);
     opener->runAction(eng::Sequence::create(eng::DelayTime::create(1.f), Then([this] { isOpenerOnCap = true; })));
 }
@@ -206,7 +205,7 @@ void ColdDrinksView::SwipeCap() {
             eng::audio().playEffect(kPanelSound);
             flavourBottle->runAction(eng::Sequence::create(eng::MoveTo::create(0.5f, Lowered(475, 541)),
                                                            Then([this] { CallIndication(3); }),
-                                                           Then([this] { flavourBottle->setOpacity(255); })));
+                                                           Then([this] { flavourBottle->setOpacity(kOpacityReady); })));
             sodaBottle->runAction(eng::MoveTo::create(0.5f, Lowered(316, 647)));
         })));
 }
@@ -243,7 +242,7 @@ void ColdDrinksView::PourFlavour() {
             sodaMachine->runAction(eng::Sequence::create(eng::EaseBackIn::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})),
                                                          Then([this] {
                                                              CallIndication(4);
-                                                             sodaBottle->setOpacity(255);
+                                                             sodaBottle->setOpacity(kOpacityReady);
                                                          })));
         }),
         eng::MoveBy::create(0.5f, {kAside, 0.f})));
@@ -268,7 +267,7 @@ void ColdDrinksView::IntoSodaMachine() {
     sodaBottle->setScale(0.7f);
     sodaBottle->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveTo::create(0.3f, Lowered(369, 669)), eng::ScaleTo::create(0.3f, 0.7f)), Then([this] {
-            sodaMachine->setOpacity(255);
+            sodaMachine->setOpacity(kOpacityReady);
             CallIndication(5);
         })));
 }
@@ -276,9 +275,9 @@ void ColdDrinksView::IntoSodaMachine() {
 // The gas runs for 3 s; then the bottle comes out, the glass slides in and the machine leaves.
 void ColdDrinksView::PressMachineButton() {
     const eng::Vec2 inMachine = sodaMachine->convertToNodeSpace(mainLayer->convertToWorldSpace(mainPoint));
-    if (!HitTest(machineButton, inMachine) || sodaMachine->getOpacity() != 255) return;
+    if (!HitTest(machineButton, inMachine) || !IsReady(sodaMachine)) return;
     eng::audio().playEffect(kTapSound);
-    sodaMachine->setOpacity(254);
+    sodaMachine->setOpacity(kOpacityDone);
     HideIndication();
     machineButton->setTexture("Soda_Machine_Btn_On.png");
     eng::audio().playEffect("sodaGas.mp3", true);
@@ -295,7 +294,7 @@ void ColdDrinksView::PressMachineButton() {
                 sodaBottle->runAction(eng::MoveTo::create(0.5f, Lowered(490, 700)));
             }),
             eng::TargetedAction::create(glass, eng::MoveBy::create(0.5f, {kAside, 0.f})), Then([this] {
-                sodaBottle->setOpacity(255);
+                sodaBottle->setOpacity(kOpacityReady);
                 CallIndication(6);
                 isBottleFilled = true;
             }),
@@ -345,20 +344,20 @@ void ColdDrinksView::PourIntoGlass() {
 void ColdDrinksView::ChooseTray() {
     int a = 0;
     for (int i = 1; i <= 3 && a == 0; ++i)
-        if (HitTest(trayChoices[i - 1], mainPoint) && trayChoices[i - 1]->getOpacity() == 255) a = i;
+        if (HitTest(trayChoices[i - 1], mainPoint) && IsReady(trayChoices[i - 1])) a = i;
     if (a == 0) return;
     eng::audio().playEffect(kTapSound);
     Hide_Round_Indication();
     chosenPlate = a;
     for (eng::Sprite* choice : trayChoices) {
-        choice->setOpacity(254);
+        choice->setOpacity(kOpacityDone);
         choice->runAction(eng::Sequence::create(eng::DelayTime::create(0.3f), eng::EaseBackIn::create(eng::ScaleTo::create(0.3f, 0.f))));
     }
-    EnterAfter(chosenTray(), 0.5f, kStandSound, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.f)));
+    EnterAfter(chosenTray(), 0.5f, kToolEntrySound, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.f)));
     waterJug->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f),
                                               eng::EaseBackOut::create(eng::MoveTo::create(0.5f, jugHome)), Then([this] {
                                                   CallIndication(7);
-                                                  waterJug->setOpacity(255);
+                                                  waterJug->setOpacity(kOpacityReady);
                                               })));
 }
 

@@ -12,7 +12,6 @@
 #include "game/activities/colddrink/cold_drink_names.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
@@ -20,9 +19,11 @@ using namespace colddrink;
 
 namespace {
 // "Lowered design (x, y)": the design point less the scene's vertical offset.
-constexpr Place LoweredAt(float x, float y) {
+constexpr Spot LoweredAt(float x, float y) {
     return At(x, y).Plus(0.f, -static_cast<float>(ColdDrinksView::kVerticalOffset));
 }
+// The tag of the n-th flavour or decoration choice (n from 1) and of a flavour's cap.
+constexpr int ChoiceTag(int n) { return 2000 + n; }
 }  // namespace
 
 const eng::Vec2 ColdDrinksView::kTrayIcePoints[3][6] = {
@@ -62,19 +63,19 @@ const ColdDrinksView::Row ColdDrinksView::kFlavourPanelRows[] = {
 const ColdDrinksView::Row ColdDrinksView::kStationRows[] = {
     {&ColdDrinksView::tick,              "BagPack_Right.png",             &ColdDrinksView::flavourScroller, 0, Parked(),                         Plain(1.f),   Start().Hidden()},
     // Cap opening and the flavour pour.
-    {&ColdDrinksView::flavourBottle,     "Soda_FlavourBottl_1.png",       &ColdDrinksView::mainLayer,       0, LoweredAt(316, 520),              Plain(0.f),   Start().Anchor(0.5f, 0.f).Opacity(254)},
+    {&ColdDrinksView::flavourBottle,     "Soda_FlavourBottl_1.png",       &ColdDrinksView::mainLayer,       0, LoweredAt(316, 520),              Plain(0.f),   Start().Anchor(0.5f, 0.f).Opacity(kOpacityDone)},
     {&ColdDrinksView::bottleCap,         "Soda_Dhakan.png",               &ColdDrinksView::flavourBottle,   0, Units(66, 215),                   Plain(1.f),   {}},
     {&ColdDrinksView::opener,            "Soda_Opener_1.png",             &ColdDrinksView::mainLayer,       0, LoweredAt(515, 682).Plus(500, 0), Plain(1.f),   Start().Anchor(0.5f, 1.f)},
     // The soda bottle waits on the left, not lowered.
-    {&ColdDrinksView::sodaBottle,        "Soda_Blank_Bottol_1.png",       &ColdDrinksView::mainLayer,       2, At(316, 647).Plus(-kAside, 0),    Plain(0.9f),  Start().Opacity(254)},
+    {&ColdDrinksView::sodaBottle,        "Soda_Blank_Bottol_1.png",       &ColdDrinksView::mainLayer,       2, At(316, 647).Plus(-kAside, 0),    Plain(0.9f),  Start().Opacity(kOpacityDone)},
     {&ColdDrinksView::sodaBottleFront,   "Soda_Blank_Bottol_2.png",       &ColdDrinksView::sodaBottle,      0, ParentCentre(),                   Plain(1.f),   {}},
     {&ColdDrinksView::bottleFill,        "Soda_Blank_Bottol_Soda_1.png",  &ColdDrinksView::sodaBottleFront, -1, ParentCentre(3, 0),              Plain(1.f),   Start().Bar({1.f, 0.f}, {0.f, 1.f}, 0.f)},
     {&ColdDrinksView::gasParticles,      "SodaGasParticle.plist",         &ColdDrinksView::sodaBottleFront, -1, At(51, 304),                     Uniform(),    Start().Stopped()},
     // The soda machine waits on the right.
-    {&ColdDrinksView::sodaMachine,       "Soda_Machine.png",              &ColdDrinksView::mainLayer,       0, LoweredAt(367, 765).Plus(kAside, 0), Plain(0.8f), Start().Opacity(254)},
+    {&ColdDrinksView::sodaMachine,       "Soda_Machine.png",              &ColdDrinksView::mainLayer,       0, LoweredAt(367, 765).Plus(kAside, 0), Plain(0.8f), Start().Opacity(kOpacityDone)},
     {&ColdDrinksView::machineButton,     "Soda_Machine_Btn_Off.png",      &ColdDrinksView::sodaMachine,     0, At(0, 477).Plus(202, 0),          Plain(1.f),   {}},
     // The glass waits on the left.
-    {&ColdDrinksView::glass,             "Soda_Glass_1.png",              &ColdDrinksView::mainLayer,       0, LoweredAt(312, 632).Plus(-kAside, 0), Plain(0.8f), Start().Opacity(254)},
+    {&ColdDrinksView::glass,             "Soda_Glass_1.png",              &ColdDrinksView::mainLayer,       0, LoweredAt(312, 632).Plus(-kAside, 0), Plain(0.8f), Start().Opacity(kOpacityDone)},
     {&ColdDrinksView::glassShadow,       "Soda_Glass_Shadow.png",         &ColdDrinksView::glass,          -1, Units(122, 12),                   Plain(1.f),   {}},
     {&ColdDrinksView::glassFill,         "Soda_Glass_Flavour_1.png",      &ColdDrinksView::glass,           0, ParentCentre(),                   Plain(1.f),   Start().Bar({1.f, 0.f}, {0.f, 1.f}, 0.f)},
     {&ColdDrinksView::bubbleAirParticles, "SodaBubbleAirParticle.plist",  &ColdDrinksView::glass,           0, Units(114, 230),                  Plain(1.f),   Start().Stopped()},
@@ -95,7 +96,7 @@ const ColdDrinksView::Row ColdDrinksView::kGlassFrontAndFreezerRows[] = {
 };
 
 const ColdDrinksView::Row ColdDrinksView::kJugAndDecorationPanelRows[] = {
-    {&ColdDrinksView::waterJug,          "Soda_Water_Jug.png",            &ColdDrinksView::mainLayer,       0, At(508, 552).Plus(kAside, 0),     Plain(1.f),   Start().Opacity(254)},
+    {&ColdDrinksView::waterJug,          "Soda_Water_Jug.png",            &ColdDrinksView::mainLayer,       0, At(508, 552).Plus(kAside, 0),     Plain(1.f),   Start().Opacity(kOpacityDone)},
     {&ColdDrinksView::waterStream,       "waterJug.plist",                &ColdDrinksView::waterJug,       30, Units(13, 174),                   Plain(1.f),   Start().Stopped().Grouped()},
     // The decoration panel waits below the window.
     {&ColdDrinksView::decorationPanel,   "Soda_Decoration_Panel.png",     {},                               0, AtByY(385, 148).Plus(0, -kAside), Plain(1.f),   {}},
@@ -126,7 +127,7 @@ constexpr GlassDecorationRow kGlassDecorations[4] = {{{122, 72}, 1}, {{122, 195}
 constexpr eng::Vec2 kTrayChoicePoints[3] = {{458, 539}, {144, 536}, {301, 411}};
 constexpr eng::Vec2 kTrayPoint{231, 472};
 
-eng::Sprite* AddSprite(const std::string& picture, eng::Node* parent, int z, const Place& where, const ScaleRule& scale,
+eng::Sprite* AddSprite(const std::string& picture, eng::Node* parent, int z, const Spot& where, const ScaleRule& scale,
                        const Start& start = {}) {
     eng::Sprite* s = MakeSpriteNode(picture.c_str());
     ApplyRow(s, parent, z, where, scale, start);
@@ -159,10 +160,10 @@ bool ColdDrinksView::init() {
         eng::Sprite* choice = AddSprite(PictureByPattern("Soda_FlavourBottl_%d.png", i), flavourContent, 0,
                                         Units(190.f + 140.f * static_cast<float>(i - 1), contentHeight / 2.f + 85.f),
                                         Plain(0.7f), Start().Anchor(0.5f, 0.f));
-        choice->setTag(2000 + i);
+        choice->setTag(ChoiceTag(i));
         flavourChoices[i - 1] = choice;
         choiceCaps[i - 1] = AddSprite(kCapPicture, choice, 0, ParentCentre(), Plain(1.f));
-        choiceCaps[i - 1]->setTag(2000 + i);
+        choiceCaps[i - 1]->setTag(ChoiceTag(i));
     }
     BuildLayout<ColdDrinksView>(*this, kStationRows);
     for (int j = 0; j < 6; ++j)
@@ -176,10 +177,10 @@ bool ColdDrinksView::init() {
     BuildLayout<ColdDrinksView>(*this, kGlassFrontAndFreezerRows);
     for (int i = 0; i < 3; ++i)
         trayChoices[i] = AddSprite(PictureByPattern("Soda_IcePlat_%d.png", i + 1), mainLayer, 0,
-                                   At(kTrayChoicePoints[i].x, kTrayChoicePoints[i].y), Plain(0.f), Start().Opacity(254));
+                                   At(kTrayChoicePoints[i].x, kTrayChoicePoints[i].y), Plain(0.f), Start().Opacity(kOpacityDone));
     for (int k = 0; k < 3; ++k) {
         trays[k] = AddSprite(PictureByPattern("Soda_Use_Plat_%d.png", k + 1), mainLayer, 0, At(kTrayPoint.x, kTrayPoint.y),
-                             Plain(0.f), Start().Opacity(254));
+                             Plain(0.f), Start().Opacity(kOpacityDone));
         for (int j = 0; j < 6; ++j)
             trayCubes[k][j] = AddSprite(PictureByPattern("Soda_Use_Plat_%d_Ice_%d.png", k + 1, j + 1), trays[k], 0,
                                         At(kTrayIcePoints[k][j].x, kTrayIcePoints[k][j].y), Plain(0.f));
@@ -191,7 +192,7 @@ bool ColdDrinksView::init() {
         decorationItems[i - 1] = AddSprite(PictureByPattern("Soda_Deco_PanelTool_1_%d.png", i), decorationContent, 0,
                                            Units(70.f + 115.f * static_cast<float>(i - 1), decorationHeight / 2.f - 20.f),
                                            Plain(1.f));
-        decorationItems[i - 1]->setTag(2000 + i);
+        decorationItems[i - 1]->setTag(ChoiceTag(i));
     }
     BuildLayout<ColdDrinksView>(*this, kEffectRows);
 
@@ -308,8 +309,8 @@ void ColdDrinksView::CallIndication(int type) {
 }
 
 void ColdDrinksView::HideIndication() {
-    parkNode(targetRing);
-    parkNode(hand);
+    ParkNode(targetRing);
+    ParkNode(hand);
     hand->stopAllActions();
 }
 
@@ -344,11 +345,11 @@ void ColdDrinksView::Tool_Complete_Particle(eng::Vec2 position, bool celebrate) 
 void ColdDrinksView::EnterIcePlat() {
     for (int i = 1; i <= 3; ++i)
         trayChoices[i - 1]->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f * static_cast<float>(i)),
-                                                            SoundStep(kStandSound),
+                                                            SoundStep(kToolEntrySound),
                                                             eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 1.f))));
     background->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), Then([this] {
         for (int i = 1; i <= 3; ++i) {
-            trayChoices[i - 1]->setOpacity(255);
+            trayChoices[i - 1]->setOpacity(kOpacityReady);
             eng::Sprite* ring = ringIndicators[i - 1];
             ring->setPosition(trayChoices[i - 1]->getPosition());
             ring->setVisible(true);
@@ -363,7 +364,7 @@ void ColdDrinksView::EnterFreezer() {
     chosenTray()->runAction(eng::Spawn::create(eng::ScaleTo::create(0.3f, 0.7f), eng::MoveTo::create(0.3f, DesignPoint(526, 395))));
     freezerDoor->runAction(eng::EaseBackOut::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})));
     freezer->runAction(eng::Sequence::create(eng::EaseBackOut::create(eng::MoveBy::create(0.5f, {-kAside, 0.f})), Then([this] {
-        chosenTray()->setOpacity(255);
+        chosenTray()->setOpacity(kOpacityReady);
         CallIndication(8);
     })));
 }
@@ -377,7 +378,7 @@ void ColdDrinksView::FreezOutside() {
     eng::Sprite* tray = chosenTray();
     tray->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, 1.f)), eng::MoveTo::create(0.3f, DesignPoint(184, 489))),
-        Then([this] { CallIndication(9); }), Then([tray] { tray->setOpacity(255); })));
+        Then([this] { CallIndication(9); }), Then([tray] { tray->setOpacity(kOpacityReady); })));
     glass->runAction(eng::EaseBackIn::create(eng::MoveTo::create(0.3f, DesignPoint(448, 530))));
 }
 

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "game/app/sounds.h"
+
 namespace colddrink {
 
-inline constexpr const char* kTapSound = "Tap Button.mp3";
-inline constexpr const char* kPanelSound = "Panel Entry.mp3";
-inline constexpr const char* kStandSound = "Tool Entry & Exit 1.mp3";
 inline constexpr const char* kStepBurstSound = "PARTICLE1.mp3";
 inline constexpr const char* kCheerSound = "cheer.mp3";
 inline constexpr const char* kPourSound = "add_water.mp3";

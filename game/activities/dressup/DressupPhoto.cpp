@@ -8,14 +8,11 @@
 #include "game/app/globals.h"
 #include "game/app/layout.h"
 #include "game/app/log.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/app/view_scale.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kCameraSound = "bubble pop.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
 constexpr float kPressHalf = 0.15f;
 constexpr float kGrowIn = 1.f;          // the preview growing in
 constexpr float kButtonsAfter = 1.f;    // the close and done buttons appear
@@ -33,8 +30,8 @@ void RestoreBannerScale(eng::Scene* scene) {
 }  // namespace
 
 bool DressupView::CameraTap() {
-    if (!HitTest(cameraButton, touchPoint) || isBusy(cameraButton)) return false;
-    eng::audio().playEffect(kCameraSound);
+    if (!HitTest(cameraButton, touchPoint) || IsBusy(cameraButton)) return false;
+    eng::audio().playEffect(kButtonSound);
     cameraButton->runAction(PressAnimation(kPressHalf, ButtonScale(),
                                            {Then([this] { CaptureScreenShot(); }), eng::DelayTime::create(0.1f),
                                             Then([this] { ShowSaveImage(); })}));
@@ -99,7 +96,7 @@ void DressupView::ShowSaveImage() {
 // Close and done act the same, once they have appeared.
 bool DressupView::PopupTap() {
     for (eng::Sprite* button : {closeButton, doneButton}) {
-        if (!HitTest(button, touchPoint) || isBusy(button) || !button->isVisible()) continue;
+        if (!HitTest(button, touchPoint) || IsBusy(button) || !button->isVisible()) continue;
         eng::audio().playEffect(kTapSound);
         button->runAction(PressAnimation(kPressHalf, ButtonScale(), {Then([this] { ClosePreview(); })}));
         return true;

@@ -7,15 +7,10 @@
 #include "engine/random.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kPanelSound = "Panel Entry.mp3";
-constexpr const char* kButtonEntrySound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kCompleteSound = "particle 2.mp3";
 constexpr const char* kPadArrow = "dressup_leftbtn.png";
 
 // The girl's pictures by item number.
@@ -281,7 +276,7 @@ void DressupView::StartEntry() {
         const float turn = n % 2 == 1 ? 360.f : -360.f;
         button->runAction(eng::Sequence::create(
             eng::DelayTime::create(1.5f), eng::DelayTime::create(0.1f * static_cast<float>(n)),
-            eng::Spawn::create(SoundStep(kButtonEntrySound), eng::OrbitTurn::create(0.6f, 0.f, turn),
+            eng::Spawn::create(SoundStep(kToolEntrySound), eng::OrbitTurn::create(0.6f, 0.f, turn),
                                eng::EaseBackOut::create(eng::ScaleTo::create(0.4f, u)), eng::TintTo::create(0.7f, r, g, b)),
             eng::TintTo::create(1.f, categoryColours[static_cast<size_t>(n - 1)]), eng::ScaleTo::create(0.3f, 1.2f * u),
             eng::ScaleTo::create(0.3f, u)));
@@ -305,7 +300,7 @@ bool DressupView::onTouchesBegan(const eng::Touch& touch) {
 bool DressupView::PadTap(eng::Vec2 padPoint) {
     for (int button = kTurnRight; button <= kMoveDown; ++button) {
         eng::Sprite* b = getPadButton(button);
-        if (!HitTest(b, padPoint) || isBusy(b)) continue;
+        if (!HitTest(b, padPoint) || IsBusy(b)) continue;
         eng::audio().playEffect(kTapSound);
         b->runAction(PressAnimation(0.2f, DesignScalePair()));
         SidePanelFunctionaltiy(button);
@@ -338,14 +333,14 @@ bool DressupView::CategoryTap(const eng::Touch& touch) {
 // while the panel is still sliding in counts as in view: a second slide started from halfway
 // would carry the panel past its place, and every later one further off screen.
 void DressupView::ShowLeftPanel2() {
-    if (isPadInView() && !isBusy(adjustmentLayer)) {
+    if (isPadInView() && !IsBusy(adjustmentLayer)) {
         const eng::Vec2 at = adjustmentLayer->getPosition();
         adjustmentLayer->runAction(eng::Spawn::create(
             SoundStep(kPanelSound), eng::EaseOut::create(eng::MoveTo::create(0.4f, {at.x + kPadAway, at.y}), 0.2f)));
     }
     ShowScrollItem();
     itemList->setContentOffset(TopOf(itemList));
-    if (itemPanelLayer->getPositionX() == 0.f || isBusy(itemPanelLayer)) {
+    if (itemPanelLayer->getPositionX() == 0.f || IsBusy(itemPanelLayer)) {
         itemList->runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), Then([this] { GlideToStart(itemList); })));
         return;
     }
@@ -400,7 +395,7 @@ void DressupView::ApplyItem(int category, int n) {
 }
 
 void DressupView::BringPadIn() {
-    if (isPadInView() || isBusy(adjustmentLayer)) return;
+    if (isPadInView() || IsBusy(adjustmentLayer)) return;
     const eng::Vec2 at = adjustmentLayer->getPosition();
     adjustmentLayer->runAction(eng::EaseOut::create(eng::MoveTo::create(0.4f, {at.x - kPadAway, at.y}), 1.f));
 }
@@ -448,7 +443,7 @@ void DressupView::CheckViewComplete(float) {
     unschedule("CheckViewComplete");
     LevelRateCount += 1;
     completionParticles->resetSystem();
-    eng::audio().playEffect(kCompleteSound);
+    eng::audio().playEffect(kRewardSound);
     if (settingPanel) settingPanel->OpenSettingPanel();
 }
 

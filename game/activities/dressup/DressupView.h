@@ -18,7 +18,7 @@
 
 #include "engine/render_texture.h"
 #include "engine/scroll_view.h"
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;

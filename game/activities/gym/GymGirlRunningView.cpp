@@ -10,19 +10,13 @@
 #include "game/app/config.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/LoadingScreen.h"
 #include "game/scenes/ParentalGate.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kSlideSound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
 constexpr const char* kTickSound = "timer_1.mp3";
-constexpr const char* kWinSound = "particle 2.mp3";
-constexpr const char* kPopupSound = "pop up Window open.mp3";
-constexpr const char* kPopupButtonSound = "bubble pop.mp3";
 constexpr const char* kArrowPicture = "common_ArrowIndication.png";
 
 // The count on the score panel: bold red figures with a hard black shadow.
@@ -78,7 +72,7 @@ const GymGirlRunningView::ExerciseRow GymGirlRunningView::kLayout[] = {
     // An exercise the gym does not know: a girl without a picture, who never moves.
     {For::Unknown,   {&GymGirlRunningView::girl,           nullptr,                       {},                                  0, At(384, 522).Plus(0, 30).LiftI5(-2.6f),     AxisScaled(),    {}}},
     {For::Every,     {&GymGirlRunningView::leftButton,     "GymRunButton1.png",           {},                                  0, At(110, 185).Plus(-kButtonAway, 40).LiftI5(-1.6f), AxisScaled(), {}}},
-    {For::Every,     {&GymGirlRunningView::rightButton,    "GymRunButton1.png",           {},                                  0, At(655, 185).Plus(kButtonAway, 40).LiftI5(-1.6f),  AxisScaled(), Start().Opacity(254)}},
+    {For::Every,     {&GymGirlRunningView::rightButton,    "GymRunButton1.png",           {},                                  0, At(655, 185).Plus(kButtonAway, 40).LiftI5(-1.6f),  AxisScaled(), Start().Opacity(kOpacityDone)}},
     {For::Every,     {&GymGirlRunningView::scorePanel,     "GymScorePanel.png",           {},                                  0, At(693, 785).Plus(kPanelAway, 0).LiftI5(2.6f),     Uniform(),    {}}},
     {For::Every,     {&GymGirlRunningView::countdownLabel, "60",                          &GymGirlRunningView::scorePanel,     0, ParentCentre(),                             Plain(1.f),      Start().Text(kCountdownStyle).Opacity(0)}},
     {For::Every,     {&GymGirlRunningView::progressBack,   "pa_prog_back.png",            {},                                 10, At(600, 940).Plus(kButtonAway, 0).LiftI5(2.6f),    AxisScaled(), {}}},
@@ -137,10 +131,10 @@ bool GymGirlRunningView::init() {
 // The buttons, the score panel and the progress slide in one after the other, each with its sound;
 // the count fades in with the progress.
 void GymGirlRunningView::StartOpening() {
-    EnterAfter(leftButton, 1.0f, kSlideSound, eng::MoveBy::create(kSlide, {kButtonAway, 0.f}));
-    EnterAfter(rightButton, 1.3f, kSlideSound, eng::MoveBy::create(kSlide, {-kButtonAway, 0.f}));
-    EnterAfter(scorePanel, 1.6f, kSlideSound, eng::MoveBy::create(kSlide, {-kPanelAway, 0.f}));
-    EnterAfter(progressBack, 1.9f, kSlideSound, eng::MoveBy::create(kSlide, {-kButtonAway, 0.f}));
+    EnterAfter(leftButton, 1.0f, kToolEntrySound, eng::MoveBy::create(kSlide, {kButtonAway, 0.f}));
+    EnterAfter(rightButton, 1.3f, kToolEntrySound, eng::MoveBy::create(kSlide, {-kButtonAway, 0.f}));
+    EnterAfter(scorePanel, 1.6f, kToolEntrySound, eng::MoveBy::create(kSlide, {-kPanelAway, 0.f}));
+    EnterAfter(progressBack, 1.9f, kToolEntrySound, eng::MoveBy::create(kSlide, {-kButtonAway, 0.f}));
     countdownLabel->runAction(eng::Sequence::create(eng::DelayTime::create(1.9f), eng::FadeIn::create(kSlide)));
 }
 
@@ -150,7 +144,7 @@ void GymGirlRunningView::setStartingArrow() { leftArrow->setVisible(true); }
 
 bool GymGirlRunningView::onTouchesBegan(const eng::Touch& touch) {
     if (runResult > kPlaying && popupLayer) popupPoint = popupLayer->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
     if (runResult == kPlaying) RunButtonTap();
     else PopupTap();
     return true;
@@ -160,10 +154,10 @@ bool GymGirlRunningView::onTouchesBegan(const eng::Touch& touch) {
 void GymGirlRunningView::RunButtonTap() {
     eng::Sprite* tapped = nullptr;
     eng::Sprite* other = nullptr;
-    if (HitTest(leftButton, touchPoint) && leftButton->getOpacity() == 255) {
+    if (HitTest(leftButton, touchPoint) && IsReady(leftButton)) {
         tapped = leftButton;
         other = rightButton;
-    } else if (HitTest(rightButton, touchPoint) && rightButton->getOpacity() == 255) {
+    } else if (HitTest(rightButton, touchPoint) && IsReady(rightButton)) {
         tapped = rightButton;
         other = leftButton;
     } else {
@@ -171,8 +165,8 @@ void GymGirlRunningView::RunButtonTap() {
     }
     eng::audio().playEffect(kTapSound);
     tapped->runAction(PressAnimation(0.2f, DesignScalePair()));
-    tapped->setOpacity(254);
-    other->setOpacity(255);
+    tapped->setOpacity(kOpacityDone);
+    other->setOpacity(kOpacityReady);
     leftArrow->setVisible(tapped == rightButton);
     rightArrow->setVisible(tapped == leftButton);
     tapCount += 1;
@@ -182,19 +176,19 @@ void GymGirlRunningView::RunButtonTap() {
 // One accepted tap: a step of the bar (unless it still moves), the end of the guidance after four
 // taps, the girl set running, the count started on the first tap, and the rest put off.
 void GymGirlRunningView::CommonMethod() {
-    if (!isBusy(progressBar)) {
+    if (!IsBusy(progressBar)) {
         const float p = progressBar->getPercentage();
         progressBar->runAction(eng::ProgressFromTo::create(kStepTime, p, p + kTapStep));
     }
     if (tapCount == kArrowTaps) {
         for (eng::Sprite* arrow : {leftArrow, rightArrow}) {
             arrow->stopAllActions();
-            parkNode(arrow);
+            ParkNode(arrow);
         }
     }
     if (isRunning == 0) {
         isRunning = 1;
-        if (!isBusy(girl)) GirlRunning();
+        if (!IsBusy(girl)) GirlRunning();
     }
     if (!isTimerStarted) {
         isTimerStarted = true;
@@ -256,7 +250,7 @@ void GymGirlRunningView::CheckView() {
         leftArrow->setVisible(false);
         rightArrow->setVisible(false);
         celebration->resetSystem();
-        eng::audio().playEffect(kWinSound);
+        eng::audio().playEffect(kRewardSound);
         runResult = kWon;
     } else if (countdown == 0) {
         eng::audio().stopAllEffects();
@@ -278,7 +272,7 @@ void GymGirlRunningView::Create_Popup() {
     BuildLayout<GymGirlRunningView>(*this, kPopupRows);
     isPlayAreaPopupOpen = true;
     popupLayer->runAction(eng::Sequence::create(
-        eng::Spawn::create(SoundStep(kPopupSound), eng::MoveTo::create(kPopupSlide, {0.f, 0.f})),
+        eng::Spawn::create(SoundStep(kPopupOpenSound), eng::MoveTo::create(kPopupSlide, {0.f, 0.f})),
         Then([this] { popupDim->setVisible(true); })));
     if (runResult == kWon) {
         BuildLayout<GymGirlRunningView>(*this, kWonRows);
@@ -295,13 +289,13 @@ void GymGirlRunningView::Create_Popup() {
 }
 
 void GymGirlRunningView::PopupTap() {
-    if (HitTest(homeButton, popupPoint) && !isBusy(popupLayer)) PressHome();
+    if (HitTest(homeButton, popupPoint) && !IsBusy(popupLayer)) PressHome();
     else if (HitTest(rateButton, touchPoint)) ParentalGate::Ask(this, "rate", [this] { PressRate(); });
-    else if (HitTest(nextButton, popupPoint) && !isBusy(popupLayer)) PressNextOrReplay();
+    else if (HitTest(nextButton, popupPoint) && !IsBusy(popupLayer)) PressNextOrReplay();
 }
 
 void GymGirlRunningView::PressHome() {
-    eng::audio().playEffect(kPopupButtonSound);
+    eng::audio().playEffect(kButtonSound);
     eng::eventDispatcher().setEnabled(false);
     unscheduleAllCallbacks();
     homeButton->runAction(PressAnimation(0.2f, DesignScalePair(), {Then([] {
@@ -312,14 +306,14 @@ void GymGirlRunningView::PressHome() {
 
 // The store page opens over the game; the popup stays.
 void GymGirlRunningView::PressRate() {
-    eng::audio().playEffect(kPopupButtonSound);
+    eng::audio().playEffect(kButtonSound);
     rateButton->runAction(PressAnimation(0.2f, DesignScalePair(), {Then([] { eng::openURL(appConfig().storePageLink); })}));
     background->runAction(eng::DelayTime::create(kRateLock));
 }
 
 // Next after a win moves on to the following exercise; replay after a loss tries the same again.
 void GymGirlRunningView::PressNextOrReplay() {
-    eng::audio().playEffect(kPopupButtonSound);
+    eng::audio().playEffect(kButtonSound);
     eng::eventDispatcher().setEnabled(false);
     unscheduleAllCallbacks();
     const bool won = runResult == kWon;

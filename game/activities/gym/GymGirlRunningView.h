@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;

@@ -6,19 +6,17 @@
 #include "game/activities/hair/Hair_style_view.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/LoadingScreen.h"
 
 namespace {
-constexpr const char* kButtonSound = "bubble pop.mp3";
 constexpr const char* kCardPattern = "LS_hair_level_%d.png";
 constexpr float kPressHalf = 0.15f;
 constexpr float kCardPause = 0.3f;  // after the card's press, before the styling scene
 
 // Where the four cards stand (design point plus unscaled units and I5_Height), in card order: two
 // rows of two, the top row 25 lower and the bottom row 20 lower than their design y.
-constexpr Place kCardPlaces[Hair_style_selection::kCardCount] = {
+constexpr Spot kCardPlaces[Hair_style_selection::kCardCount] = {
     At(198, 768).Plus(0, -25).LiftI5(1.f),
     At(589, 774).Plus(0, -25).LiftI5(1.f),
     At(198, 373).Plus(0, -20).LiftI5(1.f),
@@ -71,7 +69,7 @@ void Hair_style_selection::CardEntry() {
 }
 
 bool Hair_style_selection::onTouchesBegan(const eng::Touch&) {
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
     if (!PressHome()) ChooseCard();
     return true;
 }

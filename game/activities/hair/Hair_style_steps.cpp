@@ -9,7 +9,6 @@
 #include "engine/sprite.h"
 #include "game/activities/hair/Hair_style_view.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 

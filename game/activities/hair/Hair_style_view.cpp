@@ -12,16 +12,10 @@
 #include "game/activities/hair/Hair_style_selection.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kButtonSound = "bubble pop.mp3";
-constexpr const char* kToolSlideSound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kCombSound = "comb.mp3";
-constexpr const char* kSpraySound = "spray single.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr const char* kPiecePattern = "hv_hair_3_%d.png";
 constexpr float kSlide = 0.4f;          // the tools sliding in and out
 constexpr float kSlideEase = 0.5f;      // ease-out rate of those slides
@@ -163,7 +157,7 @@ void Hair_style_view::StartCombEntry() { SlideIn(comb); }
 // ---- touches -------------------------------------------------------------------------------------
 
 bool Hair_style_view::onTouchesBegan(const eng::Touch&) {
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
     if (!TakeComb() && !TakeSpray()) PressBack();
     return true;
 }
@@ -172,7 +166,7 @@ void Hair_style_view::onTouchesMoved(const eng::Touch& touch) {
     // A move to where no finger can be would carry the tool there for good.
     if (!IsFinitePoint(touchPoint)) return;
     touchPoint.y = std::max(touchPoint.y, kMinTouchY);
-    if (isBusy(background) || !toolInHand) return;
+    if (IsBusy(background) || !toolInHand) return;
     if (heldTool == 2) SprayStroke();
     else if (heldTool == 1) CombStroke(touch);
 }
@@ -196,7 +190,7 @@ bool Hair_style_view::TakeComb() {
     toolInHand = 1;
     comb->stopAllActions();
     comb->setScale(UniformDesignScale());
-    comb->runAction(eng::Sequence::create(eng::FadeTo::create(kPickUpFade, 150), eng::FadeTo::create(kPickUpFade, 255)));
+    comb->runAction(eng::Sequence::create(eng::FadeTo::create(kPickUpFade, kOpacityDimmed), eng::FadeTo::create(kPickUpFade, kOpacityReady)));
     comb->setPosition(touchPoint + kCombGrip);
     return true;
 }
@@ -209,11 +203,7 @@ void Hair_style_view::CombStroke(const eng::Touch& touch) {
     pointer->setVisible(false);
     secondPointer->setVisible(false);
     strokeCount += 1;
-    if (!isBusy(this)) {
-        eng::audio().stopEffect(effectId);
-        effectId = eng::audio().playEffect(kCombSound);
-        runAction(eng::DelayTime::create(kCombThrottle));
-    }
+    PlayThrottled(this, kCombSound, kCombThrottle, &effectId);
     if (strokeCount < strokeThreshold) return;
     strokeCount = 0;
     NextStep(touch);
@@ -230,17 +220,17 @@ void Hair_style_view::ReleaseComb() {
 
 // Once the spray has come in (at 255) it is taken: its mist starts and it is marked in use (254).
 bool Hair_style_view::TakeSpray() {
-    if (!HitTest(spray, touchPoint) || toolInHand || spray->getOpacity() != 255) return false;
+    if (!HitTest(spray, touchPoint) || toolInHand || !IsReady(spray)) return false;
     sprayMist->setVisible(true);
     sprayMist->resetSystem();
-    spray->setOpacity(kSprayInUse);
+    spray->setOpacity(kOpacityDone);
     heldTool = 2;
     eng::audio().playEffect(kButtonSound);
     toolInHand = 1;
     spray->stopAllActions();
     spray->setScale(UniformDesignScale());
     spray->runAction(
-        eng::Sequence::create(eng::FadeTo::create(kPickUpFade, 150), eng::FadeTo::create(kPickUpFade, kSprayInUse)));
+        eng::Sequence::create(eng::FadeTo::create(kPickUpFade, kOpacityDimmed), eng::FadeTo::create(kPickUpFade, kOpacityDone)));
     return true;
 }
 
@@ -248,11 +238,7 @@ bool Hair_style_view::TakeSpray() {
 // pointer count, and the hundredth finishes the hairdo.
 void Hair_style_view::SprayStroke() {
     spray->setPosition(touchPoint.x, touchPoint.y + kSprayGrip);
-    if (!isBusy(this)) {
-        eng::audio().stopEffect(effectId);
-        effectId = eng::audio().playEffect(kSpraySound);
-        runAction(eng::DelayTime::create(kSprayThrottle));
-    }
+    PlayThrottled(this, kSpraySound, kSprayThrottle, &effectId);
     if (!spray->getBoundingBox().intersectsRect(pointer->getBoundingBox())) return;
     sprayCount += 1;
     if (sprayCount != kSprayStrokes) return;
@@ -260,7 +246,7 @@ void Hair_style_view::SprayStroke() {
     sprayCount = kSprayFinished;
     if (settingPanel) settingPanel->play_vocal();
     ToolCompleteBurst(stars, DesignPoint(375.f, 566.f));
-    spray->setOpacity(kSprayInUse);
+    spray->setOpacity(kOpacityDone);
     sprayMist->setVisible(false);
     spray_exit();
 }
@@ -277,7 +263,7 @@ void Hair_style_view::spray_come() { SlideIn(spray); }
 // activity is complete.
 void Hair_style_view::spray_exit() {
     spray->runAction(eng::Sequence::create(
-        eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, ToolHome()), kSlideEase), SoundStep(kToolSlideSound)),
+        eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, ToolHome()), kSlideEase), SoundStep(kToolEntrySound)),
         eng::DelayTime::create(0.3f), eng::MoveTo::create(kSlide, ToolHome() + eng::Vec2{kToolAway, 0.f}),
         eng::DelayTime::create(0.5f), Then([this] { view_done(); })));
 }
@@ -313,14 +299,14 @@ eng::Vec2 Hair_style_view::ToolHome() const { return DesignPoint(kToolX, kToolY)
 void Hair_style_view::SlideIn(eng::Sprite* tool) {
     tool->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::EaseOut::create(eng::MoveTo::create(kSlide, tool->getPosition() - eng::Vec2{kToolAway, 0.f}), kSlideEase),
-                           SoundStep(kToolSlideSound)),
+                           SoundStep(kToolEntrySound)),
         ToolPulse()));
 }
 
 // A tool let go flies back to its place, is ready again (255) and pulses.
 void Hair_style_view::ReturnToPlace(eng::Sprite* tool) {
     tool->runAction(eng::Sequence::create(eng::MoveTo::create(kReturn, ToolHome()), Then([this, tool] {
-                                              tool->setOpacity(255);
+                                              tool->setOpacity(kOpacityReady);
                                               toolInHand = 0;
                                           }),
                                           ToolPulse()));

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;
@@ -73,7 +73,6 @@ public:
     static constexpr float kCombThrottle = 0.48f;  // at most one comb sound per this long
     static constexpr float kSprayThrottle = 0.5f;
     static constexpr uint8_t kCombDone = 100;      // the comb's opacity once its work is done
-    static constexpr uint8_t kSprayInUse = 254;
     // The tools' resting place (design), and how far right of it they wait off screen.
     static constexpr float kToolX = 669.f, kToolY = 315.f, kToolAway = 1024.f;
     static constexpr float kMinTouchY = 150.f;     // a held tool stays above the bottom

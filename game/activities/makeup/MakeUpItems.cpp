@@ -7,14 +7,10 @@
 #include "game/activities/makeup/MakeUpView.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kSpraySound = "spray single.mp3";
-constexpr const char* kRubSound = "towel rub.mp3";
 constexpr int kSpray = 1;
 constexpr int kEraser = 11;
 constexpr int kHairTool = 2;
@@ -28,7 +24,7 @@ constexpr float kLowestFinger = 150.f;  // a held tool stays above the bottom pa
 // The spray from its icon, or the eraser from its icon; each is held a little above the finger.
 bool MakeUpView::PickUpTool(eng::Vec2 panelPoint) {
     eng::Sprite* sprayIcon = toolIcons[kSpray];
-    if (HitTest(sprayIcon, panelPoint) && handState == 0 && sprayIcon->getOpacity() == 255) {
+    if (HitTest(sprayIcon, panelPoint) && handState == 0 && IsReady(sprayIcon)) {
         eng::audio().playEffect(kTapSound);
         heldTool = kSpray;
         handState = 1;
@@ -36,7 +32,7 @@ bool MakeUpView::PickUpTool(eng::Vec2 panelPoint) {
         spray->setPosition(touchLocation.x, touchLocation.y + DesignScaleY(60.f));
         return true;
     }
-    if (HitTest(eraserIcon, panelPoint) && handState == 0 && eraserIcon->getOpacity() == 255) {
+    if (HitTest(eraserIcon, panelPoint) && handState == 0 && IsReady(eraserIcon)) {
         eng::audio().playEffect(kTapSound);
         heldTool = kEraser;
         handState = 1;
@@ -76,7 +72,7 @@ void MakeUpView::Spray(const eng::Touch& touch) {
     const eng::Rect nozzle = sprayProbe->getBoundingBox();
     eng::Sprite* target = nullptr;
     for (eng::Sprite* spot : {darkSpot1, darkSpot2}) {
-        if (nozzle.intersectsRect(spot->getBoundingBox()) && !isBusy(spray) && spot->getOpacity() >= 100) {
+        if (nozzle.intersectsRect(spot->getBoundingBox()) && !IsBusy(spray) && spot->getOpacity() >= 100) {
             target = spot;
             break;
         }
@@ -106,10 +102,7 @@ void MakeUpView::DownOpacity(eng::Sprite* layer, const char* defaultPicture, con
     const eng::Rect rub{eraser->getPosition(), eng::Size{DesignScaleX(30.f), DesignScaleY(30.f)}};
     if (!rub.intersectsRect(layer->getBoundingBox()) || eraseState != 1) return;
 
-    if (!isBusy(this)) {
-        runAction(eng::DelayTime::create(kRubThrottle));
-        eng::audio().playEffect(kRubSound);
-    }
+    PlayThrottled(this, kTowelRubSound, kRubThrottle);
     if (layer->getOpacity() < 100) return;
 
     eng::Sprite* second = pageIndex == 5 ? secondLipstickLayer : pageIndex == 2 ? secondEyelashLayer : nullptr;
@@ -154,7 +147,7 @@ void MakeUpView::SendToolBack() {
                                                 })));
         return;
     }
-    parkNode(sprayProbe);
+    ParkNode(sprayProbe);
     spray->runAction(eng::Sequence::create(eng::MoveTo::create(kToolReturn, DesignPoint(384.f, 127.f)),
                                            eng::Place::create(kParkedPosition), Then([this] {
                                                toolIcons[kSpray]->setVisible(true);

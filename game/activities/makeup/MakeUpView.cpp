@@ -7,15 +7,10 @@
 #include "engine/audio.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kArrowSound = "bubble pop.mp3";
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kToolEntrySound = "Tool Entry & Exit 1.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr const char* kArrowPicture = "Sv_Next.png";
 
 // The background is stretched a little less than in the other activities.
@@ -52,13 +47,13 @@ struct PageRow {
     int eraseEntry;  // the entry whose stored item lets the eraser work, 0 for none
 };
 constexpr PageRow kPages[MakeUpView::kPageCount] = {
-    {150, -1, {{1, 0.2f}}, 0},
-    {255, -1, {{2, 0.2f}, {3, 0.4f}}, 0},
+    {kOpacityDimmed, -1, {{1, 0.2f}}, 0},
+    {kOpacityReady, -1, {{2, 0.2f}, {3, 0.4f}}, 0},
     {-1, -1, {{4, 0.4f}, {kBottle, 0.2f}, {kEraserIcon, 0.2f}}, 3},
     {-1, -1, {{5, 0.4f}, {kBottle, 0.2f}, {kEraserIcon, 0.2f}}, 4},
     {-1, -1, {{6, 0.4f}, {kBottle, 0.2f}, {kEraserIcon, 0.2f}}, 5},
-    {-1, 255, {{7, 0.4f}, {kBottle, 0.2f}, {kEraserIcon, 0.2f}}, 6},
-    {-1, 150, {{8, 0.2f}, {9, 0.4f}}, 0},
+    {-1, kOpacityReady, {{7, 0.4f}, {kBottle, 0.2f}, {kEraserIcon, 0.2f}}, 6},
+    {-1, kOpacityDimmed, {{8, 0.2f}, {9, 0.4f}}, 0},
 };
 }  // namespace
 
@@ -95,7 +90,7 @@ const MakeUpView::Row MakeUpView::kLayoutBack[] = {
     // Made for tall screens, which the launch always reports.
     {&MakeUpView::bottomPanelBack,       "makeup_downpanelBackPart.png",     &MakeUpView::bottomPanelLayer,  3,   At(384, 90),                    Uniform(),         {}},
     {&MakeUpView::nextArrow,             kArrowPicture,                      &MakeUpView::bottomPanelLayer,  5,   At(735, 137),                   DesignByCustom(),  {}},
-    {&MakeUpView::prevArrow,             kArrowPicture,                      &MakeUpView::bottomPanelLayer,  5,   At(30, 137),                    DesignByCustom(),  Start().FlippedX().Opacity(150)},
+    {&MakeUpView::prevArrow,             kArrowPicture,                      &MakeUpView::bottomPanelLayer,  5,   At(30, 137),                    DesignByCustom(),  Start().FlippedX().Opacity(kOpacityDimmed)},
 };
 
 const MakeUpView::Row MakeUpView::kLayoutBottomEnd[] = {
@@ -220,7 +215,7 @@ bool MakeUpView::onTouchesBegan(const eng::Touch& touch) {
     touchLocation = touchPoint;
     touchStart = touchPoint;
     const eng::Vec2 panelPoint = bottomPanelLayer->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
 
     if (!TapArrow(nextArrow, +1, panelPoint) && !TapArrow(prevArrow, -1, panelPoint)) PickUpTool(panelPoint);
     ChooseCategoryTool(panelPoint);
@@ -235,8 +230,8 @@ void MakeUpView::LockInput(float seconds) {
 
 // A dimmed arrow (150) does not respond, which keeps the page within 0 to 6.
 bool MakeUpView::TapArrow(eng::Sprite* arrow, int step, eng::Vec2 panelPoint) {
-    if (!HitTest(arrow, panelPoint) || arrow->getOpacity() != 255) return false;
-    eng::audio().playEffect(kArrowSound);
+    if (!HitTest(arrow, panelPoint) || !IsReady(arrow)) return false;
+    eng::audio().playEffect(kButtonSound);
     arrow->runAction(PressAnimation(0.2f, DesignScalePair()));
     LockInput(kTapLock);
     pageIndex += step;
@@ -275,7 +270,7 @@ void MakeUpView::BringInPage() {
     for (const Entering& e : page.entering) {
         if (e.node == 0) break;
         eng::Sprite* node = e.node == kBottle ? eraserBottle : e.node == kEraserIcon ? eraserIcon : toolIcons[e.node];
-        EnterAfter(node, e.after, kToolEntrySound, eng::FadeTo::create(0.3f, 255));
+        EnterAfter(node, e.after, kToolEntrySound, eng::FadeTo::create(0.3f, kOpacityReady));
     }
     if (page.eraseEntry > 0 && WhichMakeupApplyItem[page.eraseEntry] >= 1) eraseState = 1;
 }
@@ -285,7 +280,7 @@ bool MakeUpView::ChooseCategoryTool(eng::Vec2 panelPoint) {
     int chosen = 0;
     for (int n = 2; n <= kToolCount && chosen == 0; ++n) {
         eng::Sprite* tool = toolIcons[n];
-        if (HitTest(tool, panelPoint) && !isBusy(tool) && tool->getOpacity() == 255) chosen = n;
+        if (HitTest(tool, panelPoint) && !IsBusy(tool) && IsReady(tool)) chosen = n;
     }
     if (chosen == 0) return false;
 

@@ -21,7 +21,7 @@
 #include <string>
 
 #include "engine/scroll_view.h"
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;

@@ -12,9 +12,7 @@
 #include "game/app/scene_idioms.h"
 
 namespace {
-constexpr const char* kCombSound = "comb.mp3";
 constexpr const char* kSoapSound = "soap rub.mp3";
-constexpr const char* kTowelSound = "towel rub.mp3";
 constexpr const char* kPimpleSound = "pimple remove.mp3";
 }  // namespace
 
@@ -29,13 +27,13 @@ void SpaView::CombHair() {
     const eng::Rect probe = toolProbe->getBoundingBox();
     size_t k = 0;
     while (k < hairMarkers.size() &&
-           !(hairMarkers[k]->getBoundingBox().intersectsRect(probe) && hairMarkers[k]->getOpacity() == 255))
+           !(hairMarkers[k]->getBoundingBox().intersectsRect(probe) && IsReady(hairMarkers[k])))
         ++k;
     if (k == hairMarkers.size()) return;
 
-    hairMarkers[k]->setOpacity(254);
+    hairMarkers[k]->setOpacity(kOpacityDone);
     hairArrows[k]->setVisible(false);
-    if (PlayThrottled(kCombSound, kCombThrottle)) hairParticles->resetSystem();
+    if (PlayThrottled(this, kCombSound, kCombThrottle)) hairParticles->resetSystem();
     ++stepCount;
     dirtyHair->setOpacity(static_cast<uint8_t>(dirtyHair->getOpacity() - 5 * stepCount));
     if (stepCount < 8) return;
@@ -64,13 +62,13 @@ void SpaView::SoapFace() {
 bool SpaView::CoverFacePoint(eng::Sprite* cover, const char* sound, float throttle) {
     const eng::Rect probe = toolProbe->getBoundingBox();
     eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
+        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && IsReady(m); });
     if (!marker) return false;
 
-    marker->setOpacity(254);
+    marker->setOpacity(kOpacityDone);
     cover->setOpacity(static_cast<uint8_t>(static_cast<float>(cover->getOpacity()) + 15.9375f));
     ++stepCount;
-    PlayThrottled(sound, throttle);
+    PlayThrottled(this, sound, throttle);
     return stepCount >= 16;
 }
 
@@ -102,7 +100,7 @@ void SpaView::DryFace() {
     if (!drop) return;
 
     drop->setVisible(false);
-    PlayThrottled(kTowelSound, kTowelThrottle);
+    PlayThrottled(this, kTowelRubSound, kTowelThrottle);
     ++stepCount;
     if (stepCount < 16) return;
 
@@ -122,7 +120,7 @@ void SpaView::RemovePimples() {
     toolProbe->setPosition(moveTool(kPimpleTool)->getPosition() + DesignPoint(75.f, 30.f));
     const eng::Rect tip = PointRect(toolProbe, 10.f);
     eng::Sprite* pimple =
-        FirstHit(pimples, [&](eng::Sprite* p) { return tip.intersectsRect(PointRect(p, 5.f)) && p->getOpacity() == 255; });
+        FirstHit(pimples, [&](eng::Sprite* p) { return tip.intersectsRect(PointRect(p, 5.f)) && IsReady(p); });
     if (!pimple) return;
 
     pimpleParticles->setPosition(pimple->getPosition());
@@ -157,15 +155,15 @@ void SpaView::TowelUseOver() {
     towelState = 2;
     if (steamDone == 2) {
         EnableTool();
-        slot(kPowderPuff)->setOpacity(255);
+        slot(kPowderPuff)->setOpacity(kOpacityReady);
         return;
     }
     if (panelPage == 1) {
-        slot(kNoseStrip)->setOpacity(255);
+        slot(kNoseStrip)->setOpacity(kOpacityReady);
         panelPage = 2;
         scheduleOnce([this](float) { SideNextPrev(); }, kPageTurnDelay, "SideNextPrev");
         return;
     }
-    slot(kNoseStrip)->setOpacity(255);
+    slot(kNoseStrip)->setOpacity(kOpacityReady);
     EnableTool();
 }

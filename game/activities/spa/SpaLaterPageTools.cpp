@@ -11,7 +11,6 @@
 #include "game/activities/spa/spa_shared.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 
 namespace {
@@ -38,7 +37,7 @@ void SpaView::TouchEyebrowWithTweezers() {
     toolInHand = 0;  // the finger lifted later lets go of nothing
     background->stopAllActions();
     background->runAction(eng::DelayTime::create(2.f));
-    parkNode(toolProbe);
+    ParkNode(toolProbe);
     eng::audio().playEffect(kPluckSound);
     const int tool = currentTool;
     tweezers->runAction(eng::Sequence::create(
@@ -60,7 +59,7 @@ void SpaView::FadeDarkCircles() {
     if (!circle) return;
 
     circle->setOpacity(static_cast<uint8_t>(circle->getOpacity() - 2));
-    PlayThrottled(kDarkCircleSound, kDarkCircleThrottle);
+    PlayThrottled(this, kDarkCircleSound, kDarkCircleThrottle);
     if (circle->getOpacity() > 100) return;
 
     circle->setOpacity(0);
@@ -121,7 +120,7 @@ void SpaView::WashOffMaskAndPatches() {
     streamProbe->setPosition(head + eng::Vec2{-100.f, -50.f});
     const eng::Rect stream = streamProbe->getBoundingBox();
     if (eng::Sprite* patch = FirstHit(eyePatches, [&](eng::Sprite* pt) {
-            return stream.intersectsRect(pt->getBoundingBox()) && !isBusy(pt) && pt->isVisible();
+            return stream.intersectsRect(pt->getBoundingBox()) && !IsBusy(pt) && pt->isVisible();
         }))
         patch->runAction(eng::Sequence::create(
             eng::MoveTo::create(0.5f, {patch->getPositionX(), patch->getPositionY() - 1050.f}), eng::Hide::create()));
@@ -135,7 +134,7 @@ void SpaView::WashOffMaskAndPatches() {
     ReleaseTool();  // no patch is left: blinking starts again
     towelState = 1;
     ToolCompleteParticle(mask2->getPosition());
-    slot(kSecondShower)->setOpacity(150);
+    slot(kSecondShower)->setOpacity(kOpacityDimmed);
     SlideTowelOntoTable();
     ShowWaterDrops();
 }
@@ -158,7 +157,7 @@ void SpaView::ApplyNoseStrip() {
     if (!onStrip.intersectsRect(DesignRect(510.f, 530.f, 60.f, 40.f))) return;
 
     toolInHand = 0;
-    if (eng::Sprite* s = slot(currentTool)) s->setOpacity(150);
+    if (eng::Sprite* s = slot(currentTool)) s->setOpacity(kOpacityDimmed);
     eng::audio().playEffect(kTapeSound);
     const int tool = currentTool;
     const eng::Vec2 hitAt = strip->getPosition();
@@ -187,7 +186,7 @@ void SpaView::SteamFace() {
     toolProbe->setPosition(nozzle + eng::Vec2{0.f, 50.f});
     const eng::Rect probe = toolProbe->getBoundingBox();
     eng::Sprite* marker =
-        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && m->getOpacity() == 255; });
+        FirstHit(faceMarkers, [&](eng::Sprite* m) { return m->getBoundingBox().intersectsRect(probe) && IsReady(m); });
     if (!marker) return;
 
     marker->setOpacity(0);

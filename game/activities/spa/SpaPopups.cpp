@@ -13,25 +13,21 @@
 #include "game/app/eye_blink.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kOpenSound = "pop up Window open.mp3";
-constexpr const char* kCloseSound = "pop up Window close.mp3";
 constexpr const char* kShakeSound = "drink_ready_shake.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 // The popups wait this far off screen, above (eyebrows) or below (juice), and slide in and out.
 constexpr float kPopupAway = 5000.f;
 
 // The hairs of the close-up eyebrows, outer end last.
-constexpr Place kLeftHairs[12] = {At(324, 613), At(308, 622), At(292, 626), At(272, 633), At(250, 639), At(227, 644),
+constexpr Spot kLeftHairs[12] = {At(324, 613), At(308, 622), At(292, 626), At(272, 633), At(250, 639), At(227, 644),
                                   At(204, 645), At(192, 635), At(178, 627), At(161, 621), At(150, 614), At(147, 608)};
-constexpr Place kRightHairs[12] = {At(440, 610), At(452, 615), At(464, 622), At(477, 627), At(491, 630), At(507, 637),
+constexpr Spot kRightHairs[12] = {At(440, 610), At(452, 615), At(464, 622), At(477, 627), At(491, 630), At(507, 637),
                                    At(528, 642), At(549, 641), At(568, 642), At(587, 639), At(599, 630), At(611, 624)};
 // The six juices, three in a row over three; the top row sits 2 x I5_Height higher.
-constexpr Place kJuiceChoices[6] = {At(0, 865).Plus(164, 0).LiftI5(2.f), At(0, 860).Plus(378, 0).LiftI5(2.f),
+constexpr Spot kJuiceChoices[6] = {At(0, 865).Plus(164, 0).LiftI5(2.f), At(0, 860).Plus(378, 0).LiftI5(2.f),
                                     At(0, 865).Plus(582, 0).LiftI5(2.f), At(162, 583), At(385, 590), At(591, 584)};
 // Where the girl drinks each juice (the glass layer then sits there less (135, 410)).
 constexpr eng::Vec2 kDrinkingPlaces[6] = {{450, 270}, {490, 277}, {535, 274}, {555, 278}, {470, 270}, {515, 298}};
@@ -44,7 +40,7 @@ void SlideBy(eng::Node* layer, float dy, const char* sound) {
 void SlideAwayAndRemove(eng::Node* layer, float dy) {
     layer->runAction(eng::Sequence::create(
         eng::DelayTime::create(0.4f),
-        eng::Spawn::create(SoundStep(kCloseSound), eng::EaseOut::create(eng::MoveBy::create(0.5f, {0.f, dy}), 0.4f)),
+        eng::Spawn::create(SoundStep(kPopupCloseSound), eng::EaseOut::create(eng::MoveBy::create(0.5f, {0.f, dy}), 0.4f)),
         eng::RemoveSelf::create()));
 }
 
@@ -54,11 +50,8 @@ void LockFor(eng::Node* background, float seconds) {
 }
 }  // namespace
 
-using spa::kButtonSound;
 using spa::kPluckSound;
 using spa::kPutSound;
-using spa::kSlotSound;
-using spa::kTapSound;
 
 const SpaView::Row SpaView::kEyebrowPopupLayout[] = {
     // slot                          picture                         parent                         z   where          scale             start
@@ -89,7 +82,7 @@ void SpaView::Create_Eyebrow_Popup() {
     addChild(eyebrowPopupLayer, 50);
     eyebrowPopupLayer->setScaleY(CustomScaleY);
     eyebrowPopupLayer->setPositionY(eyebrowPopupLayer->getPositionY() + kPopupAway);
-    SlideBy(eyebrowPopupLayer, -kPopupAway, kOpenSound);
+    SlideBy(eyebrowPopupLayer, -kPopupAway, kPopupOpenSound);
     eyebrowPopupOpen = 1;
     isPlayAreaPopupOpen = true;
     pluckSide = 0;
@@ -100,10 +93,10 @@ void SpaView::Create_Eyebrow_Popup() {
     PulseForever(popupArrow, DesignPoint(0.45f, 0.45f), DesignPoint(0.55f, 0.55f), 0.5f);
     std::span<eng::Sprite*> hairs(popupHairs);
     BuildSpriteArray(hairs.first(12), eyebrowPopupLayer, PicturesByPattern("spa_chareyebrow_L_%d.png", 1, 12), kLeftHairs,
-                     2, Uniform(), Start().Opacity(254));
+                     2, Uniform(), Start().Opacity(kOpacityDone));
     BuildSpriteArray(hairs.last(12), eyebrowPopupLayer, PicturesByPattern("spa_chareyebrow_R_%d.png", 1, 12), kRightHairs,
-                     2, Uniform(), Start().Opacity(254));
-    popupHair(0, 1)->setOpacity(255);
+                     2, Uniform(), Start().Opacity(kOpacityDone));
+    popupHair(0, 1)->setOpacity(kOpacityReady);
     popupTweezers = eng::Sprite::create("spa_movetool_6.png");
     ApplyRow(popupTweezers, eyebrowPopupLayer, 50, At(580, 230), DesignByCustom(), {});
 }
@@ -149,7 +142,7 @@ void SpaView::PluckEyebrows() {
     int k = 1;
     for (; k <= 12; ++k) {
         eng::Sprite* h = popupHair(pluckSide, k);
-        if (tips.intersectsRect(PointRect(h, 10.f)) && !isBusy(girl) && !isBusy(h) && h->getOpacity() == 255) break;
+        if (tips.intersectsRect(PointRect(h, 10.f)) && !IsBusy(girl) && !IsBusy(h) && IsReady(h)) break;
     }
     if (k > 12) return;
 
@@ -159,14 +152,14 @@ void SpaView::PluckEyebrows() {
     girl->runAction(eng::DelayTime::create(kPluckThrottle));
     popupTweezers->runAction(eng::Animate::create({"spa_movetool_6_1.png", "spa_movetool_6.png"}, 0.1f));
     ++stepCount;
-    if (k < 12) popupHair(pluckSide, k + 1)->setOpacity(255);
+    if (k < 12) popupHair(pluckSide, k + 1)->setOpacity(kOpacityReady);
     plucked->runAction(eng::Sequence::create(
         eng::Spawn::create(eng::MoveBy::create(1.f, {0.f, -1000.f}), eng::RotateBy::create(1.f, 720.f)),
         eng::FadeTo::create(0.f, 0)));
 
     if (stepCount == 12) {
         pluckSide = 1;
-        popupHair(1, 1)->setOpacity(255);
+        popupHair(1, 1)->setOpacity(kOpacityReady);
         ReleasePopupTweezers();
     } else if (stepCount == 24) {
         stepCount = 0;
@@ -181,7 +174,7 @@ void SpaView::PluckEyebrows() {
 void SpaView::ReleasePopupTweezers() {
     toolInHand = 0;
     LockFor(background, 0.7f);
-    parkNode(toolProbe);
+    ParkNode(toolProbe);
     popupTweezers->setFlippedX(false);
     popupArrow->setVisible(false);
     popupTweezers->runAction(eng::EaseIn::create(eng::MoveTo::create(kToolReturn, toolHome), 1.f));
@@ -205,7 +198,7 @@ void SpaView::EyebrowPopupClose() {
 
 // After the tools: the juice panel opens the juice popup; later the glass on the panel is taken.
 bool SpaView::TakeJuice(eng::Vec2 panelPoint, eng::Vec2 glassPoint) {
-    if (HitTest(juicePanel, panelPoint) && !isBusy(juicePanel) && juicePanel->getOpacity() == 255) {
+    if (HitTest(juicePanel, panelPoint) && !IsBusy(juicePanel) && IsReady(juicePanel)) {
         eng::audio().playEffect(kTapSound);
         juicePanel->runAction(PressAnimation(0.2f, DesignScalePair()));
         LockFor(background, 1.7f);
@@ -230,7 +223,7 @@ void SpaView::Create_Juice_Popup() {
     juicePopupLayer->setPositionY(juicePopupLayer->getPositionY() - kPopupAway);
     juicePopupOpen = 1;
     isPlayAreaPopupOpen = true;
-    SlideBy(juicePopupLayer, kPopupAway, kOpenSound);
+    SlideBy(juicePopupLayer, kPopupAway, kPopupOpenSound);
 
     BuildLayout<SpaView>(*this, kJuicePopupLayout);
     // The tall screen stretches both backgrounds.
@@ -239,7 +232,7 @@ void SpaView::Create_Juice_Popup() {
                      Plain(0.f), {});
     const float u = UniformDesignScale();
     for (int k = 1; k <= 6; ++k)
-        EnterAfter(juiceChoice(k), 0.5f + static_cast<float>(k) * 0.1f, kSlotSound, eng::ScaleTo::create(0.2f, u, u));
+        EnterAfter(juiceChoice(k), 0.5f + static_cast<float>(k) * 0.1f, kToolEntrySound, eng::ScaleTo::create(0.2f, u, u));
 }
 
 bool SpaView::JuicePopupTouch(const eng::Touch& touch) {
@@ -253,7 +246,7 @@ bool SpaView::JuicePopupTouch(const eng::Touch& touch) {
     }
     for (int k = 1; k <= 6; ++k) {
         eng::Sprite* choice = juiceChoice(k);
-        if (!HitTest(choice, p) || choice->getOpacity() != 255 || choiceInHand != 0) continue;
+        if (!HitTest(choice, p) || !IsReady(choice) || choiceInHand != 0) continue;
         eng::audio().playEffect(kTapSound);
         choice->runAction(PressAnimation(0.2f, DesignScalePair()));
         juiceKind = k;
@@ -362,7 +355,7 @@ void SpaView::DragGlass() {
 
 // The panel shows the juice again for another; the first drink ends the spa.
 void SpaView::EndOfDrink() {
-    juicePanel->setOpacity(255);
+    juicePanel->setOpacity(kOpacityReady);
     juiceLevel->setPercentage(100.f);
     glassState = 0;
     if (rewardGiven != 0) return;

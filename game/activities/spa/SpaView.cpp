@@ -12,12 +12,10 @@
 #include "game/app/eye_blink.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kPanelSound = "Panel Entry.mp3";
 constexpr const char* kShowerSound = "Shower.mp3";
 constexpr const char* kSteamSound = "spa_steam machine.mp3";
 constexpr const char* kPowderSound = "Powder sponge.mp3";
@@ -25,25 +23,25 @@ constexpr const char* kMarkerPicture = "ClosePopupButton.png";
 
 // The places on the girl's face that the soap, the mask brush, the steamer and the powder puff
 // treat one by one; the water drops hang there too.
-constexpr Place kFacePoints[16] = {At(393, 770), At(511, 782), At(558, 736), At(456, 747), At(490, 698), At(496, 605),
+constexpr Spot kFacePoints[16] = {At(393, 770), At(511, 782), At(558, 736), At(456, 747), At(490, 698), At(496, 605),
                                    At(335, 562), At(402, 541), At(353, 500), At(394, 447), At(469, 392), At(548, 403),
                                    At(591, 448), At(580, 549), At(650, 551), At(620, 497)};
 // Where the comb must pass: round the top of her head, then down her long hair on the left.
-constexpr Place kHairMarkers[8] = {At(277, 733), At(310, 827), At(374, 902), At(503, 943),
+constexpr Spot kHairMarkers[8] = {At(277, 733), At(310, 827), At(374, 902), At(503, 943),
                                    At(612, 911), At(650, 822), At(354, 402), At(309, 337)};
-constexpr Place kPimples[4] = {At(491, 745), At(360, 537), At(628, 505), At(490, 387)};
-constexpr Place kEyebrowHairs[10] = {At(542, 678), At(556, 686), At(578, 695), At(606, 702), At(642, 694),
+constexpr Spot kPimples[4] = {At(491, 745), At(360, 537), At(628, 505), At(490, 387)};
+constexpr Spot kEyebrowHairs[10] = {At(542, 678), At(556, 686), At(578, 695), At(606, 702), At(642, 694),
                                      At(437, 683), At(423, 688), At(400, 695), At(372, 700), At(336, 693)};
-constexpr Place kDarkCircles[2] = {At(398, 623), At(590, 620)};
-constexpr Place kEyePatches[2] = {At(385, 625), At(590, 625)};
+constexpr Spot kDarkCircles[2] = {At(398, 623), At(590, 620)};
+constexpr Spot kEyePatches[2] = {At(385, 625), At(590, 625)};
 
 // Each hair arrow hovers 50 (unscaled) over its hair marker.
-constexpr std::array<Place, 8> HairArrowPlaces() {
-    std::array<Place, 8> out{};
+constexpr std::array<Spot, 8> HairArrowPlaces() {
+    std::array<Spot, 8> out{};
     for (size_t k = 0; k < out.size(); ++k) out[k] = kHairMarkers[k].Plus(0.f, 50.f);
     return out;
 }
-constexpr std::array<Place, 8> kHairArrows = HairArrowPlaces();
+constexpr std::array<Spot, 8> kHairArrows = HairArrowPlaces();
 
 // The water drops' drip: drop k waits d after fading in, then runs down by f in 5 s.
 struct DripRow {
@@ -75,9 +73,6 @@ constexpr PageRow kPages[3] = {
 
 }  // namespace
 
-using spa::kButtonSound;
-using spa::kSlotSound;
-using spa::kTapSound;
 
 // The tools by number: slot picture and place in the panel layer, moving picture, where the
 // tool is held from the finger when taken and while dragged, and what taking it starts. Slots 12
@@ -110,7 +105,7 @@ const SpaView::Row SpaView::kPanelLayout[] = {
     {&SpaView::panelLayer,          nullptr,                    {},                    5, Units(-5000, 0),   Plain(1.f),       {}},
     {&SpaView::panelPicture,        "spa_panel.png",            &SpaView::panelLayer,  0, At(130, 495),      DesignByCustom(), {}},
     {&SpaView::nextPageArrow,       "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 140),      Uniform(),        Start().Rotation(90.f)},
-    {&SpaView::previousPageArrow,   "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 850),      Uniform(),        Start().Rotation(90.f).FlippedX().Opacity(150)},
+    {&SpaView::previousPageArrow,   "Sv_Next.png",              &SpaView::panelLayer,  0, At(130, 850),      Uniform(),        Start().Rotation(90.f).FlippedX().Opacity(kOpacityDimmed)},
 };
 
 // The juice panel and the glass, then the girl, in the order they are added after the slots.
@@ -182,14 +177,14 @@ bool SpaView::init() {
 // markers with their arrows and the moving tools, between the panel and the probes.
 void SpaView::BuildArrays() {
     std::vector<std::string> slotPictures, movePictures;
-    std::vector<Place> slotPlaces;
+    std::vector<Spot> slotPlaces;
     for (const ToolRow& row : kTools) {
         slotPictures.emplace_back(row.slotPicture ? row.slotPicture : "");
         movePictures.emplace_back(row.movePicture ? row.movePicture : "");
         slotPlaces.push_back(row.slotAt);
     }
-    BuildSpriteArray(panelSlots, panelLayer, slotPictures, slotPlaces, 5, Plain(0.f), Start().Opacity(150));
-    slot(kComb)->setOpacity(255);
+    BuildSpriteArray(panelSlots, panelLayer, slotPictures, slotPlaces, 5, Plain(0.f), Start().Opacity(kOpacityDimmed));
+    slot(kComb)->setOpacity(kOpacityReady);
 
     BuildLayout<SpaView>(*this, kCharacterLayout);
     for (eng::Layer* layer : {panelLayer, characterLayer}) layer->setScaleY(CustomScaleY);
@@ -210,7 +205,7 @@ void SpaView::BuildArrays() {
     BuildSpriteArray(hairArrows, this, "common_ArrowIndication.png", kHairArrows, 40, Uniform(0.55f),
                      Start().Rotation(180.f).Hidden());
 
-    const std::vector<Place> parked(moveTools.size(), Parked());
+    const std::vector<Spot> parked(moveTools.size(), Parked());
     BuildSpriteArray(moveTools, this, movePictures, parked, 50, DesignByCustom(), {});
     moveTool(kMaskBrush)->setRotation(-30.f);
 }
@@ -244,7 +239,7 @@ void SpaView::GrowSlotIn(eng::Sprite* slotPicture, float delay, int k) {
     const eng::Vec2 mirrored =
         (k % 2 == 1) ? eng::Vec2{DesignScaleX(1.f), -DesignScaleY(1.f)} : eng::Vec2{-DesignScaleX(1.f), DesignScaleY(1.f)};
     const float u = UniformDesignScale();
-    EnterAfter(slotPicture, delay, kSlotSound,
+    EnterAfter(slotPicture, delay, kToolEntrySound,
                eng::Sequence::create(eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, mirrored.x, mirrored.y)),
                                      eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, u, u))));
 }
@@ -275,8 +270,8 @@ void SpaView::SideNextPrev() {
 bool SpaView::TurnPage(eng::Vec2 panelPoint) {
     int step = 0;
     eng::Sprite* arrow = nullptr;
-    if (HitTest(nextPageArrow, panelPoint) && nextPageArrow->getOpacity() == 255) step = 1, arrow = nextPageArrow;
-    else if (HitTest(previousPageArrow, panelPoint) && previousPageArrow->getOpacity() == 255)
+    if (HitTest(nextPageArrow, panelPoint) && IsReady(nextPageArrow)) step = 1, arrow = nextPageArrow;
+    else if (HitTest(previousPageArrow, panelPoint) && IsReady(previousPageArrow))
         step = -1, arrow = previousPageArrow;
     if (!arrow) return false;
 
@@ -294,7 +289,7 @@ bool SpaView::TurnPage(eng::Vec2 panelPoint) {
 bool SpaView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 panelPoint = panelLayer->convertToNodeSpace(touch.getLocation());
     const eng::Vec2 glassPoint = glassLayer->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background)) return true;
+    if (IsBusy(background)) return true;
     if (eyebrowPopupOpen) {
         EyebrowPopupTouch(touch);
         return true;
@@ -316,7 +311,7 @@ bool SpaView::onTouchesBegan(const eng::Touch& touch) {
 // The towel lying on the table after a shower or the steamer is taken from there.
 bool SpaView::TakeTowelFromTable() {
     eng::Sprite* towel = moveTool(kTowel);
-    if (towelState != 1 || !HitTest(towel, touchPoint) || isBusy(towel) || toolInHand != 0) return false;
+    if (towelState != 1 || !HitTest(towel, touchPoint) || IsBusy(towel) || toolInHand != 0) return false;
 
     eng::audio().playEffect(kTapSound);
     toolInHand = 1;
@@ -332,7 +327,7 @@ bool SpaView::TakeToolFromSlot(eng::Vec2 panelPoint) {
     if (toolInHand != 0) return false;
     for (int tool = 1; tool <= kToolCount; ++tool) {
         eng::Sprite* s = slot(tool);
-        if (!isTakable(tool) || !s || !HitTest(s, panelPoint) || isBusy(s) || s->getOpacity() != 255) continue;
+        if (!isTakable(tool) || !s || !HitTest(s, panelPoint) || IsBusy(s) || !IsReady(s)) continue;
 
         eng::audio().playEffect(kTapSound);
         currentTool = tool;
@@ -360,7 +355,7 @@ void SpaView::StartTool(int tool) {
         case StartAction::None: break;
         case StartAction::HairArrows:
             for (size_t k = 0; k < hairMarkers.size(); ++k)
-                if (hairMarkers[k]->getOpacity() == 255) hairArrows[k]->setVisible(true);
+                if (IsReady(hairMarkers[k])) hairArrows[k]->setVisible(true);
             break;
         case StartAction::CloseEyes: CloseEyes(); break;
         case StartAction::Shower:
@@ -457,10 +452,10 @@ void SpaView::ReleaseTool() {
 
     for (eng::ParticleSystem* emitter : {showerParticles, steamParticles, powderParticles}) {
         emitter->stopSystem();
-        parkNode(emitter);
+        ParkNode(emitter);
     }
-    parkNode(toolProbe);
-    parkNode(streamProbe);
+    ParkNode(toolProbe);
+    ParkNode(streamProbe);
     for (eng::Sprite* arrow : hairArrows) arrow->setVisible(false);
     // With eye patches on, the eyes stay shut.
     if (patchCount == 0) Char_EyeBlink();
@@ -480,7 +475,7 @@ void SpaView::ReleaseTool() {
 }
 
 void SpaView::StopSound() {
-    if (isBusy(this)) stopAllActions();
+    if (IsBusy(this)) stopAllActions();
     eng::audio().stopAllEffects();
 }
 
@@ -505,23 +500,16 @@ void SpaView::EnableTool() { EnableToolAfter(currentTool); }
 // The tweezers' step hands on to the dark-circle tool (there is no tool 7); every other step to
 // the next tool that has a slot to take.
 void SpaView::EnableToolAfter(int tool) {
-    if (slot(kTweezers)->getOpacity() == 255) {
-        slot(kTweezers)->setOpacity(150);
-        slot(kDarkCircleTool)->setOpacity(255);
+    if (IsReady(slot(kTweezers))) {
+        slot(kTweezers)->setOpacity(kOpacityDimmed);
+        slot(kDarkCircleTool)->setOpacity(kOpacityReady);
         return;
     }
     if (!isTakable(tool)) return;
-    slot(tool)->setOpacity(150);
+    slot(tool)->setOpacity(kOpacityDimmed);
     int next = tool + 1;
     while (next <= kToolCount && !isTakable(next)) ++next;
-    if (next <= kToolCount) slot(next)->setOpacity(255);
-}
-
-bool SpaView::PlayThrottled(const char* sound, float seconds) {
-    if (isBusy(this)) return false;
-    runAction(eng::DelayTime::create(seconds));
-    eng::audio().playEffect(sound);
-    return true;
+    if (next <= kToolCount) slot(next)->setOpacity(kOpacityReady);
 }
 
 void SpaView::ShowWaterDrops() {
@@ -529,7 +517,7 @@ void SpaView::ShowWaterDrops() {
 }
 
 void SpaView::ResetFaceMarkers() {
-    for (eng::Sprite* marker : faceMarkers) marker->setOpacity(255);
+    for (eng::Sprite* marker : faceMarkers) marker->setOpacity(kOpacityReady);
 }
 
 // ---- the hint arrow ------------------------------------------------------------------------------
@@ -544,7 +532,7 @@ void SpaView::ShowArrowIndication(float rotation, eng::Vec2 position) {
 void SpaView::HideArrowIndication() {
     hintArrow->setRotation(0.f);
     hintArrow->stopAllActions();
-    parkNode(hintArrow);
+    ParkNode(hintArrow);
 }
 
 // ---- the end of the tools -----------------------------------------------------------------------
@@ -560,7 +548,7 @@ void SpaView::ViewComplete() {
     spaComplete = 1;
     for (eng::Sprite* arrow : {nextPageArrow, previousPageArrow}) arrow->runAction(eng::FadeOut::create(0.5f));
     for (int tool : {12, 13, 14, 15}) {
-        eng::audio().playEffect(kSlotSound);
+        eng::audio().playEffect(kToolEntrySound);
         slot(tool)->setScale(0.f);
     }
     for (eng::Sprite* s : panelSlots) {

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;
@@ -163,7 +163,7 @@ public:
     enum class StartAction : uint8_t { None, HairArrows, CloseEyes, Shower, Steam, Powder };
     struct ToolRow {
         const char* slotPicture;  // null: no slot (tool 7)
-        Place slotAt;             // in the panel layer
+        Spot slotAt;             // in the panel layer
         const char* movePicture;  // null: never taken (tools 7 and 14)
         eng::Vec2 grip;           // design offset from the finger when taken
         eng::Vec2 dragGrip;       // and while dragged
@@ -191,8 +191,6 @@ private:
     void CloseEyes() { Char_StopEyeBlink(); }
     void ShowWaterDrops();
     void ResetFaceMarkers();
-    // Plays a rub sound unless the last one's throttle still runs.
-    bool PlayThrottled(const char* sound, float seconds);
     eng::Sprite* slot(int tool) const { return getPanelSlot(tool); }
     eng::Sprite* moveTool(int tool) const { return getMoveTool(tool); }
     eng::Vec2 gripOffset(int tool, bool dragging) const;

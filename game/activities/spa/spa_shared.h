@@ -5,12 +5,10 @@
 #include "engine/geometry.h"
 #include "engine/sprite.h"
 #include "game/app/layout.h"
+#include "game/app/sounds.h"
 
 namespace spa {
 
-inline constexpr const char* kTapSound = "Tap Button.mp3";            // a tool, a juice or the glass taken
-inline constexpr const char* kButtonSound = "bubble pop.mp3";         // page arrows and close buttons
-inline constexpr const char* kSlotSound = "Tool Entry & Exit 1.mp3";  // slots and juices growing in
 inline constexpr const char* kPluckSound = "eyebrow hair pick.mp3";
 inline constexpr const char* kPutSound = "put sound.mp3";             // an eye patch or a juice put down
 

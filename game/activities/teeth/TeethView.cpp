@@ -7,16 +7,11 @@
 #include "game/app/eye_blink.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
 #include "game/app/scene_idioms.h"
 #include "game/scenes/SettingPanel.h"
 
 namespace {
-constexpr const char* kTapSound = "Tap Button.mp3";
-constexpr const char* kPanelSound = "Panel Entry.mp3";
-constexpr const char* kStandSound = "Tool Entry & Exit 1.mp3";
 constexpr const char* kRubSound = "brush_rub.mp3";
-constexpr const char* kRewardSound = "particle 2.mp3";
 constexpr float kRaise = TeethView::kFaceRaise;
 }  // namespace
 
@@ -79,9 +74,9 @@ bool TeethView::init() {
 void TeethView::StartEntry() {
     EnterAfter(leftPanel, 1.0f, kPanelSound, eng::MoveBy::create(0.3f, {768.f, 0.f}));
     EnterAfter(rightPanel, 1.3f, kPanelSound, eng::MoveBy::create(0.3f, {-768.f, 0.f}));
-    EnterAfter(brushStand, 1.6f, kStandSound,
+    EnterAfter(brushStand, 1.6f, kToolEntrySound,
                eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), CustomScaleY)));
-    EnterAfter(pasteStand, 1.9f, kStandSound,
+    EnterAfter(pasteStand, 1.9f, kToolEntrySound,
                eng::EaseBackOut::create(eng::ScaleTo::create(0.3f, DesignScaleX(1.f), CustomScaleY)));
 }
 
@@ -93,7 +88,7 @@ void TeethView::Char_StopEyeBlink() { ::Char_StopEyeBlink(closedEyes, openEyes);
 bool TeethView::onTouchesBegan(const eng::Touch& touch) {
     const eng::Vec2 brushStandPoint = brushStand->convertToNodeSpace(touch.getLocation());
     const eng::Vec2 pasteStandPoint = pasteStand->convertToNodeSpace(touch.getLocation());
-    if (isBusy(background) || toolInHand == 1) return true;
+    if (IsBusy(background) || toolInHand == 1) return true;
     switch (brushState) {
         case 0: TakeBrush(brushStandPoint); break;
         case 1: TakeTube(pasteStandPoint); break;
@@ -161,8 +156,8 @@ void TeethView::onTouchesEnded(const eng::Touch&) {
 
 bool TeethView::TakeBrush(eng::Vec2 standPoint) {
     int n = 0;
-    if (HitTest(brush1, standPoint) && brush1->getOpacity() == 255) n = 1;
-    else if (HitTest(brush2, standPoint) && brush2->getOpacity() == 255) n = 2;
+    if (HitTest(brush1, standPoint) && IsReady(brush1)) n = 1;
+    else if (HitTest(brush2, standPoint) && IsReady(brush2)) n = 2;
     if (n == 0) return false;
 
     eng::audio().playEffect(kTapSound);
@@ -188,8 +183,8 @@ void TeethView::LayBrushDown() {
     brushState = 1;
     arrow->setVisible(false);
     movingBrush->setPosition(DesignScaleX(220.f) + 130.f, DesignScaleY(420.f) + 5.f - static_cast<float>(I5_Height));
-    brush1->setOpacity(254);
-    brush2->setOpacity(254);
+    brush1->setOpacity(kOpacityDone);
+    brush2->setOpacity(kOpacityDone);
     ToolCompleteBurst(toolCompleteParticles, arrow->getPosition());
     ShowArrowAt({DesignScaleX(700.f), DesignScaleY(505.f) - 2.6f * static_cast<float>(I5_Height)});
 }
@@ -198,8 +193,8 @@ void TeethView::LayBrushDown() {
 
 bool TeethView::TakeTube(eng::Vec2 standPoint) {
     int n = 0;
-    if (HitTest(paste1, standPoint) && paste1->getOpacity() == 255) n = 1;
-    else if (HitTest(paste2, standPoint) && paste2->getOpacity() == 255) n = 2;
+    if (HitTest(paste1, standPoint) && IsReady(paste1)) n = 1;
+    else if (HitTest(paste2, standPoint) && IsReady(paste2)) n = 2;
     if (n == 0) return false;
 
     eng::audio().playEffect(kTapSound);
@@ -227,8 +222,8 @@ void TeethView::SqueezePaste() {
     toolInHand = 0;
     brushState = 2;
     arrow->setVisible(false);
-    paste1->setOpacity(254);
-    paste2->setOpacity(254);
+    paste1->setOpacity(kOpacityDone);
+    paste2->setOpacity(kOpacityDone);
 
     const float i5 = static_cast<float>(I5_Height);
     const int n = pasteNumber;
@@ -262,7 +257,7 @@ void TeethView::PasteOnBrush() {
 // The laid brush is ready only once the paste line is full, and not while it is on its way back and
 // into the parking place after a clean-up (the scene resets at the end of that flight).
 bool TeethView::TakePreparedBrush() {
-    if (isBusy(pasteOnBrush) || isBusy(movingBrush)) return false;
+    if (IsBusy(pasteOnBrush) || IsBusy(movingBrush)) return false;
     if (!HitTest(movingBrush, touchPoint)) return false;
 
     eng::audio().playEffect(kTapSound);
@@ -287,10 +282,7 @@ void TeethView::BrushTeeth(const eng::Touch& touch) {
         return;
 
     arrow->setVisible(false);
-    if (!isBusy(this)) {
-        runAction(eng::DelayTime::create(kRubThrottle));
-        brushingSound = eng::audio().playEffect(kRubSound);
-    }
+    if (const int played = PlayThrottled(this, kRubSound, kRubThrottle)) brushingSound = played;
     // The whole part of the opacity minus 0.1: one step down.
     teethDirt->setOpacity(static_cast<uint8_t>(static_cast<float>(teethDirt->getOpacity()) - 0.1f));
     foamBubbles->setScale(foamBubbles->getScale() + kFoamGrowth);
@@ -313,15 +305,15 @@ void TeethView::TeethClean(const eng::Touch& touch) {
 void TeethView::ResetForNextBrushing() {
     brushState = 0;
     standBrush(brushNumber)->setVisible(true);
-    for (eng::Sprite* tool : {brush1, brush2, paste1, paste2}) tool->setOpacity(255);
+    for (eng::Sprite* tool : {brush1, brush2, paste1, paste2}) tool->setOpacity(kOpacityReady);
     foamBubbles->setScale(0.f);
     RewardOnce();
 }
 
 // Only the first clean-up of the scene is rewarded; the background's opacity records it.
 void TeethView::RewardOnce() {
-    if (background->getOpacity() != 255) return;
-    background->setOpacity(254);
+    if (!IsReady(background)) return;
+    background->setOpacity(kOpacityDone);
     LevelRateCount += 1;
     fullScreenParticles->resetSystem();
     eng::audio().playEffect(kRewardSound);

@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 #include "game/app/scene_frame.h"
 
 class SettingPanel;

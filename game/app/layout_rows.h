@@ -1,6 +1,6 @@
-// What the activity scenes share: their node inventories written as tables and built by one loop,
-// and the few animations every activity runs the same way (the pulsing hint arrow, things sliding
-// or growing in with a sound, a tool flying back to where it was taken).
+// The layout rows: a scene's node inventory written as a table and built by one loop. The
+// behaviour the scenes share (the busy guard, the state markers, the shared animations) is in
+// scene_idioms.h.
 //
 // A scene keeps its inventory as a constant array of rows near the top of its file, in the order
 // the nodes are added:
@@ -34,14 +34,14 @@
 #include "engine/sprite.h"
 #include "game/app/globals.h"
 #include "game/app/layout.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 
 // ---- where a node goes ---------------------------------------------------------------------------
 
 // A position in the parent's space: a design point (through DesignScaleX/Y), a point in the parent's
 // own units, or the centre of the parent's content; then unscaled units and multiples of
 // I5_Height added on top.
-struct Place {
+struct Spot {
     enum class Basis : uint8_t { Design, Units, ParentCentre, DesignByY };
     Basis basis = Basis::Design;
     eng::Vec2 point;  // design point, units, or the offset from the parent's centre
@@ -49,14 +49,14 @@ struct Place {
     float i5 = 0.f;   // multiples of I5_Height added to y
 
     // Plus unscaled units, e.g. the face raise of 70 or the 768 of a panel waiting off screen.
-    constexpr Place Plus(float dx, float dy) const {
-        Place p = *this;
+    constexpr Spot Plus(float dx, float dy) const {
+        Spot p = *this;
         p.add = p.add + eng::Vec2{dx, dy};
         return p;
     }
     // Plus k x I5_Height on y (negative k lowers the node).
-    constexpr Place LiftI5(float k) const {
-        Place p = *this;
+    constexpr Spot LiftI5(float k) const {
+        Spot p = *this;
         p.i5 += k;
         return p;
     }
@@ -64,15 +64,15 @@ struct Place {
 };
 
 // "at design (x, y)".
-constexpr Place At(float x, float y) { return {Place::Basis::Design, {x, y}, {}, 0.f}; }
+constexpr Spot At(float x, float y) { return {Spot::Basis::Design, {x, y}, {}, 0.f}; }
 // (x, y) in the parent's own units, not scaled.
-constexpr Place Units(float x, float y) { return {Place::Basis::Units, {x, y}, {}, 0.f}; }
+constexpr Spot Units(float x, float y) { return {Spot::Basis::Units, {x, y}, {}, 0.f}; }
 // The centre of the parent's content size, plus (dx, dy) units.
-constexpr Place ParentCentre(float dx = 0.f, float dy = 0.f) { return {Place::Basis::ParentCentre, {dx, dy}, {}, 0.f}; }
+constexpr Spot ParentCentre(float dx = 0.f, float dy = 0.f) { return {Spot::Basis::ParentCentre, {dx, dy}, {}, 0.f}; }
 // Far off screen, where nodes wait while not in use.
-constexpr Place Parked() { return Units(100000.f, 100000.f); }
+constexpr Spot Parked() { return Units(100000.f, 100000.f); }
 // (DesignScaleY(x), DesignScaleY(y)): a panel whose x, too, follows the y factor.
-constexpr Place AtByY(float x, float y) { return {Place::Basis::DesignByY, {x, y}, {}, 0.f}; }
+constexpr Spot AtByY(float x, float y) { return {Spot::Basis::DesignByY, {x, y}, {}, 0.f}; }
 
 // ---- how big -------------------------------------------------------------------------------------
 
@@ -207,7 +207,7 @@ struct NodeRow {
     const char* picture;  // the picture, the bar's picture, the particle file or the label's text; null for a layer
     ParentSlot<Owner> parent;
     int z;
-    Place where;
+    Spot where;
     ScaleRule scale;
     Start start;
 };
@@ -220,7 +220,7 @@ eng::Label* MakeLabelNode(const char* text, const TextStyle& style);
 // A scroll view set up as `start` says, its sizes taken from `parent`'s height.
 eng::ScrollView* MakeScrollNode(const Start& start, const eng::Node* parent);
 // Places and sets up a node as a row says and adds it to `parent`.
-void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start);
+void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Spot& where, const ScaleRule& scale, const Start& start);
 
 // Builds every row in order, keeping each node in its slot of `owner`; `owner` is the scene layer.
 template <class Owner>
@@ -258,9 +258,9 @@ void BuildLayout(Owner& owner, std::span<const NodeRow<Owner>> rows) {
 // entry k is a sprite of pictures[k] -- or of the one `picture` -- at places[k], added to `parent`
 // and set up alike. An empty picture name leaves entry k null, a gap in a numbered row.
 void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::span<const std::string> pictures,
-                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
+                      std::span<const Spot> places, int z, const ScaleRule& scale, const Start& start);
 void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, const char* picture,
-                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start);
+                      std::span<const Spot> places, int z, const ScaleRule& scale, const Start& start);
 
 // The pictures a table's rows show (sprites' and bars'; emitters, labels and layers have none), each
 // once, in row order: what a scene that follows has decoded ahead of it.
@@ -274,17 +274,3 @@ std::vector<std::string> LayoutPictures(std::span<const NodeRow<Owner>> rows) {
     }
     return pictures;
 }
-
-// ---- shared animations ---------------------------------------------------------------------------
-
-// A step that plays an effect once.
-eng::FiniteTimeAction* SoundStep(const std::string& effect);
-// For ever: scale to `big` in `half` seconds, back to `rest` in `half` seconds (hint arrows, the
-// ringing clock, the next button).
-void PulseForever(eng::Node* node, eng::Vec2 big, eng::Vec2 rest, float half);
-// After `delay`, plays `effect` while `action` runs (panels sliding in, stands growing in).
-void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::FiniteTimeAction* action);
-// The tall-screen layout every activity applies once its nodes are made: the scene layer's y scale
-// becomes 0.8 and the background's 1.34 (the make-up scene's 1.3), so that the background still
-// covers the window. The branch depends on isIphone5, which the launch hook sets on every device.
-void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background, float backgroundScaleY = 1.34f);

@@ -1,4 +1,4 @@
-#include "apps/velvetora/app_config_file.h"
+#include "game/app/app_config_file.h"
 
 #include <algorithm>
 #include <cstdio>

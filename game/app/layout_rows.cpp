@@ -1,12 +1,11 @@
-#include "game/app/activity_helpers.h"
+#include "game/app/layout_rows.h"
 
 #include <vector>
 
 #include "engine/action.h"
-#include "engine/audio.h"
-#include "game/app/scene_helpers.h"
+#include "game/app/scene_idioms.h"
 
-eng::Vec2 Place::resolve(const eng::Node* parent) const {
+eng::Vec2 Spot::resolve(const eng::Node* parent) const {
     eng::Vec2 p;
     switch (basis) {
         case Basis::Design: p = DesignPoint(point.x, point.y); break;
@@ -66,7 +65,7 @@ eng::ScrollView* MakeScrollNode(const Start& start, const eng::Node* parent) {
     return view;
 }
 
-void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, const ScaleRule& scale, const Start& start) {
+void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Spot& where, const ScaleRule& scale, const Start& start) {
     if (start.anchored) node->setAnchorPoint(start.anchor);
     node->setPosition(where.resolve(parent));
     const eng::Vec2 s = scale.resolve();
@@ -92,7 +91,7 @@ void ApplyRow(eng::Node* node, eng::Node* parent, int z, const Place& where, con
 }
 
 void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::span<const std::string> pictures,
-                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start) {
+                      std::span<const Spot> places, int z, const ScaleRule& scale, const Start& start) {
     if (!parent) return;
     for (size_t k = 0; k < nodes.size(); ++k) {
         nodes[k] = nullptr;
@@ -103,28 +102,7 @@ void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, std::spa
 }
 
 void BuildSpriteArray(std::span<eng::Sprite*> nodes, eng::Node* parent, const char* picture,
-                      std::span<const Place> places, int z, const ScaleRule& scale, const Start& start) {
+                      std::span<const Spot> places, int z, const ScaleRule& scale, const Start& start) {
     const std::vector<std::string> pictures(nodes.size(), picture ? picture : "");
     BuildSpriteArray(nodes, parent, pictures, places, z, scale, start);
-}
-
-eng::FiniteTimeAction* SoundStep(const std::string& effect) {
-    return Then([effect] { eng::audio().playEffect(effect); });
-}
-
-void PulseForever(eng::Node* node, eng::Vec2 big, eng::Vec2 rest, float half) {
-    if (!node) return;
-    node->runAction(eng::RepeatForever::create(
-        eng::Sequence::create(eng::ScaleTo::create(half, big.x, big.y), eng::ScaleTo::create(half, rest.x, rest.y))));
-}
-
-void EnterAfter(eng::Node* node, float delay, const std::string& effect, eng::FiniteTimeAction* action) {
-    if (!node) return;
-    node->runAction(eng::Sequence::create(eng::DelayTime::create(delay), eng::Spawn::create(SoundStep(effect), action)));
-}
-
-void ApplyTallScreenLayout(eng::Node* sceneLayer, eng::Node* background, float backgroundScaleY) {
-    if (!isIphone5) return;
-    if (sceneLayer) sceneLayer->setScaleY(0.8f);
-    if (background) background->setScaleY(backgroundScaleY);
 }
