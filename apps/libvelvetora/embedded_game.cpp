@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/app/app_config_file.h"
 #include "engine/audio.h"
@@ -65,10 +69,22 @@ bool create(const Setup& setup, std::string* error) {
     if (theGame()) return fail("the game is running already");
     if (!usableFrame(setup.frame)) return fail("the frame size must be positive");
     if (setup.assetDir.empty()) return fail("no asset folder was given");
+    // A game without its pictures, or with a configuration it cannot read, is no game to run.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(setup.assetDir, ec)) return fail("the asset folder " + setup.assetDir + " is not there");
+    if (!setup.configFile.empty() && !std::ifstream(setup.configFile, std::ios::binary))
+        return fail("cannot read the configuration " + setup.configFile);
 
     appConfig() = AppConfig();
-    if (!setup.configFile.empty())
-        for (const std::string& m : app::readConfigFile(setup.configFile, &appConfig())) say(m);
+    if (!setup.configFile.empty()) {
+        bool refused = false;
+        const std::vector<std::string> said = app::readConfigFile(setup.configFile, &appConfig(), &refused);
+        if (refused) {
+            appConfig() = AppConfig();
+            return fail(said.empty() ? "cannot use the configuration " + setup.configFile : said.front());
+        }
+        for (const std::string& m : said) say(m);
+    }
 
     auto game = std::make_unique<Game>();  // a fresh engine: every service as at the start
     if (!eng::files().setWritablePath(setup.dataDir)) return fail("cannot use the data folder " + setup.dataDir);

@@ -20,8 +20,9 @@ struct Setup {
 };
 
 // Makes the game and runs the launch hook; the calling thread becomes the frame thread. False,
-// with the reason in *error, for a frame that is not positive and finite, no asset folder, an
-// unusable data folder, or while a game exists.
+// with the reason in *error, for a frame that is not positive and finite, no asset folder or one
+// that is not there, a configuration named that cannot be read or is not one, an unusable data
+// folder, or while a game exists.
 bool create(const Setup& setup, std::string* error);
 bool exists();
 
