@@ -11,34 +11,18 @@
 #include <unistd.h>
 
 #include "apps/libvelvetora/embedded_game.h"
-#include "tests/game/app_fixture.h"
+#include "tests/game/embedded_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class EmbeddedCreate : public apptest::FreshProcess {
+class EmbeddedCreate : public embeddedtest::EmbeddedGame {
 protected:
-    void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        dir = fs::temp_directory_path() / ("velvetora-embedded-create-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "data");
+    EmbeddedCreate() : EmbeddedGame("create") {
         std::ofstream(dir / "a file") << "not a folder";
         std::ofstream(dir / "good.conf") << "";
     }
-    void TearDown() override {
-        embedded::end();
-        fs::remove_all(dir);
-    }
-    embedded::Setup setup() const {
-        embedded::Setup s;
-        s.frame = {1080.f, 2340.f};
-        s.dataDir = (dir / "data").string();
-        s.assetDir = VELVETORA_ASSET_DIR;
-        return s;
-    }
-    fs::path dir;
 };
 
 TEST_F(EmbeddedCreate, WhatCannotWorkIsRefusedWithItsReasonAndAGoodCreateFollows) {

@@ -13,33 +13,22 @@
 #include "apps/libvelvetora/embedded_game.h"
 #include "engine/audio.h"
 #include "engine/backends/openal_audio.h"
-#include "tests/game/app_fixture.h"
+#include "tests/game/embedded_fixture.h"
 
 namespace {
 
-class EmbeddedSound : public apptest::FreshProcess {
+class EmbeddedSound : public embeddedtest::EmbeddedGame {
 protected:
-    void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 0);  // OpenAL Soft's device that plays to nowhere
-        dir = std::filesystem::temp_directory_path() / ("velvetora-embedded-sound-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
+    EmbeddedSound() : EmbeddedGame("sound") {}
     void TearDown() override {
         embedded::end();
         eng::backends::setSoundMuted(false);
-        std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(EmbeddedSound, TheHostsPauseFromAnotherThreadMutesAtOnceAndResumeUnmutes) {
-    embedded::Setup s;
-    s.frame = {1080.f, 2340.f};
-    s.dataDir = dir.string();
-    s.assetDir = VELVETORA_ASSET_DIR;
     std::string error;
-    ASSERT_TRUE(embedded::create(s, &error)) << error;
+    ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     EXPECT_NE(dynamic_cast<eng::backends::OpenAlAudioBackend*>(eng::audio().backend()), nullptr)
         << "the library plays through OpenAL";
     EXPECT_FALSE(eng::backends::soundMuted());

@@ -10,7 +10,7 @@
 #include "apps/libvelvetora/embedded_game.h"
 #include "engine/graphics.h"
 #include "engine/label.h"
-#include "tests/game/app_fixture.h"
+#include "tests/game/embedded_fixture.h"
 
 namespace {
 
@@ -23,30 +23,20 @@ double ink(const eng::Label* l) {
     return sum / 255.0;
 }
 
-class EmbeddedText : public apptest::FreshProcess {
+class EmbeddedText : public embeddedtest::EmbeddedGame {
 protected:
-    void SetUp() override {
-        setenv("ALSOFT_DRIVERS", "null", 0);
-        dir = std::filesystem::temp_directory_path() / ("velvetora-embedded-text-" + std::to_string(getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+    EmbeddedText() : EmbeddedGame("text") {
         eng::setGraphicsServices(nullptr);  // as in the library: nothing lent by a desktop backend
     }
     void TearDown() override {
         embedded::end();
         eng::setGraphicsServices(nullptr);
-        std::filesystem::remove_all(dir);
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(EmbeddedText, TheLibrarysLabelsDrawTheirText) {
-    embedded::Setup s;
-    s.frame = {1080.f, 2340.f};
-    s.dataDir = dir.string();
-    s.assetDir = VELVETORA_ASSET_DIR;
     std::string error;
-    ASSERT_TRUE(embedded::create(s, &error)) << error;
+    ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     ASSERT_NE(eng::graphicsServices(), nullptr) << "the library installs its text drawing";
 
     // A caption in the game's font, as the scenes make them.

@@ -1,0 +1,37 @@
+// The shared library's game in a test: a data folder of the test's own, OpenAL Soft's device that
+// plays to nowhere, and the game ended after the test. setup() is what a phone's host passes.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "apps/libvelvetora/embedded_game.h"
+#include "tests/game/app_fixture.h"
+
+namespace embeddedtest {
+
+class EmbeddedGame : public apptest::FreshProcess {
+protected:
+    explicit EmbeddedGame(const std::string& name) {
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        dir = std::filesystem::temp_directory_path() / ("velvetora-embedded-" + name + "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "data");
+    }
+    ~EmbeddedGame() override {
+        embedded::end();
+        std::filesystem::remove_all(dir);
+    }
+    embedded::Setup setup() const {
+        embedded::Setup s;
+        s.frame = {1080.f, 2340.f};
+        s.dataDir = (dir / "data").string();
+        s.assetDir = VELVETORA_ASSET_DIR;
+        return s;
+    }
+    std::filesystem::path dir;
+};
+
+}  // namespace embeddedtest
