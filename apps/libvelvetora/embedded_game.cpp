@@ -79,7 +79,7 @@ struct HandOverQueue {
     bool saidFull = false;
 };
 HandOverQueue& handOverQueue() {
-    static HandOverQueue q;
+    static HandOverQueue& q = *new HandOverQueue;  // never destroyed: senders may outlive exit's destructors
     return q;
 }
 
@@ -130,7 +130,7 @@ struct Published {
     float scaleY = 1.f;
 };
 Published& published() {
-    static Published p;
+    static Published& p = *new Published;  // never destroyed, as the queue
     return p;
 }
 
@@ -286,8 +286,8 @@ void end() {
     if (!eng::store().flush()) say("the store could not be saved");
     gRunning.store(false);
     game.reset();  // the delegate ends the audio, then the engine ends everything else
-    publish(false);
     releaseFrameThread();
+    publish(false);
 }
 
 std::string runningSceneName() {

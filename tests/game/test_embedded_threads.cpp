@@ -57,6 +57,9 @@ private:
 class EmbeddedThreads : public embeddedtest::EmbeddedGame {
 protected:
     EmbeddedThreads() : EmbeddedGame("threads") {
+        // No sound device: the sound library's own mixer thread is not instrumented for the thread
+        // sanitizer, and nothing here listens.
+        setenv("ALSOFT_DRIVERS", "none", 1);
         embedded::dropQueuedWork();
         host::setActivity(&phone);
     }
@@ -64,6 +67,7 @@ protected:
         embedded::end();
         embedded::dropQueuedWork();
         host::setActivity(nullptr);
+        setenv("ALSOFT_DRIVERS", "null", 1);
     }
     void create() {
         std::string error;
@@ -136,14 +140,14 @@ TEST_F(EmbeddedThreads, AUiThreadAndAGlThreadAsAPhoneHasThemAndAnActivityRecreat
     auto waitFor = [&phase](int p) {
         while (phase.load() < p) std::this_thread::yield();
     };
-    auto uiSends = [](int i) {
+    auto uiSends = [&phase](int i) {
         embedded::touch(eng::TouchPhase::Began, 0, {100.f + static_cast<float>(i % 50), 200.f});
         embedded::touch(eng::TouchPhase::Moved, 0, {110.f + static_cast<float>(i % 50), 210.f});
         embedded::touch(eng::TouchPhase::Ended, 0, {110.f + static_cast<float>(i % 50), 210.f});
         embedded::handOver([] { native::admobAdReceive(1.f); });
         embedded::handOver([] { native::adViewDidDismissScreen(2.f); });
         embedded::handOver([] { native::bannerAdScaleGet(1, 120.f); });
-        if (i % 7 == 0) {
+        if (i % 7 == 0 && (i < 20 || phase.load() >= 4)) {  // the app leaves and returns, before each surface
             embedded::pause();
             embedded::resume();
         }
