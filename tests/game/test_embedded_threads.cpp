@@ -57,9 +57,11 @@ private:
 class EmbeddedThreads : public embeddedtest::EmbeddedGame {
 protected:
     EmbeddedThreads() : EmbeddedGame("threads") {
-        // No sound device: the sound library's own mixer thread is not instrumented for the thread
-        // sanitizer, and nothing here listens.
+#if defined(__SANITIZE_THREAD__)
+        // No sound device under the thread sanitizer: the sound library's own mixer thread is not
+        // instrumented, and nothing here listens.
         setenv("ALSOFT_DRIVERS", "none", 1);
+#endif
         embedded::dropQueuedWork();
         host::setActivity(&phone);
     }
@@ -67,7 +69,6 @@ protected:
         embedded::end();
         embedded::dropQueuedWork();
         host::setActivity(nullptr);
-        setenv("ALSOFT_DRIVERS", "null", 1);
     }
     void create() {
         std::string error;
