@@ -75,7 +75,7 @@ namespace {
 // Numbers the nodes of a tree in draw order (children with z < 0, the node, the others) and
 // records the numbers of those that have listeners.
 template <class Listeners>
-void rankInDrawOrder(const Node* n, const Listeners& withListeners, unsigned& counter,
+void rankInDrawOrder(Node* n, const Listeners& withListeners, unsigned& counter,
                      std::unordered_map<const Node*, unsigned>& rank) {
     const auto& kids = n->getChildren();
     size_t i = 0;
@@ -90,7 +90,7 @@ std::vector<std::shared_ptr<TouchListener>> EventDispatcher::orderedListeners(co
     std::unordered_map<const Node*, unsigned> rank;
     rank.reserve(listenerNodes_.size());
     unsigned counter = 0;
-    for (const Node* r : roots)
+    for (Node* r : roots)
         if (r) rankInDrawOrder(r, listenerNodes_, counter, rank);
 
     // The node drawn last hears first; a node's own listeners in the order they were added.

@@ -20,8 +20,9 @@ Queue& queue() {
     return q;
 }
 
+// No thread until one is marked: a thread that merely asks first does not become it.
 std::atomic<std::thread::id>& frameThread() {
-    static std::atomic<std::thread::id> id{std::this_thread::get_id()};
+    static std::atomic<std::thread::id> id{};
     return id;
 }
 

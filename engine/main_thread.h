@@ -6,7 +6,9 @@
 // queues it; the queue is emptied at the start of the next frame step (or idle step, so a call that
 // arrives while the app is in the background still runs), in the order the calls arrived.
 //
-// The frame thread is the last one that created the view or stepped a frame.
+// The frame thread is the last one that created the view or stepped a frame; before that there is
+// none, and all work waits. (The shared library binds its own frame thread to the thread that
+// created the game: apps/libvelvetora/embedded_game.h.)
 #pragma once
 
 #include <cstddef>

@@ -93,12 +93,12 @@ void Node::insertChild(Node* child, int z) {
     children_.push_back(child);
 }
 
-void Node::compactChildren() const {
-    closeUpHoles(children_, [](const Node* c, size_t place) { c->slot_ = place; });
+void Node::compactChildren() {
+    closeUpHoles(children_, [](Node* c, size_t place) { c->slot_ = place; });
     childHoles_ = 0;
 }
 
-void Node::tidyChildren() const {
+void Node::tidyChildren() {
     if (childHoles_) compactChildren();
     if (!childrenDirty_) return;
     std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
@@ -108,9 +108,21 @@ void Node::tidyChildren() const {
     childrenDirty_ = false;
 }
 
-const std::vector<Node*>& Node::getChildren() const {
+const std::vector<Node*>& Node::getChildren() {
     tidyChildren();
     return children_;
+}
+
+std::vector<Node*> Node::getChildren() const {
+    std::vector<Node*> kids;
+    kids.reserve(children_.size() - childHoles_);
+    for (Node* c : children_)
+        if (c) kids.push_back(c);
+    if (childrenDirty_)
+        std::stable_sort(kids.begin(), kids.end(), [](const Node* a, const Node* b) {
+            return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+        });
+    return kids;
 }
 
 void Node::setLocalZOrder(int z) {
@@ -149,13 +161,24 @@ void Node::removeAllChildren(bool doCleanup) {
         if (c) removeChild(c, doCleanup);
 }
 
+// The first match in draw order, read without tidying: straight from the list when it is tidy.
 Node* Node::getChildByTag(int tag) const {
+    if (childrenTidy()) {
+        for (Node* c : children_)
+            if (c->tag_ == tag) return c;
+        return nullptr;
+    }
     for (Node* c : getChildren())
         if (c->tag_ == tag) return c;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
+    if (childrenTidy()) {
+        for (Node* c : children_)
+            if (c->name_ == name) return c;
+        return nullptr;
+    }
     for (Node* c : getChildren())
         if (c->name_ == name) return c;
     return nullptr;

@@ -64,7 +64,9 @@ public:
     void removeAllChildren(bool cleanup = true);
 
     Node* getParent() const { return parent_; }
-    const std::vector<Node*>& getChildren() const;  // in draw order (z, then arrival)
+    const std::vector<Node*>& getChildren();  // in draw order (z, then arrival)
+    // The same list, copied: a const node is read, never tidied (another thread may read it too).
+    std::vector<Node*> getChildren() const;
     size_t getChildrenCount() const { return children_.size() - childHoles_; }
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
@@ -192,8 +194,9 @@ private:
     friend class ActionManager;
     void insertChild(Node* child, int z);
     // Closes the holes that removals leave and puts the children in draw order.
-    void tidyChildren() const;
-    void compactChildren() const;
+    void tidyChildren();
+    void compactChildren();
+    bool childrenTidy() const { return !childHoles_ && !childrenDirty_; }
     void enterTree();
     void exitTree();
     // Ends this node's own actions, schedules and listeners (not its children's).
@@ -211,10 +214,10 @@ private:
     Node* parent_ = nullptr;
     // Draw order once tidy. A removal empties its slot (null) and the list is compacted later, so
     // removing a child costs the same whatever the number of its siblings.
-    mutable std::vector<Node*> children_;
-    mutable size_t childHoles_ = 0;
-    mutable size_t slot_ = 0;  // this node's place in its parent's children_
-    mutable bool childrenDirty_ = false;  // not in draw order
+    std::vector<Node*> children_;
+    size_t childHoles_ = 0;
+    size_t slot_ = 0;  // this node's place in its parent's children_
+    bool childrenDirty_ = false;  // not in draw order
     unsigned arrival_ = 0;
     std::string name_;
     int tag_ = kInvalidTag;

@@ -7,6 +7,7 @@
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
+#                              and of libvelvetora.so under a Java virtual machine in a phone's order
 #   scripts/test.sh libcxx     only the clang + libc++ build (the phone's compiler and standard library)
 # Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
 # The fuzzers run VELVETORA_FUZZ_RUNS inputs each (default 30000) from a fixed seed, so every run of
@@ -45,6 +46,14 @@ export VELVETORA_TEST_REQUIRE_GPU="${VELVETORA_TEST_REQUIRE_GPU:-1}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# The thread-sanitizer build of libvelvetora.so inside a Java virtual machine, called as a phone
+# calls it (a UI thread and GL threads; tests/jvm/PhoneOrderTest.java.in): any report fails it.
+# The build is the tsan preset's (the library links what its tests built already); one JVM run.
+tsan_phone_order() {
+  stage "tsan: the library in a Java virtual machine, called in a phone's order"
+  ctest --test-dir build/tsan -R '^jvm[.]PhoneOrder$' --output-on-failure --no-tests=error
+}
+
 for preset in "${presets[@]}"; do
   stage "$preset: configure and build"
   cmake --preset "$preset" >/dev/null
@@ -59,6 +68,7 @@ for preset in "${presets[@]}"; do
         { tail -n 40 "build/$preset/$(basename "$bin").log" >&2; echo "FAILED as a whole: $bin" >&2; exit 1; }
     done
   fi
+  if [ $# -eq 0 ] && [ "$preset" = tsan ]; then tsan_phone_order; fi
 done
 
 [ $# -eq 0 ] || exit 0

@@ -1,11 +1,17 @@
 #include "apps/libvelvetora/embedded_game.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "game/app/app_config_file.h"
@@ -55,6 +61,110 @@ std::unique_ptr<Game>& theGame() {
 
 void say(const std::string& line) { std::fprintf(stderr, "velvetora: %s\n", line.c_str()); }
 
+// The thread that created the running game (none before create and after end), and whether the
+// game is there (create has finished).
+std::atomic<std::thread::id> gFrameThread{};
+std::atomic<bool> gRunning{false};
+
+// The work other threads handed over, waiting for the frame thread.
+struct Waiting {
+    std::function<void()> work;
+    Merge merge = Merge::Plain;
+    int finger = 0;
+};
+struct HandOverQueue {
+    std::mutex lock;
+    std::condition_variable room;  // the frame thread took what waited, or the game ended
+    std::deque<Waiting> items;
+    bool saidFull = false;
+};
+HandOverQueue& handOverQueue() {
+    static HandOverQueue& q = *new HandOverQueue;  // never destroyed: senders may outlive exit's destructors
+    return q;
+}
+
+bool isLifecycle(Merge m) { return m == Merge::Pause || m == Merge::Resume; }
+bool isTouch(Merge m) { return m == Merge::Finger || m == Merge::FingerMove; }
+
+// Merges `w` into what waits (the queue's lock held); true when nothing is to be added.
+bool mergeIntoWaiting(std::deque<Waiting>& items, Waiting& w) {
+    if (w.merge == Merge::FingerMove) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it) {
+            if (!isTouch(it->merge) || it->finger != w.finger) continue;
+            if (it->merge != Merge::FingerMove) return false;  // a down, up or cancel came after it
+            it->work = std::move(w.work);                      // the finger's latest place wins
+            return true;
+        }
+        return false;
+    }
+    if (!isLifecycle(w.merge)) return false;
+    // What waits of pause and resume alternates and is at most three long: A, A B or A B A.
+    std::vector<std::deque<Waiting>::iterator> lifecycle;
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (isLifecycle(it->merge)) lifecycle.push_back(it);
+    if (lifecycle.empty()) return false;
+    if (lifecycle.back()->merge == w.merge) return true;  // a repeat: the state is that already
+    if (lifecycle.size() >= 3) {                          // A B A + B is A B
+        items.erase(lifecycle.back());
+        return true;
+    }
+    return false;
+}
+
+// Runs what waited, in order (frame thread; work it hands over waits for the next step).
+void runWaiting() {
+    HandOverQueue& q = handOverQueue();
+    std::deque<Waiting> due;
+    {
+        std::lock_guard<std::mutex> hold(q.lock);
+        due.swap(q.items);
+    }
+    q.room.notify_all();
+    for (Waiting& w : due) w.work();
+}
+
+// What any thread may read: the running scene's class and vertical scale, as the last frame left them.
+struct Published {
+    std::mutex lock;
+    std::string scene;
+    float scaleY = 1.f;
+};
+Published& published() {
+    static Published& p = *new Published;  // never destroyed, as the queue
+    return p;
+}
+
+std::string sceneNameInTree() {
+    eng::Node* scene = eng::Director::instance().getRunningScene();
+    if (!scene) return {};
+    if (!scene->className().empty()) return scene->className();
+    // A scene made by a factory carries its layer, which has the class name.
+    for (const eng::Node* child : scene->getChildren())
+        if (!child->className().empty()) return child->className();
+    return {};
+}
+
+void publish(bool gameThere) {
+    std::string scene;
+    float scaleY = 1.f;
+    if (gameThere) {
+        scene = sceneNameInTree();
+        if (const eng::Node* running = eng::Director::instance().getRunningScene()) scaleY = running->getScaleY();
+    }
+    Published& p = published();
+    std::lock_guard<std::mutex> hold(p.lock);
+    p.scene = std::move(scene);
+    p.scaleY = scaleY;
+}
+
+// No frame thread any more: senders waiting for room see it.
+void releaseFrameThread() {
+    gFrameThread.store(std::thread::id{});
+    HandOverQueue& q = handOverQueue();
+    { std::lock_guard<std::mutex> hold(q.lock); }
+    q.room.notify_all();
+}
+
 bool usableFrame(eng::Size s) {
     return std::isfinite(s.width) && std::isfinite(s.height) && s.width >= 1.f && s.height >= 1.f;
 }
@@ -66,7 +176,17 @@ bool create(const Setup& setup, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (theGame()) return fail("the game is running already");
+    // Claimed first: a second create on another thread meanwhile finds the game running.
+    std::thread::id none{};
+    if (!gFrameThread.compare_exchange_strong(none, std::this_thread::get_id()))
+        return fail("the game is running already");
+    bool made = false;
+    struct Release {
+        bool& made;
+        ~Release() {
+            if (!made) releaseFrameThread();
+        }
+    } release{made};
     if (!usableFrame(setup.frame)) return fail("the frame size must be positive");
     if (setup.assetDir.empty()) return fail("no asset folder was given");
     // A game without its pictures, or with a configuration it cannot read, is no game to run.
@@ -101,28 +221,34 @@ bool create(const Setup& setup, std::string* error) {
     if (!eng::graphicsServices()) eng::backends::installFreeTypeGraphicsServices();
 
     theGame() = std::move(game);
+    made = true;
+    gRunning.store(true);
     theGame()->delegate->applicationDidFinishLaunching();
+    runWaiting();  // what came before: a banner's height, a pause, the first touches
+    publish(true);
     return true;
 }
 
-bool exists() { return theGame() != nullptr; }
+bool exists() { return gRunning.load(); }
 
 void step() {
-    if (!theGame()) return;
+    if (!onFrameThread() || !theGame()) return;
+    runWaiting();
     eng::Director& d = eng::Director::instance();
     if (d.isAnimating()) d.stepFrame();
     else d.passIdleTime(1.0 / 60.0);
+    publish(true);
 }
 
 void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint) {
     if (!std::isfinite(viewPoint.x) || !std::isfinite(viewPoint.y)) return;
-    eng::runOnFrameThread([phase, id, viewPoint] {
+    handOver([phase, id, viewPoint] {
         if (theGame()) eng::Director::instance().queueTouchInView(phase, id, viewPoint);
-    });
+    }, phase == eng::TouchPhase::Moved ? Merge::FingerMove : Merge::Finger, id);
 }
 
 void backKey() {
-    eng::runOnFrameThread([] {
+    handOver([] {
         if (!theGame()) return;
         eng::Director::instance().queueKey(true, eng::KeyCode::Back);
         eng::Director::instance().queueKey(false, eng::KeyCode::Back);
@@ -132,45 +258,95 @@ void backKey() {
 void pause() {
     // Silent at once, on the host's thread: the frame thread may not run again before the host sleeps.
     eng::backends::setSoundMuted(true);
-    eng::runOnFrameThread([] {
+    handOver([] {
+        eng::backends::setSoundMuted(true);  // again: a create in between unmuted it
         Game* g = theGame().get();
         if (!g || g->paused) return;
         g->paused = true;
         g->delegate->applicationDidEnterBackground();
         eng::store().flush();
-    });
+    }, Merge::Pause);
 }
 
 void resume() {
     eng::backends::setSoundMuted(false);
-    eng::runOnFrameThread([] {
+    handOver([] {
+        eng::backends::setSoundMuted(false);
         Game* g = theGame().get();
         if (!g || !g->paused) return;
         g->paused = false;
         g->delegate->applicationWillEnterForeground();
-    });
+    }, Merge::Resume);
 }
 
 void end() {
+    if (!onFrameThread()) return;
     std::unique_ptr<Game>& game = theGame();
     if (!game) return;
     if (!eng::store().flush()) say("the store could not be saved");
+    gRunning.store(false);
     game.reset();  // the delegate ends the audio, then the engine ends everything else
+    releaseFrameThread();
+    publish(false);
 }
 
 std::string runningSceneName() {
-    const eng::Node* scene = theGame() ? eng::Director::instance().getRunningScene() : nullptr;
-    if (!scene) return {};
-    if (!scene->className().empty()) return scene->className();
-    // A scene made by a factory carries its layer, which has the class name.
-    for (const eng::Node* child : scene->getChildren())
-        if (!child->className().empty()) return child->className();
-    return {};
+    Published& p = published();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.scene;
 }
 
 float viewScaleY() {
-    const eng::Node* scene = theGame() ? eng::Director::instance().getRunningScene() : nullptr;
-    return scene ? scene->getScaleY() : 1.f;
+    Published& p = published();
+    std::lock_guard<std::mutex> hold(p.lock);
+    return p.scaleY;
+}
+
+// ---- the frame thread and the hand-over ---------------------------------------------------------
+
+bool onFrameThread() { return gFrameThread.load() == std::this_thread::get_id(); }
+
+bool refusedHere() {
+    const std::thread::id frame = gFrameThread.load();
+    return frame != std::thread::id{} && frame != std::this_thread::get_id();
+}
+
+void handOver(std::function<void()> work, Merge merge, int finger) {
+    if (!work) return;
+    if (onFrameThread() && gRunning.load()) {
+        work();
+        return;
+    }
+    HandOverQueue& q = handOverQueue();
+    Waiting w{std::move(work), merge, finger};
+    std::unique_lock<std::mutex> hold(q.lock);
+    if (mergeIntoWaiting(q.items, w)) return;
+    while (q.items.size() >= kQueueLimit) {
+        // Back-pressure while a game runs: its next frame makes room. With none, nothing would.
+        if (gFrameThread.load() == std::thread::id{} || onFrameThread()) {
+            if (!q.saidFull) say("the queue of work for the frame thread is full: work is dropped until a game runs");
+            q.saidFull = true;
+            return;
+        }
+        q.room.wait(hold);
+    }
+    q.items.push_back(std::move(w));
+}
+
+std::size_t queuedWork() {
+    HandOverQueue& q = handOverQueue();
+    std::lock_guard<std::mutex> hold(q.lock);
+    return q.items.size();
+}
+
+void dropQueuedWork() {
+    HandOverQueue& q = handOverQueue();
+    {
+        std::lock_guard<std::mutex> hold(q.lock);
+        q.items.clear();
+        q.saidFull = false;
+    }
+    q.room.notify_all();
 }
 
 }  // namespace embedded

@@ -1,10 +1,14 @@
 // The game as a library that a platform host drives: the host owns the frame loop, the surface and
 // the input, and calls in here. host/README.md has the contract (which thread, what when).
 //
-// One game at a time, made by create() and ended by end(); every other call does nothing while
-// there is none.
+// One game at a time, made by create() and ended by end(). The thread that calls create is the
+// frame thread until end: the game runs there and nowhere else, and calls its host only there.
+// Input, lifecycle and host callbacks from any thread, before create and after end included, wait
+// in one bounded queue and run in the order they came once a game runs (see handOver below).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "engine/events.h"
@@ -19,15 +23,17 @@ struct Setup {
     std::string configFile;    // the app configuration; empty for the built-in defaults
 };
 
-// Makes the game and runs the launch hook; the calling thread becomes the frame thread. False,
-// with the reason in *error, for a frame that is not positive and finite, no asset folder or one
-// that is not there, a configuration named that cannot be read or is not one, an unusable data
-// folder, or while a game exists.
+// Makes the game and runs the launch hook; the calling thread becomes the frame thread. Then the
+// work queued before (a banner's height, a pause, touches) runs, in order. False, with the reason
+// in *error, for a frame that is not positive and finite, no asset folder or one that is not
+// there, a configuration named that cannot be read or is not one, an unusable data folder, or
+// while a game exists.
 bool create(const Setup& setup, std::string* error);
 bool exists();
 
 // One frame at the animation interval (1/60 s): work other threads handed over, input, actions and
-// schedules, the scene swap; while paused only the time passes. Frame thread only.
+// schedules, the scene swap; while paused only the time passes. Frame thread only: called on any
+// other thread while a game runs it does nothing (the JNI entry throws; see refusedHere).
 void step();
 
 // Input in view pixels (origin top-left), from any thread: delivered at the next frame.
@@ -39,11 +45,40 @@ void backKey();
 void pause();
 void resume();
 
-// Saves the store and takes the game down. Frame thread only.
+// Saves the store and takes the game down. Frame thread only (elsewhere it does nothing). Work
+// that still waits stays queued for the next create.
 void end();
 
-// What a host or its tests may look at (frame thread): the running scene's class, "" when none.
+// What a host or its tests may look at, from any thread: the values published at the end of the
+// last frame (and of create): the running scene's class ("" when none), its vertical scale (1
+// when none).
 std::string runningSceneName();
 float viewScaleY();
+
+// ---- the frame thread and the hand-over ---------------------------------------------------------
+
+// Whether the calling thread is the frame thread of a running game.
+bool onFrameThread();
+// Whether a frame-thread-only entry (step, end) must be refused here: a game runs and this is not
+// its frame thread.
+bool refusedHere();
+
+// How queued work is merged while it waits. Plain work and a finger's down, up or cancel always
+// keep their place and run once; a move of a finger replaces that finger's move still waiting
+// when nothing else of the same finger came after it; pause and resume collapse to what changes
+// the state: a repeat of the last one waiting is dropped, and of pause-resume-pause waiting a
+// further resume takes the last pause away (so at most three wait, the state always the last).
+enum class Merge { Plain, Finger, FingerMove, Pause, Resume };
+
+// Hands `work` to the frame thread: on it, with a game running, it runs at once; otherwise it
+// waits for the next step (or create). The queue holds at most kQueueLimit pieces: a sender off
+// the frame thread waits for the next frame to make room while a game runs; with none, work that
+// finds the queue full is dropped (said once on stderr). `finger` matters for Finger and FingerMove only.
+inline constexpr std::size_t kQueueLimit = 1024;
+void handOver(std::function<void()> work, Merge merge = Merge::Plain, int finger = 0);
+// Pieces of work waiting.
+std::size_t queuedWork();
+// Forgets what waits (a host that leaves for good; tests between games).
+void dropQueuedWork();
 
 }  // namespace embedded

@@ -3,16 +3,16 @@
 // class names are build settings; CMake passes them dotted (for FindClass) and in JNI's mangled
 // form (for these function names: '_' becomes "_1", '.' becomes '_').
 //
-// Callbacks may arrive on any thread: on the frame thread they run at once, from any other they
-// run at the start of the next frame. Text callbacks answer at once, from the values the launch
-// hook fixed.
+// Callbacks may arrive on any thread, before create and after end too: on the frame thread of a
+// running game they run at once; otherwise they wait in the library's queue and run, in the order
+// they came, at the start of the next frame (or at create). Text callbacks answer at once, from
+// the values the launch hook fixed. docs/host-contract.md has the whole contract.
 #include <jni.h>
 
 #include <memory>
 #include <string>
 
 #include "apps/libvelvetora/embedded_game.h"
-#include "engine/main_thread.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/host_interface.h"
 #include "host/jni/jni_host.h"
@@ -38,6 +38,13 @@ void throwIllegalState(JNIEnv* env, const std::string& why) {
     if (jclass c = env->FindClass("java/lang/IllegalStateException")) env->ThrowNew(c, why.c_str());
 }
 
+// A frame-thread-only entry called elsewhere while a game runs: refused with an exception, never run.
+bool refuseOffFrameThread(JNIEnv* env, const char* entry) {
+    if (!embedded::refusedHere()) return false;
+    throwIllegalState(env, std::string(entry) + " must be called on the frame thread, the thread that called create");
+    return true;
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,38 +67,38 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
 
 // ---- the host activity's native callbacks ------------------------------------------------------
 
-JNIEXPORT void JNICALL HOST_CALLBACK(soundOn)(JNIEnv*, jclass) { eng::runOnFrameThread(&native::soundOn); }
-JNIEXPORT void JNICALL HOST_CALLBACK(soundOff)(JNIEnv*, jclass) { eng::runOnFrameThread(&native::soundOff); }
+JNIEXPORT void JNICALL HOST_CALLBACK(soundOn)(JNIEnv*, jclass) { embedded::handOver(&native::soundOn); }
+JNIEXPORT void JNICALL HOST_CALLBACK(soundOff)(JNIEnv*, jclass) { embedded::handOver(&native::soundOff); }
 
 JNIEXPORT void JNICALL HOST_CALLBACK(bannerAdScaleGet)(JNIEnv*, jclass, jint kind, jfloat height) {
-    eng::runOnFrameThread([kind, height] { native::bannerAdScaleGet(kind, height); });
+    embedded::handOver([kind, height] { native::bannerAdScaleGet(kind, height); });
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(bannerAdScaleFaild)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::bannerAdScaleFaild);
+    embedded::handOver(&native::bannerAdScaleFaild);
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(admobAdReceive)(JNIEnv*, jclass, jfloat kind) {
-    eng::runOnFrameThread([kind] { native::admobAdReceive(kind); });
+    embedded::handOver([kind] { native::admobAdReceive(kind); });
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(adViewWillPresentScreen)(JNIEnv*, jclass, jfloat kind) {
-    eng::runOnFrameThread([kind] { native::adViewWillPresentScreen(kind); });
+    embedded::handOver([kind] { native::adViewWillPresentScreen(kind); });
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(adViewDidDismissScreen)(JNIEnv*, jclass, jfloat kind) {
-    eng::runOnFrameThread([kind] { native::adViewDidDismissScreen(kind); });
+    embedded::handOver([kind] { native::adViewDidDismissScreen(kind); });
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(fulladCloseAnroid)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::fulladCloseAnroid);
+    embedded::handOver(&native::fulladCloseAnroid);
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(openadCloseAnroid)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::openadCloseAnroid);
+    embedded::handOver(&native::openadCloseAnroid);
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(applovinBannerClick)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::applovinBannerClick);
+    embedded::handOver(&native::applovinBannerClick);
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(rewardAdShowDone)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::rewardAdShowDone);
+    embedded::handOver(&native::rewardAdShowDone);
 }
 JNIEXPORT void JNICALL HOST_CALLBACK(rewardAdShowFailed)(JNIEnv*, jclass) {
-    eng::runOnFrameThread(&native::rewardAdShowFailed);
+    embedded::handOver(&native::rewardAdShowFailed);
 }
 
 JNIEXPORT jstring JNICALL HOST_CALLBACK(applovinIdSet)(JNIEnv* env, jclass) { return fixedText(env, "applovinIdSet"); }
@@ -113,7 +120,9 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(create)(JNIEnv* env, jclass, jint width, jin
     if (!embedded::create(setup, &error)) throwIllegalState(env, error);
 }
 
-JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv*, jclass) { embedded::step(); }
+JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv* env, jclass) {
+    if (!refuseOffFrameThread(env, "step")) embedded::step();
+}
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(touchDown)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     embedded::touch(eng::TouchPhase::Began, id, {x, y});
@@ -130,7 +139,9 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(touchCancel)(JNIEnv*, jclass, jint id, jfloa
 JNIEXPORT void JNICALL ENGINE_ENTRY(backKey)(JNIEnv*, jclass) { embedded::backKey(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(pause)(JNIEnv*, jclass) { embedded::pause(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(resume)(JNIEnv*, jclass) { embedded::resume(); }
-JNIEXPORT void JNICALL ENGINE_ENTRY(end)(JNIEnv*, jclass) { embedded::end(); }
+JNIEXPORT void JNICALL ENGINE_ENTRY(end)(JNIEnv* env, jclass) {
+    if (!refuseOffFrameThread(env, "end")) embedded::end();
+}
 
 JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, embedded::runningSceneName());
