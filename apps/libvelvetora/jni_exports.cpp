@@ -8,16 +8,20 @@
 // hook fixed.
 #include <jni.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "apps/libvelvetora/embedded_game.h"
+#include "apps/libvelvetora/engine_class_host.h"
+#include "engine/log.h"
 #include "engine/main_thread.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/host_interface.h"
 #include "host/jni/jni_host.h"
 
-#if !defined(VELVETORA_HOST_CLASS) || !defined(VELVETORA_HOST_CLASS_JNI) || !defined(VELVETORA_ENGINE_CLASS_JNI)
+#if !defined(VELVETORA_HOST_CLASS) || !defined(VELVETORA_HOST_CLASS_JNI) || !defined(VELVETORA_ENGINE_CLASS_JNI) || \
+    !defined(VELVETORA_ENGINE_CLASS)
 #error "the host and engine class names must be set by the build"
 #endif
 
@@ -38,6 +42,25 @@ void throwIllegalState(JNIEnv* env, const std::string& why) {
     if (jclass c = env->FindClass("java/lang/IllegalStateException")) env->ThrowNew(c, why.c_str());
 }
 
+// ---- the engine class's host methods: assets, links and log lines -------------------------------
+
+std::unique_ptr<embedded::jni::EngineClassHost> gEngineClass;
+
+// What the host gives the game at create: its reader and its link opener, and the log lines while
+// the game runs (stderr where the engine class has no log method).
+void lendEngineClassHost(embedded::Setup& setup) {
+    const embedded::jni::EngineClassHost* host = gEngineClass.get();
+    if (!host) return;
+    setup.assets = host->assetSource();
+    if (host->hasOpenURL()) setup.linkOpener = [host](const std::string& url) { return host->openURL(url); };
+    if (host->hasLog())
+        eng::setLogSink([host](eng::LogLevel level, const std::string& line) {
+            if (!host->log(level, line)) std::fprintf(stderr, "%s\n", line.c_str());
+        });
+}
+
+void takeBackEngineClassHost() { eng::setLogSink(nullptr); }
+
 }  // namespace
 
 extern "C" {
@@ -49,11 +72,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     // Found here, with the loader that loaded the library; other threads could not see the class.
     gHost = std::make_unique<host::jni::JniHostActivity>(vm, env, VELVETORA_HOST_CLASS);
     host::setActivity(gHost.get());
+    gHost->setLog([](const std::string& line) { eng::logLine(eng::LogLevel::Warn, "velvetora: " + line); });
+    gEngineClass = std::make_unique<embedded::jni::EngineClassHost>(vm, env, VELVETORA_ENGINE_CLASS);
     return JNI_VERSION_1_6;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
     host::setActivity(nullptr);
+    takeBackEngineClassHost();
+    gEngineClass.reset();
     gHost.reset();
     gVm = nullptr;
 }
@@ -109,8 +136,11 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(create)(JNIEnv* env, jclass, jint width, jin
     setup.dataDir = host::jni::fromJava(env, dataDir);
     setup.assetDir = host::jni::fromJava(env, assetDir);
     setup.configFile = host::jni::fromJava(env, configFile);
+    lendEngineClassHost(setup);
     std::string error;
-    if (!embedded::create(setup, &error)) throwIllegalState(env, error);
+    if (embedded::create(setup, &error)) return;
+    if (!embedded::exists()) takeBackEngineClassHost();
+    throwIllegalState(env, error);
 }
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv*, jclass) { embedded::step(); }
@@ -130,7 +160,10 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(touchCancel)(JNIEnv*, jclass, jint id, jfloa
 JNIEXPORT void JNICALL ENGINE_ENTRY(backKey)(JNIEnv*, jclass) { embedded::backKey(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(pause)(JNIEnv*, jclass) { embedded::pause(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(resume)(JNIEnv*, jclass) { embedded::resume(); }
-JNIEXPORT void JNICALL ENGINE_ENTRY(end)(JNIEnv*, jclass) { embedded::end(); }
+JNIEXPORT void JNICALL ENGINE_ENTRY(end)(JNIEnv*, jclass) {
+    embedded::end();
+    takeBackEngineClassHost();
+}
 
 JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, embedded::runningSceneName());
