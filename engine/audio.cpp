@@ -1,4 +1,5 @@
 #include "engine/audio.h"
+#include "engine/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +84,7 @@ int AudioEngine::playEffect(const std::string& file, bool loop, float pitch, flo
     const std::string path = files().fullPathForFilename(file);
     if (path.empty()) {
         if (missingLogged_.insert(file).second)
-            std::fprintf(stderr, "audio: cannot find the effect file \"%s\"\n", file.c_str());
+            logFormat(LogLevel::Warn, "audio: cannot find the effect file \"%s\"", file.c_str());
         notify(EffectPlayed{file, id, loop, false});
         return id;
     }
@@ -129,7 +130,7 @@ void AudioEngine::playBackgroundMusic(const std::string& file, bool loop) {
     const std::string path = files().fullPathForFilename(file);
     if (path.empty()) {
         if (missingLogged_.insert(file).second)
-            std::fprintf(stderr, "audio: cannot find the music file \"%s\"\n", file.c_str());
+            logFormat(LogLevel::Warn, "audio: cannot find the music file \"%s\"", file.c_str());
         backend_->stopMusic();
         notify(MusicPlayed{file, loop, false});
         return;

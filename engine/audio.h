@@ -1,7 +1,8 @@
 // The audio engine: sound effects with ids, one background tune, two volumes.
 //
 // AudioEngine holds the rules; an AudioBackend makes the sound. Files are asset names resolved
-// through files().fullPathForFilename; the backend only ever sees full paths.
+// through files().fullPathForFilename; the backend only ever sees its locations (full paths, or the
+// names a host's asset source located: engine/asset_source.h).
 //
 // Effects: playEffect returns a fresh non-zero id (1, 2, 3, ... never reused, not even across a
 // backend change), also when the file is missing: then nothing plays and the first miss of each

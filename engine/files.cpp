@@ -1,4 +1,5 @@
 #include "engine/files.h"
+#include "engine/log.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -57,7 +58,7 @@ std::set<std::string> saidUnreadable;
 
 void sayUnreadableOnce(const std::string& path, const std::string& why) {
     const std::lock_guard<std::mutex> lock(saidMutex);
-    if (saidUnreadable.insert(path).second) std::fprintf(stderr, "files: could not read %s: %s\n", path.c_str(), why.c_str());
+    if (saidUnreadable.insert(path).second) logFormat(LogLevel::Warn, "files: could not read %s: %s", path.c_str(), why.c_str());
 }
 
 std::string currentFolderWithSlash() {
@@ -71,37 +72,72 @@ std::string currentFolderWithSlash() {
 }  // namespace
 
 // A new file service (a new engine, or one reset) is a new run: what was said is said again.
-FileUtils::FileUtils() : writablePath_(currentFolderWithSlash()) {
+FileUtils::FileUtils() : folders_(std::make_shared<FolderAssetSource>()), writablePath_(currentFolderWithSlash()) {
     const std::lock_guard<std::mutex> lock(saidMutex);
     saidUnreadable.clear();
 }
 
-void FileUtils::addSearchPath(const std::string& dir) {
+void FolderAssetSource::addFolder(const std::string& dir) {
     std::string folder = normaliseFolder(dir);
     if (folder.empty()) return;
-    if (std::find(searchPaths_.begin(), searchPaths_.end(), folder) != searchPaths_.end()) return;
-    searchPaths_.push_back(std::move(folder));
+    if (std::find(folders_.begin(), folders_.end(), folder) != folders_.end()) return;
+    folders_.push_back(std::move(folder));
 }
 
-void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
-    searchPaths_.clear();
-    for (const std::string& d : dirs) addSearchPath(d);
-}
-
-std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty() || name.find('\0') != std::string::npos || hasParentSegment(name)) return {};
-    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
-    for (const std::string& dir : searchPaths_) {
+std::string FolderAssetSource::locate(const std::string& name) const {
+    for (const std::string& dir : folders_) {
         std::string candidate = dir.back() == '/' ? dir + name : dir + '/' + name;
         if (isRegularFile(candidate)) return candidate;
     }
     return {};
 }
 
+bool FolderAssetSource::read(const std::string& location, std::vector<std::uint8_t>& out, std::string& why) const {
+    std::string text;
+    const FileRead r = readRegularFile(location, kLargestAsset, text);
+    if (r.result != ReadResult::Ok) {
+        why = r.why;
+        out.clear();
+        return false;
+    }
+    out.assign(text.begin(), text.end());
+    return true;
+}
+
+void FileUtils::addSearchPath(const std::string& dir) { folders_->addFolder(dir); }
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& dirs) {
+    folders_->clear();
+    for (const std::string& d : dirs) addSearchPath(d);
+}
+
+std::shared_ptr<const AssetSource> FileUtils::assetSource() const {
+    if (host_) return host_;
+    return folders_;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty() || name.find('\0') != std::string::npos || hasParentSegment(name)) return {};
+    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+    return host_ ? host_->locate(name) : folders_->locate(name);
+}
+
 std::vector<std::uint8_t> FileUtils::readFile(const std::string& name) const {
     const std::string path = fullPathForFilename(name);
     if (path.empty()) return {};
-    return readPath(path);
+    return readLocation(path, host_.get());
+}
+
+std::vector<std::uint8_t> FileUtils::readLocation(const std::string& location, const AssetSource* source) {
+    if (location.empty()) return {};
+    if (location.front() == '/' || !source) return readPath(location);
+    std::vector<std::uint8_t> bytes;
+    std::string why;
+    if (!source->read(location, bytes, why)) {
+        sayUnreadableOnce(location, why.empty() ? "the host gives nothing" : why);
+        return {};
+    }
+    return bytes;
 }
 
 std::vector<std::uint8_t> FileUtils::readPath(const std::string& path) {
@@ -161,7 +197,7 @@ bool FileUtils::setWritablePath(const std::string& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
-        std::fprintf(stderr, "files: cannot use %s as the writable folder\n", dir.c_str());
+        logFormat(LogLevel::Warn, "files: cannot use %s as the writable folder", dir.c_str());
         return false;
     }
     std::string s = normaliseFolder(dir);

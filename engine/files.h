@@ -8,14 +8,20 @@
 // is refused: it resolves to nothing. Nothing is cached: a file added or removed on disk is seen at
 // the next look-up.
 //
+// A host may replace the folders with its own asset source (engine/asset_source.h): names are then
+// located and read through it, and only absolute names still go to the disk.
+//
 // The writable folder (the store file, photos) is absolute and always ends with a slash, so callers may write
 // writablePath() + "name". It starts as the current folder; the app sets its own.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/asset_source.h"
 
 namespace eng {
 
@@ -30,9 +36,15 @@ public:
     void addSearchPath(const std::string& dir);
     // Replaces the search paths, keeping their order (empty and repeated entries are dropped).
     void setSearchPaths(const std::vector<std::string>& dirs);
-    const std::vector<std::string>& searchPaths() const { return searchPaths_; }
+    const std::vector<std::string>& searchPaths() const { return folders_->folders(); }
 
-    // The full path of the first match of an asset name, or "" (see the top of this file).
+    // The host's assets instead of the search paths; null goes back to the search paths.
+    void setAssetSource(std::shared_ptr<const AssetSource> source) { host_ = std::move(source); }
+    // What names are located and read through now: the host's source, else the search paths.
+    std::shared_ptr<const AssetSource> assetSource() const;
+
+    // The full path of the first match of an asset name, or "" (see the top of this file); with a
+    // host's source, the name itself when the host has it.
     std::string fullPathForFilename(const std::string& name) const;
     bool isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
     // The whole file named by an asset name; empty when it is not found or cannot be read. A file
@@ -41,6 +53,10 @@ public:
     std::vector<std::uint8_t> readFile(const std::string& name) const;
     // The whole file at a full path (any thread: touches no search path); empty when unreadable.
     static std::vector<std::uint8_t> readPath(const std::string& path);
+    // The whole asset at a location fullPathForFilename gave, from the source that was current then
+    // (any thread): an absolute one from the disk, any other through the source. Empty when it
+    // cannot be read, said once per run like readFile.
+    static std::vector<std::uint8_t> readLocation(const std::string& location, const AssetSource* source);
 
     // Absolute and always ending with '/'.
     const std::string& writablePath() const { return writablePath_; }
@@ -54,7 +70,8 @@ private:
     // No search path (the app names its asset folder), the current folder as the writable folder.
     FileUtils();
 
-    std::vector<std::string> searchPaths_;
+    std::shared_ptr<FolderAssetSource> folders_;
+    std::shared_ptr<const AssetSource> host_;
     std::string writablePath_;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/label.h"
+#include "engine/log.h"
 
 #include <cstdio>
 #include <set>
@@ -13,7 +14,7 @@ namespace {
 // Each problem is told once per process, so a label that changes every frame does not flood the log.
 void logOnce(const std::string& what) {
     static std::set<std::string> told;
-    if (told.insert(what).second) std::fprintf(stderr, "engine: %s\n", what.c_str());
+    if (told.insert(what).second) logFormat(LogLevel::Warn, "engine: %s", what.c_str());
 }
 
 uint8_t mul(uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * b + 127) / 255); }

@@ -1,4 +1,5 @@
 #include "engine/links.h"
+#include "engine/log.h"
 #include "engine/engine.h"
 
 #include <cstdio>
@@ -18,7 +19,7 @@ void openURL(const std::string& url) {
     // Copies, so a callback may replace itself or the other one safely.
     if (auto observer = s.observer) observer(url);
     if (auto opener = s.opener) {
-        if (!opener(url)) std::fprintf(stderr, "links: could not open %s\n", url.c_str());
+        if (!opener(url)) logFormat(LogLevel::Warn, "links: could not open %s", url.c_str());
     }
 }
 

@@ -9,7 +9,7 @@
 namespace eng {
 
 // Records the link, tells the observer, then calls the installed opener, if any (a failing opener
-// is logged with one line on stderr).
+// is logged with one line, log.h).
 // What the current engine (engine.h) keeps about links.
 struct LinkState {
     std::vector<std::string> opened;

@@ -1,4 +1,5 @@
 #include "engine/particle_definition.h"
+#include "engine/log.h"
 
 #include <charconv>
 #include <cmath>
@@ -239,7 +240,7 @@ std::string resolveTexture(const std::string& file, const std::string& fullPath,
 void sayOnce(const std::string& file, const std::string& what) {
     static std::set<std::pair<std::string, std::string>> said;
     if (said.emplace(file, what).second)
-        std::fprintf(stderr, "engine: particle definition \"%s\": %s\n", file.c_str(), what.c_str());
+        logFormat(LogLevel::Warn, "engine: particle definition \"%s\": %s", file.c_str(), what.c_str());
 }
 
 // The picture carried in the definition, decoded once into the texture cache; its cache name.

@@ -1,4 +1,5 @@
 #include "engine/render_texture.h"
+#include "engine/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,7 @@ uint8_t unitToByte(float v) {
 RenderTexture* RenderTexture::create(int width, int height) {
     std::string why = "the size must be positive";
     if (width <= 0 || height <= 0 || !pictureSizeAllowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height), &why)) {
-        std::fprintf(stderr, "engine: render texture of %d x %d pixels refused: %s\n", width, height, why.c_str());
+        logFormat(LogLevel::Warn, "engine: render texture of %d x %d pixels refused: %s", width, height, why.c_str());
         return nullptr;
     }
     return make<RenderTexture>(width, height);
@@ -50,7 +51,7 @@ bool RenderTexture::begin(Color4B clearColour) {
         GraphicsServices* gs = graphicsServices();
         if (gs) target_ = gs->createRenderTarget(width_, height_);
         if (!target_) {
-            std::fprintf(stderr, "engine: no off-screen target for a %d x %d render texture\n", width_, height_);
+            logFormat(LogLevel::Warn, "engine: no off-screen target for a %d x %d render texture", width_, height_);
             return false;
         }
     }

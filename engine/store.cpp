@@ -1,4 +1,5 @@
 #include "engine/store.h"
+#include "engine/log.h"
 
 #include "engine/files.h"
 #include "engine/numbers.h"
@@ -314,18 +315,18 @@ bool KeyValueStore::moveAsideBadFile(const std::string& reason) {
         if (fs::exists(fs::symlink_status(aside, ec))) continue;
         if (::rename(path_.c_str(), aside.c_str()) == 0) {
             badFilePending_ = false;
-            std::fprintf(stderr, "store: %s %s; moved it to %s and started empty\n", path_.c_str(), reason.c_str(),
+            logFormat(LogLevel::Warn, "store: %s %s; moved it to %s and started empty", path_.c_str(), reason.c_str(),
                          aside.c_str());
             return true;
         }
         const int err = errno;
         badFilePending_ = true;
-        std::fprintf(stderr, "store: %s %s and could not be moved aside (%s); it will not be overwritten\n",
+        logFormat(LogLevel::Warn, "store: %s %s and could not be moved aside (%s); it will not be overwritten",
                      path_.c_str(), reason.c_str(), std::strerror(err));
         return false;
     }
     badFilePending_ = true;
-    std::fprintf(stderr, "store: %s %s and no free name to move it to\n", path_.c_str(), reason.c_str());
+    logFormat(LogLevel::Warn, "store: %s %s and no free name to move it to", path_.c_str(), reason.c_str());
     return false;
 }
 
@@ -408,7 +409,7 @@ bool KeyValueStore::flush() {
     std::error_code ec;
     if (badFilePending_ && fs::exists(fs::symlink_status(path_, ec)) &&
         !moveAsideBadFile("is still the unreadable old store")) {
-        std::fprintf(stderr, "store: could not save %s: the bad old file is in the way\n", path_.c_str());
+        logFormat(LogLevel::Error, "store: could not save %s: the bad old file is in the way", path_.c_str());
         return false;
     }
     badFilePending_ = false;
@@ -417,7 +418,7 @@ bool KeyValueStore::flush() {
     // The file and the folder are synced before this returns; a failure leaves the change to write again.
     std::string why;
     if (!writeFileReplacing(path_, serializeStore(values_), Replacing{path_ + ".tmp", true}, &why)) {
-        std::fprintf(stderr, "store: could not save %s: %s\n", path_.c_str(), why.c_str());
+        logFormat(LogLevel::Error, "store: could not save %s: %s", path_.c_str(), why.c_str());
         return false;
     }
     changed_ = false;

@@ -1,4 +1,5 @@
 #include "engine/texture.h"
+#include "engine/log.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +27,7 @@ size_t pixelBytes(const TexturePtr& tex) { return tex && tex->pixels ? tex->pixe
 TextureCache::~TextureCache() { dropPreloads(); }
 
 // Runs on the main thread or a worker: touches nothing of the cache nor the search paths.
-TextureCache::Decoded TextureCache::load(const std::string& name, const std::string& fullPath) {
+TextureCache::Decoded TextureCache::load(const std::string& name, const std::string& fullPath, const AssetSource* source) {
     Decoded d;
     d.name = name;
     d.fullPath = fullPath;
@@ -34,7 +35,7 @@ TextureCache::Decoded TextureCache::load(const std::string& name, const std::str
         d.problem = "engine: picture not found: \"" + name + "\"";
         return d;
     }
-    const std::vector<std::uint8_t> bytes = FileUtils::readPath(fullPath);
+    const std::vector<std::uint8_t> bytes = FileUtils::readLocation(fullPath, source);
     DecodedImage image;
     std::string why;
     if (bytes.empty())
@@ -50,7 +51,7 @@ TexturePtr TextureCache::insert(Decoded&& d) {
     if (!tex) {
         tex = std::make_shared<Texture>();
         tex->name = d.name;
-        if (reportedMissing_.insert(d.name).second) std::fprintf(stderr, "%s\n", d.problem.c_str());
+        if (reportedMissing_.insert(d.name).second) logFormat(LogLevel::Warn, "%s", d.problem.c_str());
     }
     tex->fullPath = d.fullPath;
     store(d.name, tex);
@@ -94,7 +95,7 @@ TexturePtr TextureCache::get(const std::string& name) {
         touch(it->second);
         return it->second.tex;
     }
-    return insert(load(name, files().fullPathForFilename(name)));
+    return insert(load(name, files().fullPathForFilename(name), files().assetSource().get()));
 }
 
 bool TextureCache::takeFromPreload(const std::string& name) {
@@ -136,12 +137,14 @@ void TextureCache::preload(const std::vector<std::string>& names) {
         if (!n.empty() && !cache_.count(n) && wanted.insert(n).second) batch.names.push_back(n);
     if (batch.names.empty()) return;
     // Found here, on the main thread: the worker only reads and decodes.
+    // The worker reads through the asset source of now (a host's reader may be called from it).
     std::vector<std::string> paths;
     for (const std::string& n : batch.names) paths.push_back(files().fullPathForFilename(n));
-    batch.done = std::async(std::launch::async, [names = batch.names, paths = std::move(paths)] {
+    batch.done = std::async(std::launch::async, [names = batch.names, paths = std::move(paths),
+                                                 source = files().assetSource()] {
         std::vector<Decoded> out;
         out.reserve(names.size());
-        for (size_t i = 0; i < names.size(); ++i) out.push_back(load(names[i], paths[i]));
+        for (size_t i = 0; i < names.size(); ++i) out.push_back(load(names[i], paths[i], source.get()));
         return out;
     });
     batches_.push_back(std::move(batch));

@@ -16,6 +16,8 @@
 
 namespace eng {
 
+class AssetSource;
+
 struct Texture {
     std::string name;      // as asked for, e.g. "Main Screen/play.png"
     std::string fullPath;  // "" when the file was not found (or the picture was made at run time)
@@ -96,7 +98,8 @@ private:
         std::future<std::vector<Decoded>> done;
     };
 
-    static Decoded load(const std::string& name, const std::string& fullPath);
+    // Reads through `source` (the files' asset source when the name was located), on any thread.
+    static Decoded load(const std::string& name, const std::string& fullPath, const AssetSource* source);
     TexturePtr insert(Decoded&& d);
     void store(const std::string& name, TexturePtr tex);
     void touch(Entry& e);

@@ -22,6 +22,8 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/links.h"
+#include "engine/log.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -59,7 +61,7 @@ std::unique_ptr<Game>& theGame() {
     return game;
 }
 
-void say(const std::string& line) { std::fprintf(stderr, "velvetora: %s\n", line.c_str()); }
+void say(const std::string& line) { eng::logLine(eng::LogLevel::Warn, "velvetora: " + line); }
 
 // The thread that created the running game (none before create and after end), and whether the
 // game is there (create has finished).
@@ -188,10 +190,14 @@ bool create(const Setup& setup, std::string* error) {
         }
     } release{made};
     if (!usableFrame(setup.frame)) return fail("the frame size must be positive");
-    if (setup.assetDir.empty()) return fail("no asset folder was given");
-    // A game without its pictures, or with a configuration it cannot read, is no game to run.
+    // A game without its pictures, or with a configuration it cannot read, is no game to run. A
+    // folder given wins over the host's reader.
+    if (setup.assetDir.empty() && !setup.assets) return fail("no asset folder was given and the host has no asset reader");
+    if (setup.assetDir.empty() && !setup.assets->exists(kProbeAsset))
+        return fail(std::string("no asset folder was given and the host's asset reader has no ") + kProbeAsset);
     std::error_code ec;
-    if (!std::filesystem::is_directory(setup.assetDir, ec)) return fail("the asset folder " + setup.assetDir + " is not there");
+    if (!setup.assetDir.empty() && !std::filesystem::is_directory(setup.assetDir, ec))
+        return fail("the asset folder " + setup.assetDir + " is not there");
     if (!setup.configFile.empty() && !std::ifstream(setup.configFile, std::ios::binary))
         return fail("cannot read the configuration " + setup.configFile);
 
@@ -208,7 +214,9 @@ bool create(const Setup& setup, std::string* error) {
 
     auto game = std::make_unique<Game>();  // a fresh engine: every service as at the start
     if (!eng::files().setWritablePath(setup.dataDir)) return fail("cannot use the data folder " + setup.dataDir);
-    eng::files().setSearchPaths({setup.assetDir});
+    if (!setup.assetDir.empty()) eng::files().setSearchPaths({setup.assetDir});
+    else eng::files().setAssetSource(setup.assets);
+    if (setup.linkOpener) eng::setLinkOpener(setup.linkOpener);
     game->delegate = std::make_unique<AppDelegate>();
     eng::Director& d = eng::Director::instance();  // this thread becomes the frame thread
     d.createView(AppDelegate::kViewName, setup.frame, game->delegate->surfaceAttributes());

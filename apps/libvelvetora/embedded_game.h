@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/asset_source.h"
 #include "engine/events.h"
 #include "engine/geometry.h"
 
@@ -21,13 +23,20 @@ struct Setup {
     std::string dataDir;       // the writable folder: the store and the photo
     std::string assetDir;      // the packaged pictures, sounds, particle definitions and the font
     std::string configFile;    // the app configuration; empty for the built-in defaults
+    // The host's own assets, used when no asset folder is given (a phone's live in its package).
+    std::shared_ptr<const eng::AssetSource> assets;
+    // Opens the links the game asks for (store page, privacy policy ...); true when it did.
+    std::function<bool(const std::string& url)> linkOpener;
 };
+
+// The asset a host's reader must have for create to take it: the game's font, which every screen needs.
+inline constexpr const char* kProbeAsset = "fonts/arial.ttf";
 
 // Makes the game and runs the launch hook; the calling thread becomes the frame thread. Then the
 // work queued before (a banner's height, a pause, touches) runs, in order. False, with the reason
-// in *error, for a frame that is not positive and finite, no asset folder or one that is not
-// there, a configuration named that cannot be read or is not one, an unusable data folder, or
-// while a game exists.
+// in *error, for a frame that is not positive and finite, an asset folder that is not there, no
+// asset folder and no host reader (or one without kProbeAsset), a configuration named that cannot
+// be read or is not one, an unusable data folder, or while a game exists.
 bool create(const Setup& setup, std::string* error);
 bool exists();
 

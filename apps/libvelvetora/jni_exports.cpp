@@ -9,15 +9,19 @@
 // the values the launch hook fixed. docs/host-contract.md has the whole contract.
 #include <jni.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "apps/libvelvetora/embedded_game.h"
+#include "apps/libvelvetora/engine_class_host.h"
+#include "engine/log.h"
 #include "game/bridge/native_callbacks.h"
 #include "host/host_interface.h"
 #include "host/jni/jni_host.h"
 
-#if !defined(VELVETORA_HOST_CLASS) || !defined(VELVETORA_HOST_CLASS_JNI) || !defined(VELVETORA_ENGINE_CLASS_JNI)
+#if !defined(VELVETORA_HOST_CLASS) || !defined(VELVETORA_HOST_CLASS_JNI) || !defined(VELVETORA_ENGINE_CLASS_JNI) || \
+    !defined(VELVETORA_ENGINE_CLASS)
 #error "the host and engine class names must be set by the build"
 #endif
 
@@ -45,6 +49,25 @@ bool refuseOffFrameThread(JNIEnv* env, const char* entry) {
     return true;
 }
 
+// ---- the engine class's host methods: assets, links and log lines -------------------------------
+
+std::unique_ptr<embedded::jni::EngineClassHost> gEngineClass;
+
+// What the host gives the game at create: its reader and its link opener, and the log lines while
+// the game runs (stderr where the engine class has no log method).
+void lendEngineClassHost(embedded::Setup& setup) {
+    const embedded::jni::EngineClassHost* host = gEngineClass.get();
+    if (!host) return;
+    setup.assets = host->assetSource();
+    if (host->hasOpenURL()) setup.linkOpener = [host](const std::string& url) { return host->openURL(url); };
+    if (host->hasLog())
+        eng::setLogSink([host](eng::LogLevel level, const std::string& line) {
+            if (!host->log(level, line)) std::fprintf(stderr, "%s\n", line.c_str());
+        });
+}
+
+void takeBackEngineClassHost() { eng::setLogSink(nullptr); }
+
 }  // namespace
 
 extern "C" {
@@ -56,11 +79,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     // Found here, with the loader that loaded the library; other threads could not see the class.
     gHost = std::make_unique<host::jni::JniHostActivity>(vm, env, VELVETORA_HOST_CLASS);
     host::setActivity(gHost.get());
+    gHost->setLog([](const std::string& line) { eng::logLine(eng::LogLevel::Warn, "velvetora: " + line); });
+    gEngineClass = std::make_unique<embedded::jni::EngineClassHost>(vm, env, VELVETORA_ENGINE_CLASS);
     return JNI_VERSION_1_6;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
     host::setActivity(nullptr);
+    takeBackEngineClassHost();
+    gEngineClass.reset();
     gHost.reset();
     gVm = nullptr;
 }
@@ -116,8 +143,11 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(create)(JNIEnv* env, jclass, jint width, jin
     setup.dataDir = host::jni::fromJava(env, dataDir);
     setup.assetDir = host::jni::fromJava(env, assetDir);
     setup.configFile = host::jni::fromJava(env, configFile);
+    lendEngineClassHost(setup);
     std::string error;
-    if (!embedded::create(setup, &error)) throwIllegalState(env, error);
+    if (embedded::create(setup, &error)) return;
+    if (!embedded::exists()) takeBackEngineClassHost();
+    throwIllegalState(env, error);
 }
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv* env, jclass) {
@@ -140,7 +170,9 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(backKey)(JNIEnv*, jclass) { embedded::backKe
 JNIEXPORT void JNICALL ENGINE_ENTRY(pause)(JNIEnv*, jclass) { embedded::pause(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(resume)(JNIEnv*, jclass) { embedded::resume(); }
 JNIEXPORT void JNICALL ENGINE_ENTRY(end)(JNIEnv* env, jclass) {
-    if (!refuseOffFrameThread(env, "end")) embedded::end();
+    if (refuseOffFrameThread(env, "end")) return;
+    embedded::end();
+    takeBackEngineClassHost();
 }
 
 JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {

@@ -1,4 +1,5 @@
 #include "engine/backends/freetype_text.h"
+#include "engine/log.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -117,7 +118,7 @@ struct FreeTypeText::Impl {
     Impl() {
         const FT_Error e = FT_Init_FreeType(&library);
         ready = e == 0;
-        if (!ready) std::fprintf(stderr, "engine: text drawing unavailable: %s\n", errorText(e).c_str());
+        if (!ready) logFormat(LogLevel::Warn, "engine: text drawing unavailable: %s", errorText(e).c_str());
     }
 
     ~Impl() {
@@ -128,12 +129,12 @@ struct FreeTypeText::Impl {
 
     void sayCannotOpen(const std::string& path, const std::string& why) {
         if (failed.insert(path).second)
-            std::fprintf(stderr, "engine: cannot open font \"%s\": %s\n", path.c_str(), why.c_str());
+            logFormat(LogLevel::Warn, "engine: cannot open font \"%s\": %s", path.c_str(), why.c_str());
     }
 
     void sayCannotDraw(const std::string& path, const std::string& why) {
         if (failed.insert(path).second)
-            std::fprintf(stderr, "engine: font \"%s\" opens but cannot draw text (%s); labels in it stay empty\n",
+            logFormat(LogLevel::Warn, "engine: font \"%s\" opens but cannot draw text (%s); labels in it stay empty",
                          path.c_str(), why.c_str());
     }
 
@@ -141,7 +142,7 @@ struct FreeTypeText::Impl {
         if (!ready || style.fontPath.empty()) return nullptr;  // both said where they arise
         if (!std::isfinite(style.fontSize) || style.fontSize <= 0.f) {
             if (badSizes.insert(std::to_string(style.fontSize)).second)
-                std::fprintf(stderr, "engine: text cannot be drawn at size %g; labels of that size stay empty\n",
+                logFormat(LogLevel::Warn, "engine: text cannot be drawn at size %g; labels of that size stay empty",
                              static_cast<double>(style.fontSize));
             return nullptr;
         }
@@ -409,7 +410,7 @@ public:
     bool writePng(const std::string& path, const unsigned char* rgba, int width, int height) override {
         std::string why;
         if (writePngFile(path, rgba, width, height, PngLayout::Rgba, &why)) return true;
-        std::fprintf(stderr, "engine: cannot write \"%s\": %s\n", path.c_str(), why.c_str());
+        logFormat(LogLevel::Warn, "engine: cannot write \"%s\": %s", path.c_str(), why.c_str());
         return false;
     }
 

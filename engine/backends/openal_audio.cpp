@@ -1,4 +1,5 @@
 #include "engine/backends/openal_audio.h"
+#include "engine/log.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -39,6 +40,20 @@ constexpr size_t kRenderSlice = 1024;
 constexpr float kPi = 3.14159265358979f;
 
 bool readSound(const std::string& path, std::string& bytes, std::string* why) {
+    if (!path.empty() && path.front() != '/') {
+        // Not a file of the disk: an asset the host's reader located.
+        std::vector<std::uint8_t> got;
+        if (!files().assetSource()->read(path, got, *why)) {
+            if (why->empty()) *why = "the host gives nothing";
+            return false;
+        }
+        if (got.empty()) {
+            *why = "the file is empty";
+            return false;
+        }
+        bytes.assign(got.begin(), got.end());
+        return true;
+    }
     const FileRead r = readRegularFile(path, kLargestSound, bytes);
     if (r.result == ReadResult::Ok && bytes.empty()) {
         *why = "the file is empty";
@@ -195,14 +210,14 @@ struct OpenAlAudioBackend::Impl {
         std::string why;
         DecodedSound pcm;
         if (!readSound(path, bytes, &why) || !decodeSound(bytes, &pcm, &why, kLongestEffectFrames)) {
-            std::fprintf(stderr, "engine: cannot load sound \"%s\": %s\n", path.c_str(), why.c_str());
+            logFormat(LogLevel::Warn, "engine: cannot load sound \"%s\": %s", path.c_str(), why.c_str());
         } else {
             alGetError();  // only this buffer's errors count below
             alGenBuffers(1, &s.buffer);
             alBufferData(s.buffer, formatOf(pcm.channels), pcm.samples.data(),
                          static_cast<ALsizei>(pcm.samples.size() * sizeof(int16_t)), pcm.rate);
             if (alGetError() != AL_NO_ERROR) {
-                std::fprintf(stderr, "engine: cannot load sound \"%s\": OpenAL refused its samples\n", path.c_str());
+                logFormat(LogLevel::Warn, "engine: cannot load sound \"%s\": OpenAL refused its samples", path.c_str());
                 if (s.buffer) alDeleteBuffers(1, &s.buffer);
                 s.buffer = 0;
             }
@@ -336,7 +351,7 @@ struct OpenAlAudioBackend::Impl {
         std::string why;
         if (!readSound(path, musicBytes, &why) || !musicStream.open(musicBytes, &why)) {
             if (badTunes.insert(path).second)
-                std::fprintf(stderr, "engine: cannot load tune \"%s\": %s\n", path.c_str(), why.c_str());
+                logFormat(LogLevel::Warn, "engine: cannot load tune \"%s\": %s", path.c_str(), why.c_str());
             stopMusicLocked();
             return;
         }
@@ -347,7 +362,7 @@ struct OpenAlAudioBackend::Impl {
             freeMusicBuffers.pop_back();
         if (freeMusicBuffers.size() == musicBuffers.size()) {
             if (badTunes.insert(path).second)
-                std::fprintf(stderr, "engine: cannot load tune \"%s\": the file holds no sound\n", path.c_str());
+                logFormat(LogLevel::Warn, "engine: cannot load tune \"%s\": the file holds no sound", path.c_str());
             stopMusicLocked();
             return;
         }
@@ -400,14 +415,14 @@ std::unique_ptr<OpenAlAudioBackend::Impl> startOn(ALCdevice* device, const ALCin
 std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::openDevice() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        std::fprintf(stderr, "engine: no sound device; the game plays silently\n");
+        logFormat(LogLevel::Warn, "engine: no sound device; the game plays silently");
         return nullptr;
     }
     // Plain stereo panning, never a headphone filter: pan -1 is the left speaker only.
     const ALCint attributes[] = {ALC_HRTF_SOFT, ALC_FALSE, 0};
     auto impl = startOn(device, attributes, false);
     if (!impl) {
-        std::fprintf(stderr, "engine: the sound device cannot play; the game plays silently\n");
+        logFormat(LogLevel::Warn, "engine: the sound device cannot play; the game plays silently");
         return nullptr;
     }
     return std::unique_ptr<OpenAlAudioBackend>(new OpenAlAudioBackend(std::move(impl)));

@@ -25,7 +25,7 @@ namespace eng::backends {
 
 class OpenAlAudioBackend final : public AudioBackend {
 public:
-    // The system's default sound device, or nullptr (with one line on stderr) when none opens.
+    // The system's default sound device, or nullptr (with one line of the log, log.h) when none opens.
     static std::unique_ptr<OpenAlAudioBackend> openDevice();
     // A device that plays to no sound card: the caller mixes its output with render(), as fast as it
     // likes. Stereo float samples at `sampleRate`; nullptr when OpenAL cannot make one.
@@ -59,7 +59,7 @@ private:
 };
 
 // The sound backend of the desktop window and of the shared library: OpenAL on the default device,
-// or nullptr (one line on stderr, at once) when there is no device; the caller then stays silent.
+// or nullptr (one log line, at once) when there is no device; the caller then stays silent.
 std::unique_ptr<AudioBackend> makeOpenAlAudioBackend();
 
 // Silences every OpenAL backend at once, from any thread, or lets them be heard again. Effects and

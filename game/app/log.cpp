@@ -1,5 +1,7 @@
 #include "game/app/log.h"
 
+#include "engine/log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -16,7 +18,7 @@ void gameLog(const std::string& line) {
         sink()(line);
         return;
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
+    eng::logLine(eng::LogLevel::Info, line);
 }
 
 void setGameLogSink(GameLogSink s) { sink() = std::move(s); }

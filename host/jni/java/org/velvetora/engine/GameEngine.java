@@ -53,4 +53,39 @@ public final class GameEngine {
 
     /** The running scene's vertical scale as the last frame left it (below 1 while a banner shrinks the view); any thread. */
     public static native float viewScaleY();
+
+    // ---- what the library asks of the app: its assets, the links it opens, the log lines ----
+
+    /**
+     * What an app lends the library. A phone reads its packaged assets with
+     * {@code getAssets().open(path)}, opens links with an {@code ACTION_VIEW} intent and sends the
+     * lines to logcat. A method left as it is reads nothing, opens nothing and prints the line.
+     */
+    public interface Host {
+        /**
+         * The whole asset ("fonts/arial.ttf", "Main Screen/play.png"), or null when there is none.
+         * Called on the frame thread and on the library's picture-decoding thread.
+         */
+        default byte[] readAsset(String path) { return null; }
+
+        /** Opens a link the game asks for (a store page, the privacy policy). Frame thread. */
+        default void openURL(String url) {}
+
+        /** One log line; level as android.util.Log's priorities: 3 debug, 4 info, 5 warn, 6 error. Any thread. */
+        default void log(int level, String line) { System.err.println(line); }
+    }
+
+    private static final Host NO_HOST = new Host() {};
+    private static volatile Host host = NO_HOST;
+
+    /**
+     * Lends the library the app's host; call it before {@link #create}, which with no asset folder
+     * reads every asset through it (and is refused when the host has none). null takes it back.
+     */
+    public static void setHost(Host h) { host = h == null ? NO_HOST : h; }
+
+    // Called by the library.
+    private static byte[] readAsset(String path) { return host.readAsset(path); }
+    private static void openURL(String url) { host.openURL(url); }
+    private static void log(int level, String line) { host.log(level, line); }
 }

@@ -1,0 +1,33 @@
+# Packs the asset folder into a jar (stored, not compressed), as an app packages its assets; run at
+# every build, it makes the jar again only when a file of the folder was added, removed, resized or
+# touched since the last time.
+#   cmake -DJAR=<jar tool> -DASSETS=<folder> -DOUT=<file.jar> -P asset_jar.cmake
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${ASSETS}" "${ASSETS}/*")
+list(SORT files)
+set(listing "")
+foreach(f IN LISTS files)
+  file(TIMESTAMP "${ASSETS}/${f}" when "%s" UTC)
+  file(SIZE "${ASSETS}/${f}" bytes)
+  string(APPEND listing "${f}|${bytes}|${when}\n")
+endforeach()
+string(SHA256 digest "${listing}")
+set(stamp "${OUT}.stamp")
+if(EXISTS "${OUT}" AND EXISTS "${stamp}")
+  file(READ "${stamp}" was)
+  if(was STREQUAL digest)
+    return()
+  endif()
+endif()
+list(LENGTH files count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no assets in ${ASSETS}")
+endif()
+file(REMOVE "${OUT}.tmp")
+execute_process(COMMAND "${JAR}" --create --no-compress --file "${OUT}.tmp" -C "${ASSETS}" .
+  RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "jar could not pack ${ASSETS}")
+endif()
+file(RENAME "${OUT}.tmp" "${OUT}")
+file(WRITE "${stamp}" "${digest}")
+message(STATUS "Packed ${count} assets into ${OUT}")
