@@ -1,5 +1,6 @@
 #include "apps/libvelvetora/embedded_game.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/frame_pacer.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -46,7 +48,11 @@ struct Game {
     eng::Engine engine;  // first made, last ended: the delegate ends before it
     std::unique_ptr<AppDelegate> delegate;
     bool paused = false;
+    eng::FramePacer pacer;  // the host's frame times to the game's 1/60 s steps
 };
+
+// Set by resume() on the host's thread: the time the host spent without frames is not caught up.
+std::atomic<bool> restartClock{false};
 
 std::unique_ptr<Game>& theGame() {
     static std::unique_ptr<Game> game;
@@ -107,11 +113,18 @@ bool create(const Setup& setup, std::string* error) {
 
 bool exists() { return theGame() != nullptr; }
 
-void step() {
-    if (!theGame()) return;
+int step(int64_t frameTimeNanos) {
+    if (!theGame()) return 0;
+    if (restartClock.exchange(false)) theGame()->pacer.restart();
+    const int due = theGame()->pacer.advance(frameTimeNanos);
     eng::Director& d = eng::Director::instance();
-    if (d.isAnimating()) d.stepFrame();
-    else d.passIdleTime(1.0 / 60.0);
+    if (due == 0) eng::runQueuedWork();
+    int ran = 0;
+    for (; ran < due && theGame(); ++ran) {
+        if (d.isAnimating()) d.stepFrame();
+        else d.passIdleTime(1.0 / eng::FramePacer::kStepsPerSecond);
+    }
+    return ran;
 }
 
 void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint) {
@@ -143,6 +156,7 @@ void pause() {
 
 void resume() {
     eng::backends::setSoundMuted(false);
+    restartClock = true;
     eng::runOnFrameThread([] {
         Game* g = theGame().get();
         if (!g || !g->paused) return;
@@ -171,6 +185,15 @@ std::string runningSceneName() {
 float viewScaleY() {
     const eng::Node* scene = theGame() ? eng::Director::instance().getRunningScene() : nullptr;
     return scene ? scene->getScaleY() : 1.f;
+}
+
+// ---- the surface's size ----------------------------------------------------------------------------
+
+void surfaceChanged(eng::Size frame) {
+    if (!usableFrame(frame)) return;
+    eng::runOnFrameThread([frame] {
+        if (theGame()) eng::Director::instance().setFrameSize(frame);
+    });
 }
 
 }  // namespace embedded

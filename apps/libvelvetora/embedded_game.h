@@ -5,6 +5,7 @@
 // there is none.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/events.h"
@@ -26,9 +27,14 @@ struct Setup {
 bool create(const Setup& setup, std::string* error);
 bool exists();
 
-// One frame at the animation interval (1/60 s): work other threads handed over, input, actions and
-// schedules, the scene swap; while paused only the time passes. Frame thread only.
-void step();
+// The host's frame at frameTimeNanos (a monotonic clock in nanoseconds: Choreographer's frame time
+// or System.nanoTime()). The game runs the 1/60 s steps due since the last call to keep up with
+// that clock (eng::FramePacer): none, one or more, at most 4 in one call; lag beyond a quarter of a
+// second is dropped. Each step: work other threads handed over, input, actions and schedules, the
+// scene swap; while paused only the time passes. A call that runs no step still runs the handed-over
+// work. The first call (and the first after resume) only starts the clock; a time before the last
+// one runs no step and starts the clock again from it. Frame thread only. Answers the steps run.
+int step(int64_t frameTimeNanos);
 
 // Input in view pixels (origin top-left), from any thread: delivered at the next frame.
 void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint);
@@ -45,5 +51,11 @@ void end();
 // What a host or its tests may look at (frame thread): the running scene's class, "" when none.
 std::string runningSceneName();
 float viewScaleY();
+
+// ---- the surface -------------------------------------------------------------------------------
+// The surface's size changed (a phone turned, a window resized): the frame follows, as at a launch
+// at that size; a size that is not positive and finite is ignored. Any thread: at once on the
+// frame thread, else at the next step.
+void surfaceChanged(eng::Size frame);
 
 }  // namespace embedded

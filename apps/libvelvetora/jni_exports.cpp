@@ -113,7 +113,9 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(create)(JNIEnv* env, jclass, jint width, jin
     if (!embedded::create(setup, &error)) throwIllegalState(env, error);
 }
 
-JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv*, jclass) { embedded::step(); }
+JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv*, jclass, jlong frameTimeNanos) {
+    embedded::step(static_cast<int64_t>(frameTimeNanos));
+}
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(touchDown)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
     embedded::touch(eng::TouchPhase::Began, id, {x, y});
@@ -136,5 +138,11 @@ JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, embedded::runningSceneName());
 }
 JNIEXPORT jfloat JNICALL ENGINE_ENTRY(viewScaleY)(JNIEnv*, jclass) { return embedded::viewScaleY(); }
+
+// ---- the surface's size -------------------------------------------------------------------------
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(surfaceChanged)(JNIEnv*, jclass, jint width, jint height) {
+    embedded::surfaceChanged({static_cast<float>(width), static_cast<float>(height)});
+}
 
 }  // extern "C"
