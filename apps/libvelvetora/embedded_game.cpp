@@ -192,7 +192,7 @@ float viewScaleY() {
 void surfaceChanged(eng::Size frame) {
     if (!usableFrame(frame)) return;
     eng::runOnFrameThread([frame] {
-        if (theGame()) eng::Director::instance().setFrameSize(frame);
+        if (theGame()) theGame()->delegate->frameSizeChanged(frame);
     });
 }
 

@@ -138,7 +138,7 @@ bool Session::runWindow() {
     };
     events.onQuit = [&] { stop_ = true; };
     events.onResize = [&](int w, int h) {
-        if (w > 0 && h > 0) d.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+        if (w > 0 && h > 0) delegate_->frameSizeChanged({static_cast<float>(w), static_cast<float>(h)});
     };
 
     // The steps due by the wall clock, as the library's host frames pace it (eng::FramePacer).

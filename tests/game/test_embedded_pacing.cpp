@@ -21,6 +21,7 @@
 #include "engine/sprite.h"
 #include "game/activities/gym/GymGirlRunningView.h"
 #include "game/app/globals.h"
+#include "game/bridge/native_callbacks.h"
 #include "tests/game/embedded_fixture.h"
 
 namespace {
@@ -315,6 +316,7 @@ TEST_F(SurfaceSize, AfterASizeChangeTheFrameAndTapsAreThoseOfALaunchAtThatSize) 
         struct Seen {
             eng::Vec2 topLeft, bottomRight, centre;  // view corners in design units
             eng::Vec2 designOrigin, designTop;       // design corners in view pixels
+            float bannerScale = 0.f;                 // the view's scale under a 137-pixel banner
             bool oldPixelsStart = false, newPixelsStart = false;
         };
         auto look = [&](bool resized) {
@@ -335,6 +337,12 @@ TEST_F(SurfaceSize, AfterASizeChangeTheFrameAndTapsAreThoseOfALaunchAtThatSize) 
             s.designOrigin = d.convertDesignToView({0.f, 0.f});
             s.designTop = d.convertDesignToView({768.f, 1024.f});
             EXPECT_EQ(embedded::runningSceneName(), "MainScreen");
+            native::bannerAdScaleGet(2, 137.f);  // a banner shrinks the view, then goes
+            frames(90);
+            s.bannerScale = embedded::viewScaleY();
+            native::bannerAdScaleFaild();
+            frames(70);
+            EXPECT_EQ(embedded::viewScaleY(), 1.f);
             if (resized) s.oldPixelsStart = tapStartsTheGame(playButtonInView(c.from.width, c.from.height));
             s.newPixelsStart = tapStartsTheGame(playButtonInView(c.to.width, c.to.height));
             embedded::end();
@@ -353,6 +361,9 @@ TEST_F(SurfaceSize, AfterASizeChangeTheFrameAndTapsAreThoseOfALaunchAtThatSize) 
         EXPECT_EQ(changed.centre, fresh.centre);
         EXPECT_EQ(changed.designOrigin, fresh.designOrigin);
         EXPECT_EQ(changed.designTop, fresh.designTop);
+        // A banner's pixels are counted against the new frame's height.
+        EXPECT_NEAR(fresh.bannerScale, 1.f - 137.f / c.to.height, 1e-4f);
+        EXPECT_EQ(changed.bannerScale, fresh.bannerScale);
         // A tap on the play button in the new frame's pixels starts the game; the old pixels miss.
         EXPECT_TRUE(fresh.newPixelsStart);
         EXPECT_TRUE(changed.newPixelsStart);
