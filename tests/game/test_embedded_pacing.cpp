@@ -250,7 +250,7 @@ TEST_F(EmbeddedPacing, TimesThatGoBackOrJumpRunNoBurst) {
     }
 }
 
-TEST_F(EmbeddedPacing, TheTimeAwayIsNotCaughtUpAfterResume) {
+TEST_F(EmbeddedPacing, TheTimeAwayIsNotCaughtUpAfterAResumeFromAnotherThread) {
     std::string error;
     ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     eng::Director& d = eng::Director::instance();
@@ -371,7 +371,7 @@ TEST_F(SurfaceSize, AfterASizeChangeTheFrameAndTapsAreThoseOfALaunchAtThatSize) 
     }
 }
 
-TEST_F(SurfaceSize, SizesThatAreNoSizeAreIgnored) {
+TEST_F(SurfaceSize, SizesThatAreNoSizeAreIgnoredAndOneFromAnotherThreadComesAtTheNextStep) {
     std::string error;
     ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     const eng::Size cases[] = {{0.f, 2340.f}, {1080.f, -1.f}, {0.f, 0.f}, {NAN, 1280.f}, {800.f, INFINITY}};

@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(EmbeddedTouch, ACancelFromTheHostEndsTheFingersTouch) {
+TEST_F(EmbeddedTouch, ACancelFromAnotherThreadEndsTheFingersTouch) {
     std::string error;
     ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     frame();
