@@ -24,6 +24,7 @@
 #include "engine/files.h"
 #include "engine/links.h"
 #include "engine/log.h"
+#include "engine/frame_pacer.h"
 #include "engine/main_thread.h"
 #include "engine/node.h"
 #include "engine/sprite.h"
@@ -54,7 +55,11 @@ struct Game {
     eng::Engine engine;  // first made, last ended: the delegate ends before it
     std::unique_ptr<AppDelegate> delegate;
     bool paused = false;
+    eng::FramePacer pacer;  // the host's frame times to the game's 1/60 s steps
 };
+
+// Set by resume() on the host's thread: the time the host spent without frames is not caught up.
+std::atomic<bool> restartClock{false};
 
 std::unique_ptr<Game>& theGame() {
     static std::unique_ptr<Game> game;
@@ -239,13 +244,21 @@ bool create(const Setup& setup, std::string* error) {
 
 bool exists() { return gRunning.load(); }
 
-void step() {
-    if (!onFrameThread() || !theGame()) return;
+int step(int64_t frameTimeNanos) {
+    if (!onFrameThread() || !theGame()) return 0;
+    if (restartClock.exchange(false)) theGame()->pacer.restart();
+    const int due = theGame()->pacer.advance(frameTimeNanos);
+    // What other threads handed over takes effect at the host's next frame, step due or not.
     runWaiting();
     eng::Director& d = eng::Director::instance();
-    if (d.isAnimating()) d.stepFrame();
-    else d.passIdleTime(1.0 / 60.0);
+    if (due == 0) eng::runQueuedWork();
+    int ran = 0;
+    for (; ran < due && theGame(); ++ran) {
+        if (d.isAnimating()) d.stepFrame();
+        else d.passIdleTime(1.0 / eng::FramePacer::kStepsPerSecond);
+    }
     publish(true);
+    return ran;
 }
 
 void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint) {
@@ -278,6 +291,7 @@ void pause() {
 
 void resume() {
     eng::backends::setSoundMuted(false);
+    restartClock = true;
     handOver([] {
         eng::backends::setSoundMuted(false);
         Game* g = theGame().get();
@@ -355,6 +369,15 @@ void dropQueuedWork() {
         q.saidFull = false;
     }
     q.room.notify_all();
+}
+
+// ---- the surface's size ----------------------------------------------------------------------------
+
+void surfaceChanged(eng::Size frame) {
+    if (!usableFrame(frame)) return;
+    handOver([frame] {
+        if (theGame()) theGame()->delegate->frameSizeChanged(frame);
+    });
 }
 
 }  // namespace embedded

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <cstdint>
 #include <string>
 
 #include "engine/asset_source.h"
@@ -40,10 +41,15 @@ inline constexpr const char* kProbeAsset = "fonts/arial.ttf";
 bool create(const Setup& setup, std::string* error);
 bool exists();
 
-// One frame at the animation interval (1/60 s): work other threads handed over, input, actions and
-// schedules, the scene swap; while paused only the time passes. Frame thread only: called on any
-// other thread while a game runs it does nothing (the JNI entry throws; see refusedHere).
-void step();
+// The host's frame at frameTimeNanos (a monotonic clock in nanoseconds: Choreographer's frame time
+// or System.nanoTime()). The game runs the 1/60 s steps due since the last call to keep up with
+// that clock (eng::FramePacer): none, one or more, at most 4 in one call; lag beyond a quarter of a
+// second is dropped. Each step: work other threads handed over, input, actions and schedules, the
+// scene swap; while paused only the time passes. A call that runs no step still runs the handed-over
+// work. The first call (and the first after resume) only starts the clock; a time before the last
+// one runs no step and starts the clock again from it. Frame thread only: called on any other thread while a game runs it does nothing (the JNI entry
+// throws; see refusedHere). Answers the steps run.
+int step(int64_t frameTimeNanos);
 
 // Input in view pixels (origin top-left), from any thread: delivered at the next frame.
 void touch(eng::TouchPhase phase, int id, eng::Vec2 viewPoint);
@@ -89,5 +95,11 @@ void handOver(std::function<void()> work, Merge merge = Merge::Plain, int finger
 std::size_t queuedWork();
 // Forgets what waits (a host that leaves for good; tests between games).
 void dropQueuedWork();
+
+// ---- the surface -------------------------------------------------------------------------------
+// The surface's size changed (a phone turned, a window resized): the frame follows, as at a launch
+// at that size; a size that is not positive and finite is ignored. Any thread: at once on the
+// frame thread, else at the next step.
+void surfaceChanged(eng::Size frame);
 
 }  // namespace embedded

@@ -150,8 +150,8 @@ JNIEXPORT void JNICALL ENGINE_ENTRY(create)(JNIEnv* env, jclass, jint width, jin
     throwIllegalState(env, error);
 }
 
-JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv* env, jclass) {
-    if (!refuseOffFrameThread(env, "step")) embedded::step();
+JNIEXPORT void JNICALL ENGINE_ENTRY(step)(JNIEnv* env, jclass, jlong frameTimeNanos) {
+    if (!refuseOffFrameThread(env, "step")) embedded::step(static_cast<int64_t>(frameTimeNanos));
 }
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(touchDown)(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
@@ -179,5 +179,11 @@ JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, embedded::runningSceneName());
 }
 JNIEXPORT jfloat JNICALL ENGINE_ENTRY(viewScaleY)(JNIEnv*, jclass) { return embedded::viewScaleY(); }
+
+// ---- the surface's size -------------------------------------------------------------------------
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(surfaceChanged)(JNIEnv*, jclass, jint width, jint height) {
+    embedded::surfaceChanged({static_cast<float>(width), static_cast<float>(height)});
+}
 
 }  // extern "C"

@@ -10,6 +10,7 @@
 #include "apps/velvetora/session.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/frame_pacer.h"
 #if VELVETORA_HAVE_SDL
 #include "engine/backends/sdl_window.h"
 #endif
@@ -137,17 +138,21 @@ bool Session::runWindow() {
     };
     events.onQuit = [&] { stop_ = true; };
     events.onResize = [&](int w, int h) {
-        if (w > 0 && h > 0) d.setFrameSize({static_cast<float>(w), static_cast<float>(h)});
+        if (w > 0 && h > 0) delegate_->frameSizeChanged({static_cast<float>(w), static_cast<float>(h)});
     };
 
+    // The steps due by the wall clock, as the library's host frames pace it (eng::FramePacer).
     using Clock = std::chrono::steady_clock;
-    const auto stepLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kStep));
-    auto next = Clock::now();
+    const auto nanosNow = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    };
+    eng::FramePacer pacer;
+    pacer.advance(nanosNow() - pacer.stepNanos() - 1);  // the first frame is due at once
     while (!stop_) {
         if (!window_->pumpEvents(events)) break;
-        const auto now = Clock::now();
+        const int due = pacer.advance(nanosNow());
         int steps = 0;
-        while (now >= next && steps < 4 && !stop_) {
+        while (steps < due && !stop_) {
             if (scriptActive_) {
                 const ScriptPlayer::Next n = player_.advance();
                 if (n == ScriptPlayer::Next::Stop) {
@@ -159,11 +164,10 @@ bool Session::runWindow() {
             step();
             recorder_.frame();
             ++steps;
-            next += stepLength;
         }
-        if (Clock::now() - next > std::chrono::milliseconds(250)) next = Clock::now();  // fell behind
         if (steps > 0) window_->present();
-        std::this_thread::sleep_until(next);
+        std::this_thread::sleep_until(
+            Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(pacer.nextStepDueNanos()))));
     }
     return true;
 #endif

@@ -182,3 +182,14 @@ void AppDelegate::applicationWillEnterForeground() {
     if (isMusicOn) eng::audio().setBackgroundMusicVolume(MusicSound);
     if (isSoundOn) eng::audio().setEffectsVolume(SFXSound);
 }
+
+// ---- the frame's size changes ---------------------------------------------------------------------
+
+void AppDelegate::frameSizeChanged(eng::Size frame) {
+    if (!(frame.width > 0.f && frame.height > 0.f) || !std::isfinite(frame.width) || !std::isfinite(frame.height))
+        return;
+    eng::Director::instance().setFrameSize(frame);
+    CurscreenSize = frame;
+    Win_SizeX = frame.width;
+    Win_SizeY = frame.height;
+}

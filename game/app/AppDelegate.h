@@ -29,6 +29,12 @@ public:
     // Restarts the frame loop, may ask for an app-open ad, and restores the audio.
     void applicationWillEnterForeground();
 
+    // The device's frame is frame pixels now (a surface resized, a window dragged): the view and the
+    // frame the launch read (CurscreenSize, Win_SizeX, Win_SizeY, which the banner's view scale
+    // divides by) follow, as a launch at that size would have them. The design space stays the one
+    // the launch chose (the scenes are built in it). A size that is not positive is ignored.
+    void frameSizeChanged(eng::Size frame);
+
     // The view made when the app did not make one before launching.
     static constexpr const char* kViewName = "Velvetora";
     static constexpr eng::Size kDefaultFrameSize{768.f, 1024.f};

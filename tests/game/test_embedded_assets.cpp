@@ -71,9 +71,9 @@ TEST_F(EmbeddedAssets, WithoutAFolderEveryKindOfAssetComesThroughTheHostsReader)
     std::string error;
     ASSERT_TRUE(embedded::create(s, &error)) << error;
     EXPECT_TRUE(eng::files().searchPaths().empty()) << "no folder is searched";
-    for (int frame = 0; frame < 600 && embedded::runningSceneName() != "MainScreen"; ++frame) embedded::step();
+    for (int frame = 0; frame < 600 && embedded::runningSceneName() != "MainScreen"; ++frame) embeddedtest::frame();
     ASSERT_EQ(embedded::runningSceneName(), "MainScreen");
-    for (int frame = 0; frame < 60; ++frame) embedded::step();  // the tune starts half a second in
+    for (int frame = 0; frame < 60; ++frame) embeddedtest::frame();  // the tune starts half a second in
 
     const std::set<std::string> names = package->read();
     EXPECT_TRUE(names.count("MAIN SCREEN.mp3"));

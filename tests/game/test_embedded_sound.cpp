@@ -36,13 +36,13 @@ TEST_F(EmbeddedSound, TheHostsPauseFromAnotherThreadMutesAtOnceAndResumeUnmutes)
     std::thread([] { embedded::pause(); }).join();
     EXPECT_TRUE(eng::backends::soundMuted()) << "silent before the frame thread steps again";
     EXPECT_EQ(eng::audio().effectsVolume(), 1.f) << "the background hook waits for the next step";
-    embedded::step();
+    embedded::step(0);  // the host's first frame: the clock starts, the handed-over work runs
     EXPECT_EQ(eng::audio().effectsVolume(), 0.f);
     EXPECT_EQ(eng::audio().backgroundMusicVolume(), 0.f);
 
     std::thread([] { embedded::resume(); }).join();
     EXPECT_FALSE(eng::backends::soundMuted());
-    embedded::step();
+    embedded::step(16'666'667);
 }
 
 }  // namespace

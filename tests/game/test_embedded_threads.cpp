@@ -75,11 +75,11 @@ protected:
         ASSERT_TRUE(embedded::create(setup(), &error)) << error;
     }
     void steps(int n) {
-        for (int i = 0; i < n; ++i) embedded::step();
+        for (int i = 0; i < n; ++i) embeddedtest::frame();
     }
     // Steps up to `frames` frames; true as soon as `scene` runs.
     bool stepUntil(const std::string& scene, int frames) {
-        for (int i = 0; i < frames && embedded::runningSceneName() != scene; ++i) embedded::step();
+        for (int i = 0; i < frames && embedded::runningSceneName() != scene; ++i) embeddedtest::frame();
         return embedded::runningSceneName() == scene;
     }
     ThreadRecordingHost phone;
@@ -119,7 +119,7 @@ TEST_F(EmbeddedThreads, StepAndEndFromAnotherThreadAreRefusedAndNotRun) {
     bool refused = false;
     std::thread other([&] {
         refused = embedded::refusedHere();
-        embedded::step();
+        embedded::step(2'000'000'000);
         embedded::end();
     });
     other.join();
@@ -127,7 +127,7 @@ TEST_F(EmbeddedThreads, StepAndEndFromAnotherThreadAreRefusedAndNotRun) {
     EXPECT_FALSE(embedded::refusedHere()) << "the creating thread is the frame thread";
     EXPECT_EQ(eng::Director::instance().framesRun(), frames);
     EXPECT_TRUE(embedded::exists()) << "end elsewhere does not end the game";
-    embedded::step();
+    embeddedtest::frame();
     EXPECT_EQ(eng::Director::instance().framesRun(), frames + 1);
 }
 
@@ -169,9 +169,9 @@ TEST_F(EmbeddedThreads, AUiThreadAndAGlThreadAsAPhoneHasThemAndAnActivityRecreat
         waitFor(1);
         std::string error;
         EXPECT_TRUE(embedded::create(setup(), &error)) << error;
-        for (int i = 0; i < 300; ++i) embedded::step();
+        for (int i = 0; i < 300; ++i) embeddedtest::frame();
         phase = 2;
-        while (phase.load() < 3) embedded::step();  // the UI thread may wait for room
+        while (phase.load() < 3) embeddedtest::frame();  // the UI thread may wait for room
         wasFrameThread = embedded::onFrameThread();
         embedded::end();
         phase = 4;
@@ -194,7 +194,7 @@ TEST_F(EmbeddedThreads, AUiThreadAndAGlThreadAsAPhoneHasThemAndAnActivityRecreat
         std::string error;
         EXPECT_TRUE(embedded::create(setup(), &error)) << error;
         waitingAfterCreate = embedded::queuedWork();
-        for (int i = 0; i < 420 && embedded::runningSceneName() != "MainScreen"; ++i) embedded::step();
+        for (int i = 0; i < 420 && embedded::runningSceneName() != "MainScreen"; ++i) embeddedtest::frame();
         sceneAfter = embedded::runningSceneName();
         embedded::end();
     });
@@ -226,8 +226,8 @@ TEST_F(EmbeddedThreads, AFloodWhileFramesAreSlowStaysBoundedNothingOfMeaningIsLo
     }).join();
     // The down, the moves as one at the last place, one pause with its resume, the up.
     EXPECT_EQ(embedded::queuedWork(), 5u);
-    embedded::step();
-    embedded::step();
+    embeddedtest::frame();
+    embeddedtest::frame();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].first, eng::TouchPhase::Began);
     EXPECT_EQ(seen[1].first, eng::TouchPhase::Moved);
@@ -254,7 +254,7 @@ TEST_F(EmbeddedThreads, AFloodWhileFramesAreSlowStaysBoundedNothingOfMeaningIsLo
     int frames = 0;
     while (!sent.load() || embedded::queuedWork() > 0) {
         most = std::max(most, embedded::queuedWork());
-        embedded::step();
+        embeddedtest::frame();
         ASSERT_LT(++frames, 1000000) << "the flood never drained";
     }
     flood.join();

@@ -22,11 +22,15 @@ public final class GameEngine {
     public static native void create(int width, int height, String dataDir, String assetDir, String configFile);
 
     /**
-     * One frame at 1/60 s (while paused, only the time passes).
+     * The host's frame, at frameTimeNanos of a monotonic clock (Choreographer's frame time or
+     * System.nanoTime()): the game runs the 1/60 s steps due since the last call, at most 4, and
+     * drops lag beyond a quarter of a second (while paused, only the time passes). The first call,
+     * and the first after {@link #resume}, only starts the clock; a time before the last one runs
+     * no step and starts the clock again from it. Frame thread only.
      *
      * @throws IllegalStateException on another thread than the frame thread while a game runs
      */
-    public static native void step();
+    public static native void step(long frameTimeNanos);
 
     /** Touches in view pixels, origin at the top left; id tells the fingers apart. */
     public static native void touchDown(int id, float x, float y);
@@ -53,6 +57,13 @@ public final class GameEngine {
 
     /** The running scene's vertical scale as the last frame left it (below 1 while a banner shrinks the view); any thread. */
     public static native float viewScaleY();
+
+    /**
+     * The surface is width x height pixels now (GLSurfaceView.Renderer.onSurfaceChanged): the frame
+     * and the play rectangle follow, as at a launch at that size; sizes that are not positive are
+     * ignored.
+     */
+    public static native void surfaceChanged(int width, int height);
 
     // ---- what the library asks of the app: its assets, the links it opens, the log lines ----
 
