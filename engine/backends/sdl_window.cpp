@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/backends/egl_context.h"
+#include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_renderer.h"
 #include "engine/backends/sdl_surface.h"
 
@@ -43,11 +45,11 @@ std::string shortRendererName(const std::string& sdlName) {
     return sdlName;
 }
 
-// The GPU renderers a choice may use, in the order tried.
+// SDL's GPU renderers a choice may use, in the order tried (GLES2 is our own).
 std::vector<const char*> gpuDrivers(RendererChoice choice) {
     switch (choice) {
-        case RendererChoice::Auto: return {"opengles2", "opengl"};
-        case RendererChoice::Gles2: return {"opengles2"};
+        case RendererChoice::Auto: return {};
+        case RendererChoice::Gles2: return {};
         case RendererChoice::Gl: return {"opengl"};
         case RendererChoice::Software: return {};
     }
@@ -60,11 +62,66 @@ std::vector<const char*> gpuDrivers(RendererChoice choice) {
 
 struct HeadlessCanvas::Impl {
     std::unique_ptr<FrameCanvas> canvas;
+    // The GLES2 renderer in an off-screen EGL context, instead of canvas.
+    std::unique_ptr<EglContext> egl;
+    std::unique_ptr<Gles2Renderer> gl;
+    int w = 0, h = 0;
     std::string fallback;
+    std::vector<unsigned char> pixels;  // read back from the GPU
+    uint64_t pixelsStamp = 0;
+    bool pixelsValid = false;
+
+    ~Impl() { dropGl(); }
+
+    bool glOk() const { return gl && gl->ok(); }
+    // Makes the context and the renderer; false with fallback set when either cannot be made.
+    bool makeGl(std::string* why) {
+        egl = EglContext::create(w, h, why);
+        if (!egl) return false;
+        if (!gl) gl = std::make_unique<Gles2Renderer>();
+        else gl->contextCreated();
+        if (!gl->ok()) {
+            *why = gl->error();
+            dropGl();
+            return false;
+        }
+        gl->setOutput(egl->framebuffer(), w, h);
+        useGles2RenderTargets(gl.get());
+        pixelsValid = false;
+        return true;
+    }
+    void dropGl() {
+        if (gl && gles2RenderTargets() == gl.get()) useGles2RenderTargets(nullptr);
+        if (egl) egl->makeCurrent();
+        gl.reset();
+        egl.reset();
+    }
+    const std::vector<unsigned char>& readBack() {
+        gl->finish();
+        if (pixelsValid && pixelsStamp == gl->stamp()) return pixels;
+        gl->readRgba(pixels);
+        pixelsStamp = gl->stamp();
+        pixelsValid = true;
+        return pixels;
+    }
 };
 
 HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std::make_unique<Impl>()) {
     const int w = frameDimension(frame.width), h = frameDimension(frame.height);
+    impl_->w = w;
+    impl_->h = h;
+    installSdlGraphicsServices();
+    if (renderer == RendererChoice::Gles2 || renderer == RendererChoice::Auto) {
+        std::string why;
+        if (!impl_->makeGl(&why)) {
+            impl_->fallback = why;
+        } else if (renderer == RendererChoice::Auto && isCpuRasteriser(impl_->gl->glRenderer())) {
+            // Software draws faster than a CPU rasteriser behind GL.
+            impl_->fallback = impl_->gl->glRenderer() + " rasterises on the CPU";
+            impl_->dropGl();
+        }
+        if (impl_->glOk()) return;
+    }
     for (const char* driver : gpuDrivers(renderer)) {
         auto gpu = std::make_unique<GpuCanvas>(w, h, driver);
         if (gpu->ok()) {
@@ -77,42 +134,85 @@ HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std:
         impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
     if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
         impl_->fallback = "no off-screen frame of that size can be made";
-    installSdlGraphicsServices();
 }
 
 HeadlessCanvas::~HeadlessCanvas() = default;
 
-bool HeadlessCanvas::ok() const { return impl_->canvas && impl_->canvas->ok(); }
+bool HeadlessCanvas::ok() const { return impl_->glOk() || (impl_->canvas && impl_->canvas->ok()); }
 
 std::string HeadlessCanvas::rendererName() const {
+    if (impl_->glOk()) return "gles2";
     return ok() ? shortRendererName(impl_->canvas->renderer().name()) : std::string();
 }
 
 const std::string& HeadlessCanvas::fallbackReason() const { return impl_->fallback; }
 
 void HeadlessCanvas::setGeometryClipping(bool on) {
-    if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
+    if (impl_->glOk()) impl_->gl->setCulling(on);
+    else if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
 }
 
-size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
+size_t HeadlessCanvas::lastFrameVertices() const {
+    if (impl_->glOk()) return impl_->gl->counts().vertices;
+    return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0;
+}
 
 size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
+    if (impl_->glOk()) return impl_->gl->nonFiniteVertices();
     return ok() ? impl_->canvas->renderer().nonFiniteVertices() : 0;
 }
 
-FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
+FrameDrawer* HeadlessCanvas::drawer() {
+    if (impl_->glOk()) return impl_->gl.get();
+    return ok() ? &impl_->canvas->renderer() : nullptr;
+}
 
 Size HeadlessCanvas::frameSize() const {
+    if (impl_->glOk()) return {static_cast<float>(impl_->w), static_cast<float>(impl_->h)};
     if (!ok()) return {0.f, 0.f};
     return {static_cast<float>(impl_->canvas->width()), static_cast<float>(impl_->canvas->height())};
 }
 
-bool HeadlessCanvas::screenshot(const std::string& path) { return ok() && impl_->canvas->savePng(path); }
+bool HeadlessCanvas::screenshot(const std::string& path) {
+    if (impl_->glOk()) {
+        const std::vector<unsigned char>& rgba = impl_->readBack();
+        return writeRgbaPng(path, rgba.data(), impl_->w, impl_->h);
+    }
+    return ok() && impl_->canvas->savePng(path);
+}
 
-Color4B HeadlessCanvas::pixel(int x, int y) { return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0}; }
+Color4B HeadlessCanvas::pixel(int x, int y) {
+    if (impl_->glOk()) {
+        if (x < 0 || y < 0 || x >= impl_->w || y >= impl_->h) return Color4B{0, 0, 0, 0};
+        const unsigned char* p = impl_->readBack().data() + (static_cast<size_t>(y) * impl_->w + x) * 4;
+        return Color4B{p[0], p[1], p[2], p[3]};
+    }
+    return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0};
+}
 
 void HeadlessCanvas::waitUntilDrawn() {
-    if (ok()) impl_->canvas->waitUntilDrawn();
+    if (impl_->glOk()) impl_->gl->waitUntilDrawn();
+    else if (ok()) impl_->canvas->waitUntilDrawn();
+}
+
+std::string HeadlessCanvas::glRenderer() const { return impl_->glOk() ? impl_->gl->glRenderer() : std::string(); }
+
+size_t HeadlessCanvas::lastFrameDrawCalls() const { return impl_->glOk() ? impl_->gl->lastFrame().drawCalls : 0; }
+
+size_t HeadlessCanvas::lastFrameTextureBinds() const {
+    return impl_->glOk() ? impl_->gl->lastFrame().textureBinds : 0;
+}
+
+bool HeadlessCanvas::recreateContext() {
+    if (!impl_->glOk()) return false;
+    impl_->egl.reset();  // the context goes, and everything made in it
+    std::string why;
+    if (!impl_->makeGl(&why)) {
+        impl_->fallback = why;
+        impl_->dropGl();
+        return false;
+    }
+    return true;
 }
 
 // ---- SdlWindow --------------------------------------------------------------------------------
