@@ -42,10 +42,12 @@ void main() {
 )";
 
 const char* kFragmentShader = R"(
+#ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
+#endif
 #endif
 uniform sampler2D u_tex;
 uniform float u_textured;

@@ -217,9 +217,33 @@ bool HeadlessCanvas::recreateContext() {
 
 // ---- SdlWindow --------------------------------------------------------------------------------
 
+namespace {
+// Our GLES2 renderer in the window's GL context: each frame drawn at the drawable's current size.
+class WindowGles2Drawer final : public FrameDrawer {
+public:
+    WindowGles2Drawer(SDL_Window* window, Gles2Renderer& r) : window_(window), r_(r) {}
+    DrawContext& beginFrame(Size design) override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        r_.setOutput(0, w, h);
+        return r_.beginFrame(design);
+    }
+    void endFrame() override { r_.endFrame(); }
+    void prepareTexture(const Texture& tex) override { r_.prepareTexture(tex); }
+
+private:
+    SDL_Window* window_;
+    Gles2Renderer& r_;
+};
+}  // namespace
+
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    // The GPU path: SDL makes only the window and its GL context; our renderer draws.
+    SDL_GLContext glContext = nullptr;
+    std::unique_ptr<Gles2Renderer> gles2;
+    std::unique_ptr<WindowGles2Drawer> gles2Drawer;
     std::string fallback;
     bool videoInit = false;
     bool quit = false;
@@ -232,8 +256,51 @@ struct SdlWindow::Impl {
     ~Impl() {
         const DriverCalls calls;  // the video driver and its GL context go here
         renderer.reset();
+        dropGl();
         if (window) SDL_DestroyWindow(window);
         if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void dropGl() {
+        if (gles2 && gles2RenderTargets() == gles2.get()) useGles2RenderTargets(nullptr);
+        gles2Drawer.reset();
+        if (glContext) SDL_GL_MakeCurrent(window, glContext);
+        gles2.reset();
+        if (glContext) SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+
+    // A GLES2 context for the window (else a GL one that speaks the GLES2 subset) and our
+    // renderer in it; false with why set when neither can be made. The window was made for GL.
+    bool makeGl(bool refuseCpu, std::string* why) {
+        const DriverCalls calls;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        glContext = SDL_GL_CreateContext(window);
+        if (!glContext) {
+            *why = std::string("no GLES2 context: ") + SDL_GetError();
+            SDL_GL_ResetAttributes();
+            glContext = SDL_GL_CreateContext(window);
+        }
+        SDL_GL_ResetAttributes();
+        if (!glContext) return false;
+        why->clear();
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        gles2 = std::make_unique<Gles2Renderer>();
+        if (!gles2->ok()) {
+            *why = gles2->error();
+            dropGl();
+            return false;
+        }
+        if (refuseCpu && isCpuRasteriser(gles2->glRenderer())) {
+            *why = gles2->glRenderer() + " rasterises on the CPU";
+            dropGl();
+            return false;
+        }
+        gles2Drawer = std::make_unique<WindowGles2Drawer>(window, *gles2);
+        useGles2RenderTargets(gles2.get());
+        return true;
     }
 
     Vec2 windowSize() const {
@@ -284,6 +351,24 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         }
         Uint32 flags = SDL_WINDOW_SHOWN;
         if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+        const bool gles2 = renderer == RendererChoice::Gles2 || renderer == RendererChoice::Auto;
+        if (gles2) {
+            impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                             flags | SDL_WINDOW_OPENGL);
+            std::string why = impl_->window ? "" : SDL_GetError();
+            if (impl_->window && impl_->makeGl(renderer == RendererChoice::Auto, &why)) {
+                installSdlGraphicsServices();
+                useGles2RenderTargets(impl_->gles2.get());
+                return true;
+            }
+            impl_->fallback = why;
+            if (impl_->window) SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+            if (renderer == RendererChoice::Gles2) {
+                impl_->error = why;
+                return false;
+            }
+        }
         impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!impl_->window) {
             impl_->error = SDL_GetError();
@@ -317,9 +402,13 @@ bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
 
 const std::string& SdlWindow::lastError() const { return impl_->error; }
 
-FrameDrawer* SdlWindow::drawer() { return impl_->renderer.get(); }
+FrameDrawer* SdlWindow::drawer() {
+    if (impl_->gles2Drawer) return impl_->gles2Drawer.get();
+    return impl_->renderer.get();
+}
 
 std::string SdlWindow::rendererName() const {
+    if (impl_->gles2) return "gles2";
     return impl_->renderer ? shortRendererName(impl_->renderer->name()) : std::string();
 }
 
@@ -331,6 +420,12 @@ Size SdlWindow::frameSize() const {
 }
 
 void SdlWindow::present() {
+    if (impl_->gles2) {
+        impl_->gles2->finish();
+        const DriverCalls calls;
+        SDL_GL_SwapWindow(impl_->window);
+        return;
+    }
     if (!impl_->renderer) return;
     impl_->renderer->finish();
     const DriverCalls calls;
