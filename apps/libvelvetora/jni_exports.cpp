@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/libvelvetora/embedded_game.h"
 #include "engine/main_thread.h"
@@ -136,5 +137,29 @@ JNIEXPORT jstring JNICALL ENGINE_ENTRY(runningScene)(JNIEnv* env, jclass) {
     return host::jni::toJava(env, embedded::runningSceneName());
 }
 JNIEXPORT jfloat JNICALL ENGINE_ENTRY(viewScaleY)(JNIEnv*, jclass) { return embedded::viewScaleY(); }
+
+// ---- drawing: the surface the frames go into ------------------------------------------------------
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(surfaceCreated)(JNIEnv* env, jclass) {
+    std::string error;
+    if (!embedded::surfaceCreated(&error)) throwIllegalState(env, error);
+}
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(createOffscreenSurface)(JNIEnv* env, jclass, jint width, jint height) {
+    std::string error;
+    if (!embedded::createOffscreenSurface(width, height, &error)) throwIllegalState(env, error);
+}
+
+JNIEXPORT jboolean JNICALL ENGINE_ENTRY(readFrame)(JNIEnv* env, jclass, jintArray argb) {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!argb || !embedded::readFrame(pixels, &w, &h)) return JNI_FALSE;
+    if (env->GetArrayLength(argb) < static_cast<jsize>(pixels.size())) {
+        throwIllegalState(env, "the array holds fewer than " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        return JNI_FALSE;
+    }
+    env->SetIntArrayRegion(argb, 0, static_cast<jsize>(pixels.size()), reinterpret_cast<const jint*>(pixels.data()));
+    return JNI_TRUE;
+}
 
 }  // extern "C"
