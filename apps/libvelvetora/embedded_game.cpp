@@ -10,9 +10,11 @@
 
 #include "game/app/app_config_file.h"
 #include "engine/audio.h"
+#if VELVETORA_HAVE_GLES2
 #include "engine/backends/egl_context.h"
-#include "engine/backends/freetype_text.h"
 #include "engine/backends/gles2_renderer.h"
+#endif
+#include "engine/backends/freetype_text.h"
 #include "engine/backends/openal_audio.h"
 #include "engine/graphics.h"
 #include "engine/image_encoder.h"
@@ -185,6 +187,8 @@ float viewScaleY() {
 
 namespace embedded {
 
+#if VELVETORA_HAVE_GLES2
+
 namespace {
 
 // Our GLES2 renderer in the host's context: each frame at the view's current frame size, into
@@ -306,5 +310,17 @@ bool readFrame(std::vector<uint32_t>& argb, int* width, int* height) {
     if (height) *height = h;
     return true;
 }
+
+#else  // a build without GLES2 draws nothing
+
+void dropSurface() {}
+bool surfaceCreated(std::string* error) {
+    if (error) *error = "this build of the library has no GLES2 renderer";
+    return false;
+}
+bool createOffscreenSurface(int, int, std::string* error) { return surfaceCreated(error); }
+bool readFrame(std::vector<uint32_t>&, int*, int*) { return false; }
+
+#endif
 
 }  // namespace embedded
