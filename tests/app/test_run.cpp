@@ -626,7 +626,12 @@ TEST_F(AppRunTest, TheTracesFirstLineNamesTheRenderer) {
         EXPECT_EQ(t[0]["ev"].text, "renderer");
         EXPECT_EQ(t[0]["name"].text, c.want);
         EXPECT_EQ(t[0].has("fallback"), !gpu && c.option == "auto");
-        EXPECT_EQ(hasLine(r.err, "velvetora: no GLES2 renderer"), !gpu && c.option == "auto") << r.err;
+        // Auto settling for software says why in one line: no GLES2 at all, or GLES2 on the CPU.
+        EXPECT_EQ(hasLine(r.err, "velvetora: no GLES2 renderer"), !gles2.ok() && c.option == "auto") << r.err;
+        EXPECT_EQ(hasLine(r.err, "velvetora: GLES2 would run on " + gles2.glRenderer() +
+                                     ", a CPU rasteriser; drawing with the software renderer, the faster there"),
+                  gles2.ok() && !gpu && c.option == "auto")
+            << r.err;
         EXPECT_TRUE(std::filesystem::exists(path("s.png")));
     }
     // A GPU renderer asked for by name where none can be made is a failure, not a fall-back.
