@@ -60,6 +60,28 @@ std::vector<const char*> gpuDrivers(RendererChoice choice) {
 
 // ---- HeadlessCanvas ---------------------------------------------------------------------------
 
+namespace {
+// Our GLES2 renderer in the canvas's own EGL context, made current for each frame (another canvas
+// or context may have been current since), render textures drawn by it meanwhile.
+class CanvasGles2Drawer final : public FrameDrawer {
+public:
+    explicit CanvasGles2Drawer(std::function<void()> current) : current_(std::move(current)) {}
+    DrawContext& beginFrame(Size design) override {
+        current_();
+        return renderer->beginFrame(design);
+    }
+    void endFrame() override { renderer->endFrame(); }
+    void prepareTexture(const Texture& tex) override {
+        current_();
+        renderer->prepareTexture(tex);
+    }
+    Gles2Renderer* renderer = nullptr;
+
+private:
+    std::function<void()> current_;
+};
+}  // namespace
+
 struct HeadlessCanvas::Impl {
     std::unique_ptr<FrameCanvas> canvas;
     // The GLES2 renderer in an off-screen EGL context, instead of canvas.
@@ -70,8 +92,14 @@ struct HeadlessCanvas::Impl {
     std::vector<unsigned char> pixels;  // read back from the GPU
     uint64_t pixelsStamp = 0;
     bool pixelsValid = false;
+    CanvasGles2Drawer glDrawer{[this] { makeCurrent(); }};
 
     ~Impl() { dropGl(); }
+
+    void makeCurrent() {
+        if (egl) egl->makeCurrent();
+        if (gl) useGles2RenderTargets(gl.get());
+    }
 
     bool glOk() const { return gl && gl->ok(); }
     // Makes the context and the renderer; false with fallback set when either cannot be made.
@@ -86,6 +114,7 @@ struct HeadlessCanvas::Impl {
             return false;
         }
         gl->setOutput(egl->framebuffer(), w, h);
+        glDrawer.renderer = gl.get();
         useGles2RenderTargets(gl.get());
         pixelsValid = false;
         return true;
@@ -93,10 +122,12 @@ struct HeadlessCanvas::Impl {
     void dropGl() {
         if (gl && gles2RenderTargets() == gl.get()) useGles2RenderTargets(nullptr);
         if (egl) egl->makeCurrent();
+        glDrawer.renderer = nullptr;
         gl.reset();
         egl.reset();
     }
     const std::vector<unsigned char>& readBack() {
+        if (egl) egl->makeCurrent();
         gl->finish();
         if (pixelsValid && pixelsStamp == gl->stamp()) return pixels;
         gl->readRgba(pixels);
@@ -163,7 +194,7 @@ size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
 }
 
 FrameDrawer* HeadlessCanvas::drawer() {
-    if (impl_->glOk()) return impl_->gl.get();
+    if (impl_->glOk()) return &impl_->glDrawer;
     return ok() ? &impl_->canvas->renderer() : nullptr;
 }
 
@@ -191,7 +222,10 @@ Color4B HeadlessCanvas::pixel(int x, int y) {
 }
 
 void HeadlessCanvas::waitUntilDrawn() {
-    if (impl_->glOk()) impl_->gl->waitUntilDrawn();
+    if (impl_->glOk()) {
+        impl_->makeCurrent();
+        impl_->gl->waitUntilDrawn();
+    }
     else if (ok()) impl_->canvas->waitUntilDrawn();
 }
 

@@ -74,4 +74,29 @@ TEST_F(ContextLoss, TheNextFrameLooksAsTheLastOneDidWithoutReadingAPictureAgain)
     EXPECT_TRUE(drawtest::near(at({600, 200}), kGreen));
 }
 
+// Two GLES2 canvases, each in its own context, drawn in turn: each frame lands in its own canvas.
+TEST(GpuPath, Gles2CanvasesDrawnInTurnEachKeepTheirOwnFrame) {
+    eng::backends::HeadlessCanvas a({16, 16}, eng::backends::RendererChoice::Gles2);
+    eng::backends::HeadlessCanvas b({16, 16}, eng::backends::RendererChoice::Gles2);
+    if (!a.ok() || !b.ok()) {
+        if (drawtest::gpuRequired()) FAIL() << "no GLES2 canvas: " << a.fallbackReason();
+        GTEST_SKIP() << "no GLES2 canvas here: " << a.fallbackReason();
+    }
+    const auto fill = [](eng::backends::HeadlessCanvas& c, eng::Color4B colour) {
+        eng::DrawContext& ctx = c.drawer()->beginFrame({16, 16});
+        eng::DrawQuad q;
+        q.size = {16, 16};
+        q.color = colour;
+        ctx.drawQuad(q);
+        c.drawer()->endFrame();
+    };
+    fill(a, kRed);
+    fill(b, kBlue);
+    EXPECT_TRUE(drawtest::near(a.pixel(8, 8), kRed, 0));
+    EXPECT_TRUE(drawtest::near(b.pixel(8, 8), kBlue, 0));
+    fill(a, kGreen);
+    EXPECT_TRUE(drawtest::near(b.pixel(8, 8), kBlue, 0));
+    EXPECT_TRUE(drawtest::near(a.pixel(8, 8), kGreen, 0));
+}
+
 }  // namespace
