@@ -255,18 +255,30 @@ namespace {
 // Our GLES2 renderer in the window's GL context: each frame drawn at the drawable's current size.
 class WindowGles2Drawer final : public FrameDrawer {
 public:
-    WindowGles2Drawer(SDL_Window* window, Gles2Renderer& r) : window_(window), r_(r) {}
+    WindowGles2Drawer(SDL_Window* window, SDL_GLContext context, Gles2Renderer& r)
+        : window_(window), context_(context), r_(r) {}
+    // The window's context current again: a headless canvas (a screenshot) may have drawn since.
+    void makeCurrent() {
+        const DriverCalls calls;
+        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+        useGles2RenderTargets(&r_);
+    }
     DrawContext& beginFrame(Size design) override {
+        makeCurrent();
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
         r_.setOutput(0, w, h);
         return r_.beginFrame(design);
     }
     void endFrame() override { r_.endFrame(); }
-    void prepareTexture(const Texture& tex) override { r_.prepareTexture(tex); }
+    void prepareTexture(const Texture& tex) override {
+        makeCurrent();
+        r_.prepareTexture(tex);
+    }
 
 private:
     SDL_Window* window_;
+    SDL_GLContext context_;
     Gles2Renderer& r_;
 };
 }  // namespace
@@ -332,7 +344,7 @@ struct SdlWindow::Impl {
             dropGl();
             return false;
         }
-        gles2Drawer = std::make_unique<WindowGles2Drawer>(window, *gles2);
+        gles2Drawer = std::make_unique<WindowGles2Drawer>(window, glContext, *gles2);
         useGles2RenderTargets(gles2.get());
         return true;
     }
@@ -387,6 +399,9 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         if (resizable) flags |= SDL_WINDOW_RESIZABLE;
         const bool gles2 = renderer == RendererChoice::Gles2 || renderer == RendererChoice::Auto;
         if (gles2) {
+            // The window's context through EGL, as the headless canvas's is (a screenshot): one
+            // thread may not hold a GLX and an EGL context in turn.
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
             impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                              flags | SDL_WINDOW_OPENGL);
             std::string why = impl_->window ? "" : SDL_GetError();
@@ -455,6 +470,7 @@ Size SdlWindow::frameSize() const {
 
 void SdlWindow::present() {
     if (impl_->gles2) {
+        impl_->gles2Drawer->makeCurrent();
         impl_->gles2->finish();
         const DriverCalls calls;
         SDL_GL_SwapWindow(impl_->window);
