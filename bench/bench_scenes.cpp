@@ -13,7 +13,8 @@
 // frame on both canvases in turn. A frame's time is drawing and waiting until the picture is
 // finished (HeadlessCanvas::waitUntilDrawn; on the GPU, whose drawing is asynchronous, a one-pixel
 // read-back). Reported: median and p99 in milliseconds for each renderer and the software/GPU
-// ratio of the medians.
+// ratio of the medians; on the GPU path (our GLES2 renderer) the draw calls and texture binds of a
+// frame.
 // Targets: at 1080 x 2340 the GPU path at least 2x the software one on 2 cores, 4x on 8 or more;
 // at 768 x 1024 the software path within 16.7 ms at p99.
 //
@@ -124,12 +125,13 @@ double percentile(std::vector<double> v, double p) {
 void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
     Game game(frame);
     HeadlessCanvas software(frame, RendererChoice::Software);
-    HeadlessCanvas gpu(frame, RendererChoice::Auto);
+    // Our GLES2 renderer, named: auto would not take it on a CPU rasteriser.
+    HeadlessCanvas gpu(frame, RendererChoice::Gles2);
     if (!gpu.ok() || gpu.rendererName() == "software") {
         state.SkipWithError(("no GPU renderer here: " + gpu.fallbackReason()).c_str());
         return;
     }
-    std::vector<double> sw, gp;
+    std::vector<double> sw, gp, calls, binds;
     for (auto _ : state) {
         game.show(scene);
         drawMs(software);  // the uploads
@@ -138,6 +140,8 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
             game.h().frames(1);
             sw.push_back(drawMs(software));
             gp.push_back(drawMs(gpu));
+            calls.push_back(static_cast<double>(gpu.lastFrameDrawCalls()));
+            binds.push_back(static_cast<double>(gpu.lastFrameTextureBinds()));
         }
     }
     const double swMedian = percentile(sw, 0.5), gpuMedian = percentile(gp, 0.5);
@@ -146,7 +150,11 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
     state.counters["gpu_med_ms"] = gpuMedian;
     state.counters["gpu_p99_ms"] = percentile(gp, 0.99);
     state.counters["sw/gpu"] = gpuMedian > 0.0 ? swMedian / gpuMedian : 0.0;
-    state.SetLabel(gpu.rendererName());
+    // Per frame on the GLES2 renderer: draw calls and texture binds (median, and the most).
+    state.counters["gl_calls"] = percentile(calls, 0.5);
+    state.counters["gl_calls_max"] = calls.empty() ? 0.0 : *std::max_element(calls.begin(), calls.end());
+    state.counters["gl_binds"] = percentile(binds, 0.5);
+    state.SetLabel(gpu.rendererName() + " on " + gpu.glRenderer());
 }
 
 // ---- switch frames ----------------------------------------------------------------------------
@@ -275,7 +283,7 @@ const int kRegistered = [] {
                 ->Unit(benchmark::kMillisecond);
         }
     const std::pair<const char*, RendererChoice> renderers[] = {{"software", RendererChoice::Software},
-                                                                {"gpu", RendererChoice::Auto}};
+                                                                {"gpu", RendererChoice::Gles2}};
     for (const eng::Size frame : frames)
         for (const auto& [rname, renderer] : renderers) {
             for (const WarmWay& w : kWarmWays) {

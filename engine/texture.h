@@ -26,6 +26,8 @@ struct Texture {
 
     // A drawing backend keeps its uploaded copy here; it is released with the texture.
     mutable std::shared_ptr<void> backendData;
+    // The GLES2 renderer's uploaded copy (engine/backends/gles2_renderer.h), likewise.
+    mutable std::shared_ptr<void> glData;
     // 8-bit RGBA, straight alpha, row 0 at the top: width x height x 4 bytes.
     std::shared_ptr<std::vector<unsigned char>> pixels;
     unsigned revision = 0;  // bumped when pixels change (render textures, labels)

@@ -12,6 +12,7 @@ PACKAGES=(
   libfreetype-dev
   libopenal-dev libopenal1 libmpg123-dev
   libegl1 libgles2 libegl-mesa0 libgl1-mesa-dri
+  libgles-dev libegl-dev
   libpugixml-dev zlib1g-dev libpng-dev libtiff-dev
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   sox libsox-fmt-mp3 espeak-ng lame fonts-liberation2

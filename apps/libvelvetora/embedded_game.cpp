@@ -16,9 +16,14 @@
 
 #include "game/app/app_config_file.h"
 #include "engine/audio.h"
+#if VELVETORA_HAVE_GLES2
+#include "engine/backends/egl_context.h"
+#include "engine/backends/gles2_renderer.h"
+#endif
 #include "engine/backends/freetype_text.h"
 #include "engine/backends/openal_audio.h"
 #include "engine/graphics.h"
+#include "engine/image_encoder.h"
 #include "engine/director.h"
 #include "engine/engine.h"
 #include "engine/files.h"
@@ -257,6 +262,9 @@ int step(int64_t frameTimeNanos) {
         if (d.isAnimating()) d.stepFrame();
         else d.passIdleTime(1.0 / eng::FramePacer::kStepsPerSecond);
     }
+    // A display faster than the game's steps shows every frame it is handed: a call with no step
+    // due draws the last state again into the surface.
+    if (ran == 0 && d.frameDrawer()) d.drawFrame(*d.frameDrawer());
     publish(true);
     return ran;
 }
@@ -301,10 +309,13 @@ void resume() {
     }, Merge::Resume);
 }
 
+void dropSurface();
+
 void end() {
     if (!onFrameThread()) return;
     std::unique_ptr<Game>& game = theGame();
     if (!game) return;
+    dropSurface();
     if (!eng::store().flush()) say("the store could not be saved");
     gRunning.store(false);
     game.reset();  // the delegate ends the audio, then the engine ends everything else
@@ -379,5 +390,147 @@ void surfaceChanged(eng::Size frame) {
         if (theGame()) theGame()->delegate->frameSizeChanged(frame);
     });
 }
+
+}  // namespace embedded
+
+// ---- drawing into the host's GL context -------------------------------------------------------
+
+namespace embedded {
+
+#if VELVETORA_HAVE_GLES2
+
+namespace {
+
+// Our GLES2 renderer in the host's context: each frame at the view's current frame size, into
+// the surface's framebuffer (0) or the off-screen context's.
+class SurfaceDrawer final : public eng::FrameDrawer {
+public:
+    eng::DrawContext& beginFrame(eng::Size design) override {
+        const eng::Size f = eng::Director::instance().getFrameSize();
+        renderer->setOutput(framebuffer, static_cast<int>(f.width), static_cast<int>(f.height));
+        return renderer->beginFrame(design);
+    }
+    void endFrame() override { renderer->endFrame(); }
+    void prepareTexture(const eng::Texture& tex) override { renderer->prepareTexture(tex); }
+
+    std::unique_ptr<eng::backends::Gles2Renderer> renderer;
+    unsigned framebuffer = 0;
+};
+
+// Text with FreeType, PNG files with the engine's encoder, render textures drawn by the renderer
+// while a surface is there.
+class SurfaceGraphics final : public eng::GraphicsServices {
+public:
+    bool renderText(const eng::TextStyle& style, const std::string& text, eng::TextImage& out) override {
+        return text_.renderText(style, text, out);
+    }
+    std::unique_ptr<eng::RenderTarget> createRenderTarget(int width, int height) override {
+        return renderer && renderer->ok() ? renderer->createRenderTarget(width, height) : nullptr;
+    }
+    bool writePng(const std::string& path, const unsigned char* rgba, int width, int height) override {
+        std::string why;
+        return eng::writePngFile(path, rgba, width, height, eng::PngLayout::Rgba, &why);
+    }
+    eng::backends::Gles2Renderer* renderer = nullptr;
+
+private:
+    eng::backends::FreeTypeText text_;
+};
+
+struct Surface {
+    SurfaceDrawer drawer;
+    std::unique_ptr<eng::backends::EglContext> offscreen;
+    SurfaceGraphics* graphics = nullptr;  // installed while the surface is there
+};
+
+std::unique_ptr<Surface>& theSurface() {
+    static std::unique_ptr<Surface> surface;
+    return surface;
+}
+
+}  // namespace
+
+void dropSurface() {
+    std::unique_ptr<Surface>& s = theSurface();
+    if (!s) return;
+    if (eng::Director::instance().frameDrawer() == &s->drawer) eng::Director::instance().setFrameDrawer(nullptr);
+    if (s->graphics && eng::graphicsServices() == s->graphics) s->graphics->renderer = nullptr;
+    if (s->offscreen) s->offscreen->makeCurrent();
+    s->drawer.renderer.reset();
+    s->offscreen.reset();
+    s.reset();
+}
+
+bool surfaceCreated(std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!theGame()) return fail("there is no game");
+    std::unique_ptr<Surface>& s = theSurface();
+    if (!s) s = std::make_unique<Surface>();
+    // The context before was lost with everything in it; a renderer made again forgets it all.
+    if (s->drawer.renderer) s->drawer.renderer->contextCreated();
+    else s->drawer.renderer = std::make_unique<eng::backends::Gles2Renderer>();
+    if (!s->drawer.renderer->ok()) {
+        const std::string why = "cannot draw in this GL context: " + s->drawer.renderer->error();
+        s->drawer.renderer.reset();
+        return fail(why);
+    }
+    s->drawer.framebuffer = s->offscreen ? s->offscreen->framebuffer() : 0;
+    eng::Director::instance().setFrameDrawer(&s->drawer);
+    if (!s->graphics || eng::graphicsServices() != s->graphics) {
+        auto services = std::make_shared<SurfaceGraphics>();
+        s->graphics = services.get();
+        eng::setGraphicsServices(services);
+    }
+    s->graphics->renderer = s->drawer.renderer.get();
+    return true;
+}
+
+bool createOffscreenSurface(int width, int height, std::string* error) {
+    if (!theGame()) {
+        if (error) *error = "there is no game";
+        return false;
+    }
+    std::unique_ptr<Surface>& s = theSurface();
+    if (!s) s = std::make_unique<Surface>();
+    s->offscreen.reset();  // the last context goes, as a lost surface's does
+    std::string why;
+    s->offscreen = eng::backends::EglContext::create(width, height, &why);
+    if (!s->offscreen) {
+        if (error) *error = "no off-screen GL context: " + why;
+        return false;
+    }
+    return surfaceCreated(error);
+}
+
+bool readFrame(std::vector<uint32_t>& argb, int* width, int* height) {
+    Surface* s = theSurface().get();
+    if (!s || !s->drawer.renderer || !s->drawer.renderer->ok()) return false;
+    std::vector<unsigned char> rgba;
+    s->drawer.renderer->readRgba(rgba);
+    const int w = s->drawer.renderer->outputWidth(), h = s->drawer.renderer->outputHeight();
+    argb.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const unsigned char* p = &rgba[i * 4];
+        argb[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | uint32_t{p[2]};
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+    return true;
+}
+
+#else  // a build without GLES2 draws nothing
+
+void dropSurface() {}
+bool surfaceCreated(std::string* error) {
+    if (error) *error = "this build of the library has no GLES2 renderer";
+    return false;
+}
+bool createOffscreenSurface(int, int, std::string* error) { return surfaceCreated(error); }
+bool readFrame(std::vector<uint32_t>&, int*, int*) { return false; }
+
+#endif
 
 }  // namespace embedded

@@ -8,10 +8,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/asset_source.h"
 #include "engine/events.h"
@@ -63,6 +64,20 @@ void resume();
 // Saves the store and takes the game down. Frame thread only (elsewhere it does nothing). Work
 // that still waits stays queued for the next create.
 void end();
+
+// ---- drawing into the host's GL context (frame thread) ----
+// The surface was created, with a new GL context current on the frame thread (a GLSurfaceView's
+// onSurfaceCreated, also after the app was paused and its context lost): from the next step every
+// frame is drawn into the context's surface, at the view's frame size; the pictures are uploaded
+// again from memory. False (with *error) without a game or a usable GLES2 context.
+bool surfaceCreated(std::string* error);
+// Desktop JVM hosts and tests only (a phone host never calls it): an off-screen EGL context of
+// width x height pixels of the library's own, made current, and surfaceCreated on it. Called again
+// it destroys the last one first, as a lost surface would.
+bool createOffscreenSurface(int width, int height, std::string* error);
+// The last frame drawn as 0xAARRGGBB values, row 0 at the top, width x height of the surface;
+// false when there is no surface.
+bool readFrame(std::vector<uint32_t>& argb, int* width, int* height);
 
 // What a host or its tests may look at, from any thread: the values published at the end of the
 // last frame (and of create): the running scene's class ("" when none), its vertical scale (1

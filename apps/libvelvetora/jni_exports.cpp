@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/libvelvetora/embedded_game.h"
 #include "apps/libvelvetora/engine_class_host.h"
@@ -184,6 +185,33 @@ JNIEXPORT jfloat JNICALL ENGINE_ENTRY(viewScaleY)(JNIEnv*, jclass) { return embe
 
 JNIEXPORT void JNICALL ENGINE_ENTRY(surfaceChanged)(JNIEnv*, jclass, jint width, jint height) {
     embedded::surfaceChanged({static_cast<float>(width), static_cast<float>(height)});
+}
+
+// ---- drawing: the surface the frames go into ------------------------------------------------------
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(surfaceCreated)(JNIEnv* env, jclass) {
+    if (refuseOffFrameThread(env, "surfaceCreated")) return;
+    std::string error;
+    if (!embedded::surfaceCreated(&error)) throwIllegalState(env, error);
+}
+
+JNIEXPORT void JNICALL ENGINE_ENTRY(createOffscreenSurface)(JNIEnv* env, jclass, jint width, jint height) {
+    if (refuseOffFrameThread(env, "createOffscreenSurface")) return;
+    std::string error;
+    if (!embedded::createOffscreenSurface(width, height, &error)) throwIllegalState(env, error);
+}
+
+JNIEXPORT jboolean JNICALL ENGINE_ENTRY(readFrame)(JNIEnv* env, jclass, jintArray argb) {
+    if (refuseOffFrameThread(env, "readFrame")) return JNI_FALSE;
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!argb || !embedded::readFrame(pixels, &w, &h)) return JNI_FALSE;
+    if (env->GetArrayLength(argb) < static_cast<jsize>(pixels.size())) {
+        throwIllegalState(env, "the array holds fewer than " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        return JNI_FALSE;
+    }
+    env->SetIntArrayRegion(argb, 0, static_cast<jsize>(pixels.size()), reinterpret_cast<const jint*>(pixels.data()));
+    return JNI_TRUE;
 }
 
 }  // extern "C"

@@ -328,7 +328,12 @@ eng::backends::RendererChoice Session::rendererChoice() const {
 // The trace's first line names what draws; auto settling for less says so once.
 void Session::sayRenderer(const std::string& name, const std::string& fallback) {
     trace_.renderer(name, fallback);
-    if (!fallback.empty() && opts_.renderer == "auto")
+    if (fallback.empty() || opts_.renderer != "auto") return;
+    const std::string cpu = " rasterises on the CPU";
+    if (fallback.size() > cpu.size() && fallback.compare(fallback.size() - cpu.size(), cpu.size(), cpu) == 0)
+        say("GLES2 would run on " + fallback.substr(0, fallback.size() - cpu.size()) +
+            ", a CPU rasteriser; drawing with the " + name + " renderer, the faster there");
+    else
         say("no GLES2 renderer (" + fallback + "); drawing with the " + name + " renderer");
 }
 #endif

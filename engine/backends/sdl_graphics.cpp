@@ -4,11 +4,19 @@
 #include <algorithm>
 
 #include "engine/backends/freetype_text.h"
+#include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_surface.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/graphics.h"
 
 namespace eng::backends {
+
+namespace {
+Gles2Renderer* gles2Targets = nullptr;
+}  // namespace
+
+void useGles2RenderTargets(Gles2Renderer* renderer) { gles2Targets = renderer; }
+Gles2Renderer* gles2RenderTargets() { return gles2Targets; }
 
 namespace {
 
@@ -48,6 +56,7 @@ public:
 
     std::unique_ptr<RenderTarget> createRenderTarget(int width, int height) override {
         if (width <= 0 || height <= 0) return nullptr;
+        if (gles2Targets) return gles2Targets->createRenderTarget(width, height);
         auto t = std::make_unique<SdlRenderTarget>(width, height);
         if (!t->ok()) return nullptr;
         return t;

@@ -93,6 +93,12 @@ private:
     bool pixelsValid_ = false;
 };
 
+class Gles2Renderer;
+// Render targets made through the installed SDL graphics services are framebuffer objects of this
+// renderer while it is set (nullptr: SDL's software targets again).
+void useGles2RenderTargets(Gles2Renderer* renderer);
+Gles2Renderer* gles2RenderTargets();
+
 // The index of SDL's render driver of that name ("opengles2", "software"), or -1.
 int renderDriverIndex(const char* name);
 

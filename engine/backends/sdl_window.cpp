@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/backends/egl_context.h"
+#include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_renderer.h"
 #include "engine/backends/sdl_surface.h"
 
@@ -43,11 +45,11 @@ std::string shortRendererName(const std::string& sdlName) {
     return sdlName;
 }
 
-// The GPU renderers a choice may use, in the order tried.
+// SDL's GPU renderers a choice may use, in the order tried (GLES2 is our own).
 std::vector<const char*> gpuDrivers(RendererChoice choice) {
     switch (choice) {
-        case RendererChoice::Auto: return {"opengles2", "opengl"};
-        case RendererChoice::Gles2: return {"opengles2"};
+        case RendererChoice::Auto: return {};
+        case RendererChoice::Gles2: return {};
         case RendererChoice::Gl: return {"opengl"};
         case RendererChoice::Software: return {};
     }
@@ -58,13 +60,99 @@ std::vector<const char*> gpuDrivers(RendererChoice choice) {
 
 // ---- HeadlessCanvas ---------------------------------------------------------------------------
 
+namespace {
+// Our GLES2 renderer in the canvas's own EGL context, made current for each frame (another canvas
+// or context may have been current since), render textures drawn by it meanwhile.
+class CanvasGles2Drawer final : public FrameDrawer {
+public:
+    explicit CanvasGles2Drawer(std::function<void()> current) : current_(std::move(current)) {}
+    DrawContext& beginFrame(Size design) override {
+        current_();
+        return renderer->beginFrame(design);
+    }
+    void endFrame() override { renderer->endFrame(); }
+    void prepareTexture(const Texture& tex) override {
+        current_();
+        renderer->prepareTexture(tex);
+    }
+    Gles2Renderer* renderer = nullptr;
+
+private:
+    std::function<void()> current_;
+};
+}  // namespace
+
 struct HeadlessCanvas::Impl {
     std::unique_ptr<FrameCanvas> canvas;
+    // The GLES2 renderer in an off-screen EGL context, instead of canvas.
+    std::unique_ptr<EglContext> egl;
+    std::unique_ptr<Gles2Renderer> gl;
+    int w = 0, h = 0;
     std::string fallback;
+    std::vector<unsigned char> pixels;  // read back from the GPU
+    uint64_t pixelsStamp = 0;
+    bool pixelsValid = false;
+    CanvasGles2Drawer glDrawer{[this] { makeCurrent(); }};
+
+    ~Impl() { dropGl(); }
+
+    void makeCurrent() {
+        if (egl) egl->makeCurrent();
+        if (gl) useGles2RenderTargets(gl.get());
+    }
+
+    bool glOk() const { return gl && gl->ok(); }
+    // Makes the context and the renderer; false with fallback set when either cannot be made.
+    bool makeGl(std::string* why) {
+        egl = EglContext::create(w, h, why);
+        if (!egl) return false;
+        if (!gl) gl = std::make_unique<Gles2Renderer>();
+        else gl->contextCreated();
+        if (!gl->ok()) {
+            *why = gl->error();
+            dropGl();
+            return false;
+        }
+        gl->setOutput(egl->framebuffer(), w, h);
+        glDrawer.renderer = gl.get();
+        useGles2RenderTargets(gl.get());
+        pixelsValid = false;
+        return true;
+    }
+    void dropGl() {
+        if (gl && gles2RenderTargets() == gl.get()) useGles2RenderTargets(nullptr);
+        if (egl) egl->makeCurrent();
+        glDrawer.renderer = nullptr;
+        gl.reset();
+        egl.reset();
+    }
+    const std::vector<unsigned char>& readBack() {
+        if (egl) egl->makeCurrent();
+        gl->finish();
+        if (pixelsValid && pixelsStamp == gl->stamp()) return pixels;
+        gl->readRgba(pixels);
+        pixelsStamp = gl->stamp();
+        pixelsValid = true;
+        return pixels;
+    }
 };
 
 HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std::make_unique<Impl>()) {
     const int w = frameDimension(frame.width), h = frameDimension(frame.height);
+    impl_->w = w;
+    impl_->h = h;
+    installSdlGraphicsServices();
+    if (renderer == RendererChoice::Gles2 || renderer == RendererChoice::Auto) {
+        std::string why;
+        if (!impl_->makeGl(&why)) {
+            impl_->fallback = why;
+        } else if (renderer == RendererChoice::Auto && isCpuRasteriser(impl_->gl->glRenderer())) {
+            // Software draws faster than a CPU rasteriser behind GL.
+            impl_->fallback = impl_->gl->glRenderer() + " rasterises on the CPU";
+            impl_->dropGl();
+        }
+        if (impl_->glOk()) return;
+    }
     for (const char* driver : gpuDrivers(renderer)) {
         auto gpu = std::make_unique<GpuCanvas>(w, h, driver);
         if (gpu->ok()) {
@@ -77,49 +165,131 @@ HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std:
         impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
     if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
         impl_->fallback = "no off-screen frame of that size can be made";
-    installSdlGraphicsServices();
 }
 
 HeadlessCanvas::~HeadlessCanvas() = default;
 
-bool HeadlessCanvas::ok() const { return impl_->canvas && impl_->canvas->ok(); }
+bool HeadlessCanvas::ok() const { return impl_->glOk() || (impl_->canvas && impl_->canvas->ok()); }
 
 std::string HeadlessCanvas::rendererName() const {
+    if (impl_->glOk()) return "gles2";
     return ok() ? shortRendererName(impl_->canvas->renderer().name()) : std::string();
 }
 
 const std::string& HeadlessCanvas::fallbackReason() const { return impl_->fallback; }
 
 void HeadlessCanvas::setGeometryClipping(bool on) {
-    if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
+    if (impl_->glOk()) impl_->gl->setCulling(on);
+    else if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
 }
 
-size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
+size_t HeadlessCanvas::lastFrameVertices() const {
+    if (impl_->glOk()) return impl_->gl->counts().vertices;
+    return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0;
+}
 
 size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
+    if (impl_->glOk()) return impl_->gl->nonFiniteVertices();
     return ok() ? impl_->canvas->renderer().nonFiniteVertices() : 0;
 }
 
-FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
+FrameDrawer* HeadlessCanvas::drawer() {
+    if (impl_->glOk()) return &impl_->glDrawer;
+    return ok() ? &impl_->canvas->renderer() : nullptr;
+}
 
 Size HeadlessCanvas::frameSize() const {
+    if (impl_->glOk()) return {static_cast<float>(impl_->w), static_cast<float>(impl_->h)};
     if (!ok()) return {0.f, 0.f};
     return {static_cast<float>(impl_->canvas->width()), static_cast<float>(impl_->canvas->height())};
 }
 
-bool HeadlessCanvas::screenshot(const std::string& path) { return ok() && impl_->canvas->savePng(path); }
+bool HeadlessCanvas::screenshot(const std::string& path) {
+    if (impl_->glOk()) {
+        const std::vector<unsigned char>& rgba = impl_->readBack();
+        return writeRgbaPng(path, rgba.data(), impl_->w, impl_->h);
+    }
+    return ok() && impl_->canvas->savePng(path);
+}
 
-Color4B HeadlessCanvas::pixel(int x, int y) { return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0}; }
+Color4B HeadlessCanvas::pixel(int x, int y) {
+    if (impl_->glOk()) {
+        if (x < 0 || y < 0 || x >= impl_->w || y >= impl_->h) return Color4B{0, 0, 0, 0};
+        const unsigned char* p = impl_->readBack().data() + (static_cast<size_t>(y) * impl_->w + x) * 4;
+        return Color4B{p[0], p[1], p[2], p[3]};
+    }
+    return ok() ? impl_->canvas->pixel(x, y) : Color4B{0, 0, 0, 0};
+}
 
 void HeadlessCanvas::waitUntilDrawn() {
-    if (ok()) impl_->canvas->waitUntilDrawn();
+    if (impl_->glOk()) {
+        impl_->makeCurrent();
+        impl_->gl->waitUntilDrawn();
+    }
+    else if (ok()) impl_->canvas->waitUntilDrawn();
+}
+
+std::string HeadlessCanvas::glRenderer() const { return impl_->glOk() ? impl_->gl->glRenderer() : std::string(); }
+
+size_t HeadlessCanvas::lastFrameDrawCalls() const { return impl_->glOk() ? impl_->gl->lastFrame().drawCalls : 0; }
+
+size_t HeadlessCanvas::lastFrameTextureBinds() const {
+    return impl_->glOk() ? impl_->gl->lastFrame().textureBinds : 0;
+}
+
+bool HeadlessCanvas::recreateContext() {
+    if (!impl_->glOk()) return false;
+    impl_->egl.reset();  // the context goes, and everything made in it
+    std::string why;
+    if (!impl_->makeGl(&why)) {
+        impl_->fallback = why;
+        impl_->dropGl();
+        return false;
+    }
+    return true;
 }
 
 // ---- SdlWindow --------------------------------------------------------------------------------
 
+namespace {
+// Our GLES2 renderer in the window's GL context: each frame drawn at the drawable's current size.
+class WindowGles2Drawer final : public FrameDrawer {
+public:
+    WindowGles2Drawer(SDL_Window* window, SDL_GLContext context, Gles2Renderer& r)
+        : window_(window), context_(context), r_(r) {}
+    // The window's context current again: a headless canvas (a screenshot) may have drawn since.
+    void makeCurrent() {
+        const DriverCalls calls;
+        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+        useGles2RenderTargets(&r_);
+    }
+    DrawContext& beginFrame(Size design) override {
+        makeCurrent();
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        r_.setOutput(0, w, h);
+        return r_.beginFrame(design);
+    }
+    void endFrame() override { r_.endFrame(); }
+    void prepareTexture(const Texture& tex) override {
+        makeCurrent();
+        r_.prepareTexture(tex);
+    }
+
+private:
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    Gles2Renderer& r_;
+};
+}  // namespace
+
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    // The GPU path: SDL makes only the window and its GL context; our renderer draws.
+    SDL_GLContext glContext = nullptr;
+    std::unique_ptr<Gles2Renderer> gles2;
+    std::unique_ptr<WindowGles2Drawer> gles2Drawer;
     std::string fallback;
     bool videoInit = false;
     bool quit = false;
@@ -132,8 +302,51 @@ struct SdlWindow::Impl {
     ~Impl() {
         const DriverCalls calls;  // the video driver and its GL context go here
         renderer.reset();
+        dropGl();
         if (window) SDL_DestroyWindow(window);
         if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    void dropGl() {
+        if (gles2 && gles2RenderTargets() == gles2.get()) useGles2RenderTargets(nullptr);
+        gles2Drawer.reset();
+        if (glContext) SDL_GL_MakeCurrent(window, glContext);
+        gles2.reset();
+        if (glContext) SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+
+    // A GLES2 context for the window (else a GL one that speaks the GLES2 subset) and our
+    // renderer in it; false with why set when neither can be made. The window was made for GL.
+    bool makeGl(bool refuseCpu, std::string* why) {
+        const DriverCalls calls;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        glContext = SDL_GL_CreateContext(window);
+        if (!glContext) {
+            *why = std::string("no GLES2 context: ") + SDL_GetError();
+            SDL_GL_ResetAttributes();
+            glContext = SDL_GL_CreateContext(window);
+        }
+        SDL_GL_ResetAttributes();
+        if (!glContext) return false;
+        why->clear();
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+        gles2 = std::make_unique<Gles2Renderer>();
+        if (!gles2->ok()) {
+            *why = gles2->error();
+            dropGl();
+            return false;
+        }
+        if (refuseCpu && isCpuRasteriser(gles2->glRenderer())) {
+            *why = gles2->glRenderer() + " rasterises on the CPU";
+            dropGl();
+            return false;
+        }
+        gles2Drawer = std::make_unique<WindowGles2Drawer>(window, glContext, *gles2);
+        useGles2RenderTargets(gles2.get());
+        return true;
     }
 
     Vec2 windowSize() const {
@@ -184,6 +397,27 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         }
         Uint32 flags = SDL_WINDOW_SHOWN;
         if (resizable) flags |= SDL_WINDOW_RESIZABLE;
+        const bool gles2 = renderer == RendererChoice::Gles2 || renderer == RendererChoice::Auto;
+        if (gles2) {
+            // The window's context through EGL, as the headless canvas's is (a screenshot): one
+            // thread may not hold a GLX and an EGL context in turn.
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+            impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                             flags | SDL_WINDOW_OPENGL);
+            std::string why = impl_->window ? "" : SDL_GetError();
+            if (impl_->window && impl_->makeGl(renderer == RendererChoice::Auto, &why)) {
+                installSdlGraphicsServices();
+                useGles2RenderTargets(impl_->gles2.get());
+                return true;
+            }
+            impl_->fallback = why;
+            if (impl_->window) SDL_DestroyWindow(impl_->window);
+            impl_->window = nullptr;
+            if (renderer == RendererChoice::Gles2) {
+                impl_->error = why;
+                return false;
+            }
+        }
         impl_->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
         if (!impl_->window) {
             impl_->error = SDL_GetError();
@@ -217,9 +451,13 @@ bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
 
 const std::string& SdlWindow::lastError() const { return impl_->error; }
 
-FrameDrawer* SdlWindow::drawer() { return impl_->renderer.get(); }
+FrameDrawer* SdlWindow::drawer() {
+    if (impl_->gles2Drawer) return impl_->gles2Drawer.get();
+    return impl_->renderer.get();
+}
 
 std::string SdlWindow::rendererName() const {
+    if (impl_->gles2) return "gles2";
     return impl_->renderer ? shortRendererName(impl_->renderer->name()) : std::string();
 }
 
@@ -231,6 +469,13 @@ Size SdlWindow::frameSize() const {
 }
 
 void SdlWindow::present() {
+    if (impl_->gles2) {
+        impl_->gles2Drawer->makeCurrent();
+        impl_->gles2->finish();
+        const DriverCalls calls;
+        SDL_GL_SwapWindow(impl_->window);
+        return;
+    }
     if (!impl_->renderer) return;
     impl_->renderer->finish();
     const DriverCalls calls;

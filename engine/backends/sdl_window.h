@@ -19,10 +19,11 @@
 
 namespace eng::backends {
 
-// Which of SDL's renderers draws. Auto takes GLES2 where one can be made, else GL, else the
-// software renderer; a named one is that one or nothing. The headless canvas makes its GPU
-// renderers through SDL's offscreen video driver (EGL, e.g. Mesa's llvmpipe) unless a window
-// system is already up.
+// Which renderer draws. Gles2 is our own renderer (gles2_renderer.h) in a GLES2 context (the
+// window's, or headless an off-screen EGL context); Gl is SDL's desktop-GL renderer; Software is
+// SDL's software rasteriser. Auto takes GLES2 where it runs on a GPU, and software where there is
+// none or GLES2 would run on a CPU rasteriser (Mesa's llvmpipe, softpipe, swrast: software is the
+// faster there); a named one is that one or nothing.
 enum class RendererChoice { Auto, Gles2, Gl, Software };
 // "auto", "gles2", "gl", "software".
 const char* rendererChoiceName(RendererChoice choice);
@@ -112,6 +113,16 @@ public:
     // Returns once the frame drawn so far is finished, reading back nothing of it (GPU drawing
     // runs on after the draw calls return): what a benchmark waits for.
     void waitUntilDrawn();
+
+    // The GLES2 renderer only (zero or "" otherwise): GL_RENDERER of its context, and the draw
+    // calls and texture binds of the last frame drawn.
+    std::string glRenderer() const;
+    size_t lastFrameDrawCalls() const;
+    size_t lastFrameTextureBinds() const;
+    // The GLES2 renderer only: the GL context is destroyed and a new one made, as a phone does
+    // when the app is paused; every picture is made again from its pixels when next drawn. False
+    // when there is no GLES2 context or no new one can be made (then the canvas is not ok).
+    bool recreateContext();
 
 private:
     struct Impl;

@@ -9,6 +9,7 @@
 
 #include "game/app/app_config_file.h"
 #include "apps/velvetora/script.h"
+#include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_window.h"
 #include "engine/numbers.h"
 #include "game/app/config.h"
@@ -600,21 +601,24 @@ TEST_F(AppRunTest, HelpNamesEveryOptionAndTheRendererThatRunsHere) {
                                "--no-fill", "--omit-method", "--open-links", "--config", "--script", "--trace",
                                "--record", "--renderer", "--help"})
         EXPECT_TRUE(hasLine(r.out, option)) << option;
-    const bool gpu = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+    const eng::backends::HeadlessCanvas gles2({8, 8}, eng::backends::RendererChoice::Gles2);
+    const bool gpu = gles2.ok() && !eng::backends::isCpuRasteriser(gles2.glRenderer());
     EXPECT_TRUE(hasLine(r.out, gpu ? "--renderer auto draws with gles2." : "--renderer auto draws with software"))
         << r.out;
 }
 
-// The trace's first line names what draws: what was asked for, or what auto found.
+// The trace's first line names what draws: what was asked for, or what auto found (software where
+// GLES2 would rasterise on the CPU, as Mesa's llvmpipe does).
 TEST_F(AppRunTest, TheTracesFirstLineNamesTheRenderer) {
-    const bool gpu = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+    const eng::backends::HeadlessCanvas gles2({8, 8}, eng::backends::RendererChoice::Gles2);
+    const bool gpu = gles2.ok() && !eng::backends::isCpuRasteriser(gles2.glRenderer());
     struct Case {
         std::string option, want;
     };
     const Case cases[] = {{"software", "software"}, {"auto", gpu ? "gles2" : "software"}, {"gles2", "gles2"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
-        if (c.option == "gles2" && !gpu) continue;  // refused where there is none: below
+        if (c.option == "gles2" && !gles2.ok()) continue;  // refused where there is none: below
         const auto r = runScript("wait 0.1\nscreenshot s.png\n", {"--renderer", c.option});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto t = trace();
@@ -622,19 +626,25 @@ TEST_F(AppRunTest, TheTracesFirstLineNamesTheRenderer) {
         EXPECT_EQ(t[0]["ev"].text, "renderer");
         EXPECT_EQ(t[0]["name"].text, c.want);
         EXPECT_EQ(t[0].has("fallback"), !gpu && c.option == "auto");
-        EXPECT_EQ(hasLine(r.err, "velvetora: no GLES2 renderer"), !gpu && c.option == "auto") << r.err;
+        // Auto settling for software says why in one line: no GLES2 at all, or GLES2 on the CPU.
+        EXPECT_EQ(hasLine(r.err, "velvetora: no GLES2 renderer"), !gles2.ok() && c.option == "auto") << r.err;
+        EXPECT_EQ(hasLine(r.err, "velvetora: GLES2 would run on " + gles2.glRenderer() +
+                                     ", a CPU rasteriser; drawing with the software renderer, the faster there"),
+                  gles2.ok() && !gpu && c.option == "auto")
+            << r.err;
         EXPECT_TRUE(std::filesystem::exists(path("s.png")));
     }
     // A GPU renderer asked for by name where none can be made is a failure, not a fall-back.
     std::ofstream(path("short.script")) << "wait 0.1\n";
     const auto r = run({"--headless", "--renderer", "gles2", "--script", path("short.script")},
-                       {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so"});
+                       {"__EGL_VENDOR_LIBRARY_FILENAMES=/no/such/egl_vendor.json"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(hasLine(r.err, "velvetora: cannot draw with gles2: ")) << r.err;
     // Auto, the executable's default, there settles for software and says so in one line.
     useRendererByDefault(Renderer::ExecutablesDefault);
     const auto fallback = run({"--headless", "--script", path("short.script"), "--trace", path("fallback.jsonl")},
-                              {"SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so", "SDL_VIDEO_GL_DRIVER=/no/such/libGL.so"});
+                              {"__EGL_VENDOR_LIBRARY_FILENAMES=/no/such/egl_vendor.json",
+                               "SDL_VIDEO_EGL_DRIVER=/no/such/libEGL.so", "SDL_VIDEO_GL_DRIVER=/no/such/libGL.so"});
     EXPECT_EQ(fallback.exitCode, 0) << fallback.err;
     EXPECT_TRUE(hasLine(fallback.err, "velvetora: no GLES2 renderer (")) << fallback.err;
     EXPECT_TRUE(hasLine(read(path("fallback.jsonl")), R"("ev":"renderer","name":"software","fallback":)"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_png_file.h"
 #include "engine/draw.h"
 #include "engine/files.h"
@@ -569,34 +571,62 @@ TEST_F(Drawing, QuadsWhollyOutsideTheFrameAreNotHandedOver) {
 }
 
 // The renderer the canvas runs, and the fall-back when no GPU renderer can be made.
-TEST(GpuPath, AutoTakesGles2WhereOneCanBeMadeAndSaysWhyNotOtherwise) {
-    const bool gles2 = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
+TEST(GpuPath, AutoTakesGles2OnAGpuAndSoftwareWhereGles2WouldRasteriseOnTheCpu) {
+    eng::backends::HeadlessCanvas gles2({8, 8}, eng::backends::RendererChoice::Gles2);
+    const bool gpu = gles2.ok() && !eng::backends::isCpuRasteriser(gles2.glRenderer());
     eng::backends::HeadlessCanvas c({8, 8}, eng::backends::RendererChoice::Auto);
     ASSERT_TRUE(c.ok());
-    if (gles2) {
+    if (gpu) {
         EXPECT_EQ(c.rendererName(), "gles2");
         EXPECT_EQ(c.fallbackReason(), "");
     } else {
-        EXPECT_NE(c.rendererName(), "gles2");
+        EXPECT_EQ(c.rendererName(), "software");
         EXPECT_NE(c.fallbackReason(), "");
+        if (gles2.ok()) {
+            EXPECT_EQ(c.fallbackReason(), gles2.glRenderer() + " rasterises on the CPU");
+        }
+    }
+    if (gles2.ok()) {
+        EXPECT_EQ(gles2.rendererName(), "gles2");  // named, it is used all the same
     }
     eng::backends::HeadlessCanvas soft({8, 8}, eng::backends::RendererChoice::Software);
     EXPECT_EQ(soft.rendererName(), "software");
 }
 
+TEST(GpuPath, MesasCpuRasterisersAreKnownByName) {
+    struct Case {
+        const char* glRenderer;
+        bool cpu;
+    };
+    const Case cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                          {"softpipe", true},
+                          {"Software Rasterizer (swrast)", true},
+                          {"Mali-G78", false},
+                          {"Adreno (TM) 650", false},
+                          {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+                          {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(eng::backends::isCpuRasteriser(c.glRenderer), c.cpu) << c.glRenderer;
+}
+
 TEST(GpuPath, WithoutEglAutoFallsBackToSoftwareAndANamedRendererIsRefused) {
-    setenv("SDL_VIDEO_EGL_DRIVER", "/no/such/libEGL.so", 1);
-    setenv("SDL_VIDEO_GL_DRIVER", "/no/such/libGL.so", 1);
-    eng::backends::HeadlessCanvas autoCanvas({8, 8}, eng::backends::RendererChoice::Auto);
-    eng::backends::HeadlessCanvas named({8, 8}, eng::backends::RendererChoice::Gles2);
-    unsetenv("SDL_VIDEO_EGL_DRIVER");
-    unsetenv("SDL_VIDEO_GL_DRIVER");
-    ASSERT_TRUE(autoCanvas.ok());
-    EXPECT_EQ(autoCanvas.rendererName(), "software");
-    EXPECT_NE(autoCanvas.fallbackReason(), "");
-    EXPECT_FALSE(named.ok());
-    EXPECT_EQ(named.drawer(), nullptr);
-    EXPECT_NE(named.fallbackReason(), "");
+    // EGL's vendor list is read once per process: the check runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/no/such/egl_vendor.json", 1);
+            setenv("SDL_VIDEO_EGL_DRIVER", "/no/such/libEGL.so", 1);
+            setenv("SDL_VIDEO_GL_DRIVER", "/no/such/libGL.so", 1);
+            eng::backends::HeadlessCanvas autoCanvas({8, 8}, eng::backends::RendererChoice::Auto);
+            eng::backends::HeadlessCanvas named({8, 8}, eng::backends::RendererChoice::Gles2);
+            const bool right = autoCanvas.ok() && autoCanvas.rendererName() == "software" &&
+                               !autoCanvas.fallbackReason().empty() && !named.ok() && named.drawer() == nullptr &&
+                               !named.fallbackReason().empty();
+            std::fprintf(stderr, "auto: %s (%s); gles2: %s (%s)\n", autoCanvas.rendererName().c_str(),
+                         autoCanvas.fallbackReason().c_str(), named.ok() ? "made" : "refused",
+                         named.fallbackReason().c_str());
+            std::_Exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "auto: software \\(.+\\); gles2: refused \\(.+\\)");
 }
 
 // Pixels read back from the GPU are those of the latest frame, not of the one read first.

@@ -65,6 +65,28 @@ public final class GameEngine {
      */
     public static native void surfaceChanged(int width, int height);
 
+    /**
+     * The surface was created with a new GL context current on the frame thread (a
+     * GLSurfaceView.Renderer's onSurfaceCreated, also after a pause lost the last one): from the
+     * next step every frame is drawn into it; the pictures are made again from memory.
+     *
+     * @throws IllegalStateException without a game or a usable GLES2 context
+     */
+    public static native void surfaceCreated();
+
+    /**
+     * Desktop hosts and tests only (a phone never calls it): an off-screen GL context of
+     * width x height pixels of the library's own, current on the frame thread, and surfaceCreated
+     * on it. Called again, the last one is destroyed first, as a lost surface's is.
+     */
+    public static native void createOffscreenSurface(int width, int height);
+
+    /**
+     * The last frame drawn, one 0xAARRGGBB int a pixel, row 0 at the top, into argb (at least
+     * width x height of the surface); false when there is no surface. Frame thread.
+     */
+    public static native boolean readFrame(int[] argb);
+
     // ---- what the library asks of the app: its assets, the links it opens, the log lines ----
 
     /**
