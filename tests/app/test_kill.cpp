@@ -168,7 +168,7 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
     int midWrite = 0;
     for (int k = 0; k < kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k + 1));
-        const pid_t pid = start({"--headless", "--data-dir", dataDir(), "--script", script, "--clock",
+        const pid_t pid = start({"--headless", "--renderer", "software", "--data-dir", dataDir(), "--script", script, "--clock",
                                  std::to_string(1766400000000 + int64_t{k} * 3600000)},
                                 path("stderr.txt"));
         ASSERT_GT(pid, 0);
@@ -185,7 +185,10 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
             if (there && !wasThere && writesSeen++ == letThrough) break;
             wasThere = there;  // looked at without pause: a write is over within a millisecond
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        // Spun, not slept: on a busy machine a sleep's wake-up comes late, after the write.
+        const auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delayUs(rng));
+        while (std::chrono::steady_clock::now() < killAt) {
+        }
         midWrite += fs::exists(writing);
         ::kill(pid, SIGKILL);
         int status = 0;
