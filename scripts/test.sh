@@ -2,8 +2,9 @@
 # Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build, a
 # thread-sanitizer build of the tests that hand work between threads and a clang + libc++ build;
 # then the monkey on a few seeds of the sanitizer build, the phone's build of the library (the
-# desktop off, no SDL) and each fuzz target briefly.
-#   scripts/test.sh            all four builds, the monkey and the fuzzers
+# desktop off, no SDL), the 64- and 32-bit ARM cross builds with their tests under qemu-user and
+# each fuzz target briefly.
+#   scripts/test.sh            all four builds, the monkey, the ARM builds and the fuzzers
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
