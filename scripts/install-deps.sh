@@ -19,7 +19,15 @@ PACKAGES=(
   libcairo2-dev imagemagick
   xvfb xauth
   openjdk-17-jdk-headless
+  crossbuild-essential-arm64 crossbuild-essential-armhf qemu-user
 )
+# The ARM cross builds' libraries, from Debian's multiarch packages (scripts/test.sh cross).
+for arch in arm64 armhf; do
+  for p in libpng-dev libtiff-dev zlib1g-dev libpugixml-dev libopenal-dev libmpg123-dev \
+           libfreetype-dev libsdl2-dev libsdl2-image-dev; do
+    PACKAGES+=("$p:$arch")
+  done
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -36,5 +44,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+for arch in arm64 armhf; do
+  dpkg --print-foreign-architectures | grep -qx "$arch" || $SUDO dpkg --add-architecture "$arch"
+done
 $SUDO apt-get update -qq >/dev/null
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

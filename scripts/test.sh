@@ -2,13 +2,15 @@
 # Builds and runs every test: an optimised build, the address + undefined + leak sanitizer build, a
 # thread-sanitizer build of the tests that hand work between threads and a clang + libc++ build;
 # then the monkey on a few seeds of the sanitizer build, the phone's build of the library (the
-# desktop off, no SDL) and each fuzz target briefly.
-#   scripts/test.sh            all four builds, the monkey and the fuzzers
+# desktop off, no SDL), the 64- and 32-bit ARM cross builds with their tests under qemu-user and
+# each fuzz target briefly.
+#   scripts/test.sh            all four builds, the monkey, the ARM builds and the fuzzers
 #   scripts/test.sh dev        only the optimised build
 #   scripts/test.sh asan       only the sanitizer build, and the monkey
 #   scripts/test.sh tsan       only the thread-sanitizer build of the frame-thread hand-over tests
 #                              and of libvelvetora.so under a Java virtual machine in a phone's order
 #   scripts/test.sh libcxx     only the clang + libc++ build (the phone's compiler and standard library)
+#   scripts/test.sh cross      only the ARM builds (64- and 32-bit, cross-built, tests under qemu-user)
 # Extra arguments after the preset go to ctest (e.g. -R Store), and then only ctest runs.
 # The fuzzers run VELVETORA_FUZZ_RUNS inputs each (default 30000) from a fixed seed, so every run of
 # CI tries the same inputs; scripts/fuzz.sh SECONDS runs them longer from random seeds.
@@ -18,6 +20,10 @@ cd "$(dirname "$0")/.."
 presets=(dev asan tsan libcxx)
 if [ $# -gt 0 ] && { [ "$1" = dev ] || [ "$1" = asan ] || [ "$1" = tsan ] || [ "$1" = libcxx ]; }; then
   presets=("$1"); shift
+fi
+only_cross=""
+if [ $# -gt 0 ] && [ "$1" = cross ]; then
+  presets=() only_cross=1; shift
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -71,6 +77,45 @@ for preset in "${presets[@]}"; do
   if [ $# -eq 0 ] && [ "$preset" = tsan ]; then tsan_phone_order; fi
 done
 
+# The ARM builds, one after the other with every core: 64-bit (arm64-v8a's) and 32-bit
+# (armeabi-v7a's) ARM cross-built with the toolchain files, the asset folder the native build made;
+# the engine, game and shared-library tests under qemu-user, in parallel, no sanitizers; each
+# libvelvetora.so needing no SDL and exporting what the native one does; then the phone's build
+# (the desktop off) cross-built for 64-bit ARM as an NDK would configure it.
+lib_exports() { nm -D --defined-only "$1" | awk '$2 ~ /^[TtWw]$/ { print $3 }' | sort; }
+cross_stage() {
+  local start=$SECONDS preset lib
+  stage "cross: the native build's asset folder"
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$jobs" --target assets >/dev/null
+  for preset in arm64 armhf; do
+    stage "$preset: cross-build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    stage "$preset: tests under qemu-user"
+    ctest --preset "$preset" -j "$jobs" "$@"
+    lib="build/$preset/apps/libvelvetora.so"
+    if readelf -d "$lib" | grep -i 'NEEDED.*sdl'; then
+      echo "cross: $lib needs SDL" >&2; exit 1
+    fi
+    if [ -f build/dev/apps/libvelvetora.so ] &&
+       ! diff <(lib_exports build/dev/apps/libvelvetora.so) <(lib_exports "$lib") >&2; then
+      echo "cross: $lib exports differ from the native build's (above)" >&2; exit 1
+    fi
+    echo "cross: $lib ($(readelf -h "$lib" | sed -n 's/ *Machine: *//p')): $(lib_exports "$lib" | wc -l) exports" >&2
+  done
+  stage "arm64: the phone's build, the desktop off"
+  bash scripts/phone-build.sh build/phone-arm64 aarch64-linux-gnu >build/phone-arm64.log 2>&1 ||
+    { tail -n 40 build/phone-arm64.log >&2; exit 1; }
+  tail -n 1 build/phone-arm64.log >&2
+  stage ""
+  echo "== cross, both ARM targets: $((SECONDS - start)) s" >&2
+}
+if [ -n "$only_cross" ]; then
+  cross_stage "$@"
+  exit 0
+fi
+
 [ $# -eq 0 ] || exit 0
 if [[ " ${presets[*]} " == *" asan "* ]]; then
   stage "asan: the monkey"
@@ -83,6 +128,7 @@ if [ ${#presets[@]} -gt 1 ]; then
   stage "phone: the library with the desktop off, no SDL or GoogleTest to be found"
   bash scripts/phone-build.sh build/phone >build/phone.log 2>&1 || { tail -n 40 build/phone.log >&2; exit 1; }
   tail -n 1 build/phone.log >&2
+  cross_stage
   stage "fuzz: build, then ${VELVETORA_FUZZ_RUNS:-30000} inputs for each target"
   VELVETORA_FUZZ_RUNS="${VELVETORA_FUZZ_RUNS:-30000}" bash scripts/fuzz.sh
 fi

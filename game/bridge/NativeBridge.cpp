@@ -1,7 +1,9 @@
 #include "game/bridge/NativeBridge.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -57,8 +59,25 @@ int32_t NativeBridge::getDate() {
     const int64_t ms = getCurrentTime();
     // Whole seconds, rounded down also before 1970.
     const int64_t secs = ms / 1000 - ((ms % 1000 < 0) ? 1 : 0);
-    const auto t = static_cast<std::time_t>(secs);
     std::tm local{};
+    if constexpr (sizeof(std::time_t) < sizeof(int64_t)) {
+        // A 32-bit time_t (32-bit phones) holds January 2038 at most and December 1901 at least:
+        // beyond, the calendar is counted here, with the zone's offset from UTC at that end.
+        constexpr int64_t kLatest = std::numeric_limits<std::time_t>::max();
+        constexpr int64_t kEarliest = std::numeric_limits<std::time_t>::min();
+        if (secs > kLatest || secs < kEarliest) {
+            const std::time_t edge = static_cast<std::time_t>(secs > kLatest ? kLatest : kEarliest);
+            if (!localtime_r(&edge, &local)) return 0;
+            const int64_t localSecs = secs + static_cast<int64_t>(local.tm_gmtoff);
+            const int64_t days = localSecs / 86400 - ((localSecs % 86400 < 0) ? 1 : 0);
+            const std::chrono::year_month_day date{
+                    std::chrono::sys_days{std::chrono::days{static_cast<std::chrono::days::rep>(days)}}};
+            return static_cast<int32_t>(static_cast<unsigned>(date.day())) * 1000000 +
+                   static_cast<int32_t>(static_cast<unsigned>(date.month())) * 10000 +
+                   static_cast<int32_t>(date.year());
+        }
+    }
+    const auto t = static_cast<std::time_t>(secs);
     if (!localtime_r(&t, &local)) return 0;
     return local.tm_mday * 1000000 + (local.tm_mon + 1) * 10000 + (local.tm_year + 1900);
 }

@@ -18,6 +18,10 @@ struct Measured {
     bool bold;
     int width, height;
     std::int64_t coverage;  // the sum of the alpha bytes
+    // Where `long` has 32 bits (32-bit ARM) FreeType's rasterizer takes its 32-bit arithmetic and
+    // rounds a few edge pixels of large glyphs apart, a few parts in a million of the ink: the
+    // sum there, when it differs (0: the same).
+    std::int64_t coverageWithLong32 = 0;
 };
 
 class FreeTypeText : public ::testing::TestWithParam<Measured> {
@@ -44,7 +48,8 @@ TEST_P(FreeTypeText, MeasuresAndDrawsAsTheLabelsAlwaysDid) {
         coverage += image.rgba[i + 3];
     }
     EXPECT_TRUE(white) << "text is white; colour comes when it is drawn";
-    EXPECT_EQ(coverage, m.coverage);
+    const bool long32 = sizeof(long) == 4;
+    EXPECT_EQ(coverage, long32 && m.coverageWithLong32 != 0 ? m.coverageWithLong32 : m.coverage);
 }
 
 // Line height 14, 34 and 112 at 12, 30 and 100; the line skip is 14, 35 and 115.
@@ -61,11 +66,11 @@ const Measured kKnownStrings[] = {
         {"60\n60", 30.f, false, 34, 69, 127404},
         {"Top\n\nBottom line", 30.f, false, 151, 104, 324938},
         {" ", 30.f, false, 8, 34, 0},
-        {"60", 100.f, false, 112, 112, 722298},
-        {"Well done", 100.f, false, 444, 112, 2445811},
-        {"AVATAR Wo", 100.f, false, 547, 112, 2993807},
-        {"60\n60", 100.f, false, 112, 227, 1444596},
-        {"Top\n\nBottom line", 100.f, false, 502, 342, 3638137},
+        {"60", 100.f, false, 112, 112, 722298, 722307},
+        {"Well done", 100.f, false, 444, 112, 2445811, 2445783},
+        {"AVATAR Wo", 100.f, false, 547, 112, 2993807, 2993805},
+        {"60\n60", 100.f, false, 112, 227, 1444596, 1444614},
+        {"Top\n\nBottom line", 100.f, false, 502, 342, 3638137, 3638083},
         {" ", 100.f, false, 28, 112, 0},
         {"60", 12.f, true, 15, 14, 19096},
         {"Well done", 12.f, true, 55, 14, 65502},
@@ -79,11 +84,11 @@ const Measured kKnownStrings[] = {
         {"60\n60", 30.f, true, 36, 69, 241342},
         {"Top\n\nBottom line", 30.f, true, 153, 104, 611043},
         {" ", 30.f, true, 8, 34, 0},
-        {"60", 100.f, true, 118, 112, 1348685},
-        {"Well done", 100.f, true, 450, 112, 4621721},
-        {"AVATAR Wo", 100.f, true, 553, 112, 5517441},
-        {"60\n60", 100.f, true, 118, 227, 2697370},
-        {"Top\n\nBottom line", 100.f, true, 508, 342, 6752455},
+        {"60", 100.f, true, 118, 112, 1348685, 1348693},
+        {"Well done", 100.f, true, 450, 112, 4621721, 4621710},
+        {"AVATAR Wo", 100.f, true, 553, 112, 5517441, 5517446},
+        {"60\n60", 100.f, true, 118, 227, 2697370, 2697386},
+        {"Top\n\nBottom line", 100.f, true, 508, 342, 6752455, 6752425},
         {" ", 100.f, true, 28, 112, 0},
         // A size between whole points takes the nearest one.
         {"60", 29.6f, false, 34, 34, 63702},

@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // ... and 00:30 UTC on 1 January still 31 December five hours west.
                       DateCase{"west_of_utc", "EST5", utcMs(2027, 1, 1, 0, 30), 31, 12, 2026},
                       DateCase{"leap_day", "UTC0", utcMs(2028, 2, 29, 8, 0), 29, 2, 2028},
-                      DateCase{"before_1970", "UTC0", utcMs(1969, 12, 31, 23, 59) + 59999, 31, 12, 1969}),
+                      DateCase{"before_1970", "UTC0", utcMs(1969, 12, 31, 23, 59) + 59999, 31, 12, 1969},
+                      // Beyond a 32-bit time_t's range (January 2038 and December 1901, as on 32-bit
+                      // phones), as milliseconds since 1970 UTC.
+                      DateCase{"leap_day_2040", "UTC0", 2214115200000, 29, 2, 2040},          // 08:00 UTC
+                      DateCase{"east_after_2038", "CET-1", 2240609400000, 1, 1, 2041},        // 31 Dec 2040 23:30 UTC
+                      DateCase{"no_leap_day_in_2100", "CET-1", 4107538800000, 1, 3, 2100},    // 28 Feb 2100 23:00 UTC
+                      DateCase{"west_before_1901", "EST5", -2208981600000, 31, 12, 1899}),    // 1 Jan 1900 02:00 UTC
     apptest::NameOfCase{});
 
 TEST_F(AppTest, DateNumbersHaveTheDocumentedDigits) {
