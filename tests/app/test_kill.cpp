@@ -166,8 +166,12 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
     std::uniform_int_distribution<int> photosFirst(0, 5);
     int leftByKill = 0;
     int midWrite = 0;
-    for (int k = 0; k < kills; ++k) {
+    int launches = 0;
+    // Launched until `kills` kills have cut a photo write short: on a busy machine a kill can come
+    // just after the write it aimed at, and is tried again (at most four tries a kill).
+    for (int k = 0; midWrite < kills && k < 4 * kills; ++k) {
         SCOPED_TRACE("kill " + std::to_string(k + 1));
+        ++launches;
         const pid_t pid = start({"--headless", "--renderer", "software", "--data-dir", dataDir(), "--script", script, "--clock",
                                  std::to_string(1766400000000 + int64_t{k} * 3600000)},
                                 path("stderr.txt"));
@@ -210,10 +214,10 @@ TEST_F(AppRunTest, KilledWhileThePhotoIsWrittenNoTemporaryFileOutlivesTheNextLau
     const auto r = run({"--headless", "--data-dir", dataDir(), "--script", write("quick.txt", "wait 0.1\n")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(leftovers(dataDir()).empty()) << leftovers(dataDir()).front();
-    // Most kills cut a photo write short (the rest came just after one).
-    EXPECT_GT(midWrite, kills / 2);
-    std::printf("%d photo kills: %d during a photo write, %d left a temporary file, each gone by the next launch\n",
-                kills, midWrite, leftByKill);
+    // Every one of the kills asked for cut a photo write short.
+    EXPECT_EQ(midWrite, kills);
+    std::printf("%d launches killed: %d during a photo write, %d left a temporary file, each gone by the next launch\n",
+                launches, midWrite, leftByKill);
 }
 
 }  // namespace
