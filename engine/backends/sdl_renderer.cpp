@@ -86,6 +86,23 @@ struct SdlRenderer::Copies {
         size_t bytes = 0;
     };
     std::unordered_map<Key, std::vector<Variant>, KeyHash> pictures;
+    // Turned pictures: their corners on the output (from the whole pixel above and left of them)
+    // and texture coordinates, exactly as drawn.
+    struct TurnKey {
+        uint64_t upload;
+        float corners[16];
+        bool operator==(const TurnKey& o) const {
+            return upload == o.upload && std::memcmp(corners, o.corners, sizeof corners) == 0;
+        }
+    };
+    struct TurnHash {
+        size_t operator()(const TurnKey& k) const {
+            size_t h = std::hash<uint64_t>()(k.upload);
+            for (float f : k.corners) h = h * 1000003u ^ std::hash<float>()(f);
+            return h;
+        }
+    };
+    std::unordered_map<TurnKey, Variant, TurnHash> turned;
     size_t bytes = 0;
     size_t budget = size_t{64} << 20;
     uint64_t uses = 0;
@@ -93,6 +110,7 @@ struct SdlRenderer::Copies {
     ~Copies() {
         for (auto& [key, list] : pictures)
             for (Variant& v : list) drop(v);
+        for (auto& [key, v] : turned) drop(v);
     }
     void drop(Variant& v) {
         if (v.copy) SDL_DestroyTexture(v.copy);
@@ -107,6 +125,8 @@ struct SdlRenderer::Copies {
             for (auto& [key, list] : pictures)
                 for (Variant& v : list)
                     if (v.copy && (!oldest || v.lastUse < oldest->lastUse)) oldest = &v;
+            for (auto& [key, v] : turned)
+                if (v.copy && (!oldest || v.lastUse < oldest->lastUse)) oldest = &v;
             if (!oldest) return;
             drop(*oldest);
         }
@@ -120,6 +140,14 @@ struct SdlRenderer::Copies {
                 return true;
             });
             it = it->second.empty() ? pictures.erase(it) : std::next(it);
+        }
+        for (auto it = turned.begin(); it != turned.end();) {
+            if (it->second.lastSeen + 120 >= frame) {
+                ++it;
+                continue;
+            }
+            drop(it->second);
+            it = turned.erase(it);
         }
     }
 };
@@ -473,7 +501,7 @@ void SdlRenderer::putQuad(SDL_Texture* tex, BlendMode blend, float x0, float y0,
 bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* c, SDL_Color color, const Texture& pic) {
     // Corners on the output (y down): bottom-left, bottom-right, top-right, top-left.
     if (!(c[0].y == c[1].y && c[2].y == c[3].y && c[0].x == c[3].x && c[1].x == c[2].x))
-        return turnedQuad(blend, c, color, pic);
+        return turnedQuad(tex, blend, c, color, pic);
     const float left = c[0].x, right = c[1].x, top = c[3].y, bottom = c[0].y;
     const float u0 = c[0].u, u1 = c[1].u, v0 = c[3].v, v1 = c[0].v;
     // Mirrored or beyond the picture: as SDL draws it.
@@ -587,7 +615,79 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
     return true;
 }
 
-bool SdlRenderer::turnedQuad(BlendMode, const Corner*, SDL_Color, const Texture&) { return false; }
+bool SdlRenderer::turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c, SDL_Color color, const Texture& pic) {
+    // Transparent pixels round the turned picture add nothing in these modes (they would darken
+    // a multiplication and replace what is beneath an opaque draw).
+    if (blend != BlendMode::Alpha && blend != BlendMode::Premultiplied && blend != BlendMode::Additive) return false;
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x), maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y), maxY = std::max(maxY, c[i].y);
+    }
+    const float ox = std::floor(minX), oy = std::floor(minY);
+    const int w = static_cast<int>(std::ceil(maxX) - ox), h = static_cast<int>(std::ceil(maxY) - oy);
+    Copies& copies = *copies_;
+    if (w <= 0 || h <= 0 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > copies.budget / 4) return false;
+    // SDL's rasteriser cuts a triangle at the frame's edge (and the clip) in a way of its own: one
+    // that crosses it is left to it.
+    int vx0 = 0, vy0 = 0, vx1 = outW_, vy1 = outH_;
+    if (!clips_.empty()) {
+        const SDL_Rect& r = clips_.back().rect;
+        vx0 = r.x, vy0 = r.y, vx1 = r.x + r.w, vy1 = r.y + r.h;
+    }
+    if (ox < static_cast<float>(vx0) || oy < static_cast<float>(vy0) || ox + static_cast<float>(w) > static_cast<float>(vx1) ||
+        oy + static_cast<float>(h) > static_cast<float>(vy1))
+        return false;
+    Copies::TurnKey key{uploadId_, {}};
+    for (int i = 0; i < 4; ++i) {
+        key.corners[i * 4] = c[i].x - ox;
+        key.corners[i * 4 + 1] = c[i].y - oy;
+        key.corners[i * 4 + 2] = c[i].u;
+        key.corners[i * 4 + 3] = c[i].v;
+    }
+    auto [it, fresh] = copies.turned.try_emplace(key);
+    Copies::Variant& var = it->second;
+    if (fresh) var.w = w, var.h = h, var.firstSeen = frame_;
+    var.lastSeen = frame_;
+    if (!var.copy && var.firstSeen < frame_) {
+        // Turned once by SDL's own triangle rasteriser, unblended onto transparent pixels, at the
+        // same place within a pixel: what a blended draw of it puts down, ready to blend.
+        const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, uploadFormat_);
+        SDL_Renderer* aside = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        SDL_Texture* from = aside ? SDL_CreateTexture(aside, uploadFormat_, SDL_TEXTUREACCESS_STATIC, pic.width, pic.height)
+                                  : nullptr;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (from && SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0) {
+            SDL_UpdateTexture(from, nullptr, pixels, pitch);
+            SDL_UnlockTexture(tex);
+            SDL_SetTextureScaleMode(from, SDL_ScaleModeLinear);
+            SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+            const SDL_Color white{255, 255, 255, 255};
+            auto at = [&](int i) {
+                return SDL_Vertex{{key.corners[i * 4], key.corners[i * 4 + 1]}, white, {c[i].u, c[i].v}};
+            };
+            const SDL_Vertex v[6] = {at(0), at(1), at(3), at(3), at(1), at(2)};
+            SDL_RenderGeometry(aside, from, v, 6, nullptr, 0);
+            SDL_RenderFlush(aside);
+            var.copy = SDL_CreateTexture(renderer_, uploadFormat_, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (var.copy) {
+                SDL_UpdateTexture(var.copy, nullptr, surface->pixels, surface->pitch);
+                copies.evictTo(copies.budget - need);
+                var.bytes = need;
+                copies.bytes += need;
+            }
+        }
+        if (from) SDL_DestroyTexture(from);
+        if (aside) SDL_DestroyRenderer(aside);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    if (!var.copy) return false;
+    var.lastUse = ++copies.uses;
+    putQuad(var.copy, blend, ox, oy, ox + static_cast<float>(w), oy + static_cast<float>(h), 0.f, 0.f, 1.f, 1.f, color);
+    return true;
+}
 
 void SdlRenderer::pushClip(const Rect& r) {
     Clip c{{0, 0, 0, 0}, true};

@@ -98,7 +98,7 @@ private:
     // The software path's ways round SDL's slow paths (a picture scaled or turned each frame, a
     // temporary as large as a quad that mostly lies beyond the frame); true when the quad is drawn.
     bool softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color, const Texture& pic);
-    bool turnedQuad(BlendMode blend, const Corner* corners, SDL_Color color, const Texture& pic);
+    bool turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color, const Texture& pic);
     void putQuad(SDL_Texture* tex, BlendMode blend, float x0, float y0, float x1, float y1, float u0, float v0,
                  float u1, float v1, SDL_Color color);
     Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outHeight()}; }
