@@ -13,9 +13,14 @@
 // frame on both canvases in turn. A frame's time is drawing and waiting until the picture is
 // finished (HeadlessCanvas::waitUntilDrawn; on the GPU, whose drawing is asynchronous, a one-pixel
 // read-back). Reported: median and p99 in milliseconds for each renderer and the software/GPU
-// ratio of the medians.
+// ratio of the medians; and the floor: the frame's own overdraw (the pixels its quads and
+// triangles cover on the frame, in screens, the median over the frames) blended at the speed of
+// an AVX2 blend loop measured in the same run, plus a memset of the frame -- what no software
+// renderer of these frames can beat on this machine -- with the software median over it.
 // Targets: at 1080 x 2340 the GPU path at least 2x the software one on 2 cores, 4x on 8 or more;
-// at 768 x 1024 the software path within 16.7 ms at p99.
+// at 768 x 1024 the software path within 16.7 ms at p99; at 1080 x 2340 on two cores the software
+// median within 3x the floor and its p99 within 16.7 ms in every scene, the level map's zoom
+// included.
 //
 // BM_SwitchFrame: the whole frame step in which a scene takes over (its init, the swap, its first
 // drawing with every upload it still needs, finished), the canvas being the director's frame
