@@ -517,11 +517,13 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
     if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) return false;
     if (src.w == dst.w && src.h == dst.h) return false;  // drawn one to one already
 
-    // SDL cuts a stretch that crosses the clip (not the frame's edge) in its own way, sampling
+    // SDL cuts a stretch that crosses the clip's edge within the frame in its own way, sampling
     // differently from a whole copy: such a quad is left to it.
     if (!clips_.empty()) {
         const SDL_Rect& r = clips_.back().rect;
-        if (dst.x < r.x || dst.y < r.y || dst.x + dst.w > r.x + r.w || dst.y + dst.h > r.y + r.h) return false;
+        if ((dst.x < r.x && r.x > 0) || (dst.y < r.y && r.y > 0) || (dst.x + dst.w > r.x + r.w && r.x + r.w < outW_) ||
+            (dst.y + dst.h > r.y + r.h && r.y + r.h < outH_))
+            return false;
     }
     Copies& copies = *copies_;
     auto& list = copies.pictures[Copies::Key{uploadId_, src.x, src.y, src.w, src.h}];
