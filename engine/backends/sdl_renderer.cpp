@@ -118,6 +118,29 @@ struct SdlRenderer::Copies {
         v.copy = nullptr;
         v.bytes = 0;
     }
+    // Whether a copy of `need` bytes may be made now: within what may be made in one frame (a
+    // quarter of the budget, so no frame stalls making copies), and with room in the budget once
+    // copies not drawn in this frame or the one before are dropped (dropping one still drawn would
+    // only make it again: the pictures in use are larger than the budget).
+    bool makeRoom(size_t need, uint64_t frame) {
+        if (madeFrame != frame) madeFrame = frame, made = 0;
+        if (need > budget / 4 || made + need > budget / 4) return false;
+        while (bytes + need > budget) {
+            Variant* oldest = nullptr;
+            auto consider = [&](Variant& v) {
+                if (v.copy && v.lastSeen + 1 < frame && (!oldest || v.lastUse < oldest->lastUse)) oldest = &v;
+            };
+            for (auto& [key, list] : pictures)
+                for (Variant& v : list) consider(v);
+            for (auto& [key, v] : turned) consider(v);
+            if (!oldest) return false;
+            drop(*oldest);
+        }
+        made += need;
+        return true;
+    }
+    uint64_t madeFrame = 0;
+    size_t made = 0;  // bytes of copies made in frame madeFrame
     // Least recently drawn copies dropped until the bytes fit the limit.
     void evictTo(size_t limit) {
         while (bytes > limit) {
@@ -544,7 +567,7 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
     const bool stable = var.firstSeen < frame_;  // drawn at this size before, and at no other since
     var.lastSeen = frame_;
     const size_t need = static_cast<size_t>(dst.w) * static_cast<size_t>(dst.h) * 4;
-    if (!var.copy && stable && need <= copies.budget / 4) {
+    if (!var.copy && stable && copies.makeRoom(need, frame_)) {
         // Scaled as SDL scales it for a blended draw: its bilinear stretch of the texels into a
         // picture of the drawn size, made of the pixels uploaded.
         void* pixels = nullptr;
@@ -563,7 +586,6 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
         if (to) SDL_FreeSurface(to);
         if (from) SDL_FreeSurface(from);
         if (copy) {
-            copies.evictTo(copies.budget - need);
             var.copy = copy;
             var.bytes = need;
             copies.bytes += need;
@@ -651,10 +673,10 @@ bool SdlRenderer::turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c,
     Copies::Variant& var = it->second;
     if (fresh) var.w = w, var.h = h, var.firstSeen = frame_;
     var.lastSeen = frame_;
-    if (!var.copy && var.firstSeen < frame_) {
+    const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (!var.copy && var.firstSeen < frame_ && copies.makeRoom(need, frame_)) {
         // Turned once by SDL's own triangle rasteriser, unblended onto transparent pixels, at the
         // same place within a pixel: what a blended draw of it puts down, ready to blend.
-        const size_t need = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, uploadFormat_);
         SDL_Renderer* aside = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
         SDL_Texture* from = aside ? SDL_CreateTexture(aside, uploadFormat_, SDL_TEXTUREACCESS_STATIC, pic.width, pic.height)
@@ -676,7 +698,6 @@ bool SdlRenderer::turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c,
             var.copy = SDL_CreateTexture(renderer_, uploadFormat_, SDL_TEXTUREACCESS_STATIC, w, h);
             if (var.copy) {
                 SDL_UpdateTexture(var.copy, nullptr, surface->pixels, surface->pitch);
-                copies.evictTo(copies.budget - need);
                 var.bytes = need;
                 copies.bytes += need;
             }

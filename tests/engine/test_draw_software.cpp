@@ -98,6 +98,7 @@ TEST_F(SoftwareDrawing, ANewSizeDropsTheCopyAtTheOldOne) {
 
 TEST_F(SoftwareDrawing, CopiesStayWithinTheirBudgetAndTheFrameIsUnchanged) {
     renderer().setPreparedCopyBudget(36864);  // room for four of the five
+    eng::Sprite* firstShown = nullptr;
     for (int i = 0; i < 5; ++i) {  // five pictures, each drawn 48 x 48: 9216 bytes a copy
         const std::string name = "solid" + std::to_string(i) + ".png";
         solid(name, 64, 64, Color4B{static_cast<uint8_t>(50 * i), 90, 200, 180});
@@ -105,13 +106,22 @@ TEST_F(SoftwareDrawing, CopiesStayWithinTheirBudgetAndTheFrameIsUnchanged) {
         s->setPosition(80.f + 150.f * static_cast<float>(i), 512.f);
         s->setScale(3.f);
         scene->addChild(s);
+        if (!firstShown) firstShown = s;
     }
     const std::vector<Color4B> first = frame();
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < 8; ++f) {
         EXPECT_EQ(worst(first, frame()), 0) << "frame " << f;
         EXPECT_LE(renderer().preparedCopyBytes(), 36864u);
-        EXPECT_GE(renderer().preparedCopyBytes(), 27648u) << "the least recently drawn go, the rest stay";
     }
+    // Four copies made, one a frame (a quarter of the budget), and kept: the fifth picture, drawn
+    // as ever, takes the place of none of them while they are all drawn.
+    EXPECT_EQ(renderer().preparedCopyBytes(), 36864u);
+    // Once one is no longer drawn, the fifth takes its place, and the frame still looks the same
+    // as SDL draws it.
+    firstShown->setVisible(false);
+    const std::vector<Color4B> fourShown = frame();
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(worst(fourShown, frame()), 0) << "frame " << f;
+    EXPECT_EQ(renderer().preparedCopyBytes(), 36864u);
 }
 
 TEST_F(SoftwareDrawing, Opacity254DrawsAsOpaque) {
