@@ -551,7 +551,9 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
     Copies& copies = *copies_;
     auto& list = copies.pictures[Copies::Key{uploadId_, src.x, src.y, src.w, src.h}];
     auto it = std::find_if(list.begin(), list.end(), [&](const Copies::Variant& v) { return v.w == dst.w && v.h == dst.h; });
+    bool resizing = false;  // drawn at another size in the frame before: zooming, say
     if (it == list.end()) {
+        resizing = std::any_of(list.begin(), list.end(), [&](const Copies::Variant& v) { return v.lastSeen + 1 == frame_; });
         // A new size: copies at sizes not drawn this frame are of the size before.
         std::erase_if(list, [&](Copies::Variant& v) {
             if (v.lastSeen >= frame_) return false;
@@ -614,13 +616,16 @@ bool SdlRenderer::softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* 
         return true;
     }
 
-    // Drawn scaled this frame. Mostly beyond the frame's edge, it is cut to the texels that
-    // show, so that SDL's temporary (as large as the whole quad) is no larger than what shows.
+    // Drawn scaled this frame. Crossing the frame's edge while its size changes, or mostly beyond
+    // it, it is cut to the texels that show, so that SDL's temporary (as large as the whole quad)
+    // is no larger than what shows. (The cut samples a little differently from the whole: a
+    // picture at rest keeps the whole's look.)
     const int vx0 = 0, vy0 = 0, vx1 = outW_, vy1 = outH_;
     const long long shownW = std::min(vx1, dst.x + dst.w) - std::max(vx0, dst.x);
     const long long shownH = std::min(vy1, dst.y + dst.h) - std::max(vy0, dst.y);
     if (shownW <= 0 || shownH <= 0) return true;  // nothing of it shows
-    if (shownW * shownH * 4 > static_cast<long long>(dst.w) * dst.h) return false;
+    const long long area = static_cast<long long>(dst.w) * dst.h;
+    if (shownW * shownH >= area || (!resizing && shownW * shownH * 4 > area)) return false;
     // SDL maps the texels src onto the pixels dst; the cut keeps that mapping, at whole texels.
     auto cut = [](int d0, int dn, int s0, int sn, int lo, int hi, int& k0, int& k1, float& p0, float& p1) {
         const double per = static_cast<double>(sn) / dn;
