@@ -326,10 +326,19 @@ SDL_Texture* SdlRenderer::textureFor(const Texture& tex) {
     if (uploadFormat_ == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(up->tex, nullptr, tex.pixels->data(), tex.width * 4);
     } else {
-        std::vector<unsigned char> argb(need);
-        SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
-                          uploadFormat_, argb.data(), tex.width * 4);
-        SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+        // The software renderer's (streaming) texture takes the converted pixels straight in.
+        void* into = nullptr;
+        int pitch = 0;
+        if (software_ && SDL_LockTexture(up->tex, nullptr, &into, &pitch) == 0) {
+            SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
+                              uploadFormat_, into, pitch);
+            SDL_UnlockTexture(up->tex);
+        } else {
+            std::vector<unsigned char> argb(need);
+            SDL_ConvertPixels(tex.width, tex.height, SDL_PIXELFORMAT_RGBA32, tex.pixels->data(), tex.width * 4,
+                              uploadFormat_, argb.data(), tex.width * 4);
+            SDL_UpdateTexture(up->tex, nullptr, argb.data(), tex.width * 4);
+        }
     }
     up->revision = tex.revision;
     up->id = ++nextUploadId_;
