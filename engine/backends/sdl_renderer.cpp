@@ -104,7 +104,7 @@ struct SdlRenderer::Copies {
     };
     std::unordered_map<TurnKey, Variant, TurnHash> turned;
     size_t bytes = 0;
-    size_t budget = size_t{64} << 20;
+    size_t budget = size_t{32} << 20;
     uint64_t uses = 0;
 
     ~Copies() {
@@ -118,13 +118,13 @@ struct SdlRenderer::Copies {
         v.copy = nullptr;
         v.bytes = 0;
     }
-    // Whether a copy of `need` bytes may be made now: within what may be made in one frame (a
-    // quarter of the budget, so no frame stalls making copies), and with room in the budget once
+    // Whether a copy of `need` bytes may be made now: within what may be made in one frame (half
+    // the budget, so that no frame stalls making copies), and with room in the budget once
     // copies not drawn in this frame or the one before are dropped (dropping one still drawn would
     // only make it again: the pictures in use are larger than the budget).
     bool makeRoom(size_t need, uint64_t frame) {
         if (madeFrame != frame) madeFrame = frame, made = 0;
-        if (need > budget / 4 || made + need > budget / 4) return false;
+        if (made + need > budget / 2) return false;
         while (bytes + need > budget) {
             Variant* oldest = nullptr;
             auto consider = [&](Variant& v) {
@@ -665,7 +665,7 @@ bool SdlRenderer::turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* c,
     const float ox = std::floor(minX), oy = std::floor(minY);
     const int w = static_cast<int>(std::ceil(maxX) - ox), h = static_cast<int>(std::ceil(maxY) - oy);
     Copies& copies = *copies_;
-    if (w <= 0 || h <= 0 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > copies.budget / 4) return false;
+    if (w <= 0 || h <= 0 || static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > copies.budget / 2) return false;
     // SDL's rasteriser cuts a triangle at the frame's edge (and the clip) in a way of its own: one
     // that crosses it is left to it.
     int vx0 = 0, vy0 = 0, vx1 = outW_, vy1 = outH_;

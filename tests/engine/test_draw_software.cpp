@@ -113,7 +113,7 @@ TEST_F(SoftwareDrawing, CopiesStayWithinTheirBudgetAndTheFrameIsUnchanged) {
         EXPECT_EQ(worst(first, frame()), 0) << "frame " << f;
         EXPECT_LE(renderer().preparedCopyBytes(), 36864u);
     }
-    // Four copies made, one a frame (a quarter of the budget), and kept: the fifth picture, drawn
+    // Four copies made, two a frame (half the budget), and kept: the fifth picture, drawn
     // as ever, takes the place of none of them while they are all drawn.
     EXPECT_EQ(renderer().preparedCopyBytes(), 36864u);
     // Once one is no longer drawn, the fifth takes its place, and the frame still looks the same
