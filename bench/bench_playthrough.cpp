@@ -4,7 +4,8 @@
 // renderer or the GPU path (--renderer). Each iteration is one run of the executable in a fresh
 // data folder with a fixed clock and seed (in memory: see scratchRoot). Reported in multiples of real
 // time (x_real_time: game seconds over wall seconds); the launch alone (an empty script) shows what
-// of that is start-up and tear-down. Target with screenshots: 200 x real time.
+// of that is start-up and tear-down. Targets: with screenshots 600 x real time, without drawing
+// 1,500 x (pinned to two cores).
 //
 // VELVETORA_BENCH_EXE names another executable to time (an older build, for a before-and-after).
 #include <benchmark/benchmark.h>

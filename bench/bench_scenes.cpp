@@ -14,9 +14,14 @@
 // finished (HeadlessCanvas::waitUntilDrawn; on the GPU, whose drawing is asynchronous, a one-pixel
 // read-back). Reported: median and p99 in milliseconds for each renderer and the software/GPU
 // ratio of the medians; on the GPU path (our GLES2 renderer) the draw calls and texture binds of a
-// frame.
+// frame; and the floor: the frame's own overdraw (the pixels its quads and
+// triangles cover on the frame, in screens, the median over the frames) blended at the speed of
+// an AVX2 blend loop measured in the same run, plus a memset of the frame -- what no software
+// renderer of these frames can beat on this machine -- with the software median over it.
 // Targets: at 1080 x 2340 the GPU path at least 2x the software one on 2 cores, 4x on 8 or more;
-// at 768 x 1024 the software path within 16.7 ms at p99.
+// at 768 x 1024 the software path within 16.7 ms at p99; at 1080 x 2340 on two cores the software
+// median within 3x the floor and its p99 within 16.7 ms in every scene, the level map's zoom
+// included.
 //
 // BM_SwitchFrame: the whole frame step in which a scene takes over (its init, the swap, its first
 // drawing with every upload it still needs, finished), the canvas being the director's frame
@@ -29,6 +34,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +63,10 @@
 #include "game/scenes/MainScreen.h"
 #include "game/scenes/SplashScreen.h"
 #include "tests/harness/harness.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -122,6 +134,152 @@ double percentile(std::vector<double> v, double p) {
     return v[i];
 }
 
+
+// ---- the floor ---------------------------------------------------------------------------------
+
+// Counts the pixels a frame's quads and triangles cover on the output (each clipped to the frame
+// and the clip in force), handing everything on to the real drawer.
+class OverdrawCounter final : public eng::FrameDrawer, public eng::DrawContext {
+public:
+    OverdrawCounter(eng::FrameDrawer& inner, eng::Size frame) : inner_(inner), frame_(frame) {}
+    double screens() const { return pixels_ / (static_cast<double>(frame_.width) * frame_.height); }
+
+    eng::DrawContext& beginFrame(eng::Size design) override {
+        ctx_ = &inner_.beginFrame(design);
+        sx_ = design.width > 0.f ? frame_.width / design.width : 1.f;
+        sy_ = design.height > 0.f ? frame_.height / design.height : 1.f;
+        clips_.assign(1, eng::Rect{0.f, 0.f, frame_.width, frame_.height});
+        pixels_ = 0.0;
+        return *this;
+    }
+    void endFrame() override { inner_.endFrame(); }
+    void prepareTexture(const eng::Texture& t) override { inner_.prepareTexture(t); }
+
+    void drawQuad(const eng::DrawQuad& q) override {
+        ctx_->drawQuad(q);
+        if (q.color.a == 0) return;
+        const eng::Affine m = q.toWorld;
+        const eng::Vec2 p[4] = {m.apply({0.f, 0.f}), m.apply({q.size.width, 0.f}),
+                                m.apply({q.size.width, q.size.height}), m.apply({0.f, q.size.height})};
+        count(p, 4, std::fabs(m.determinant() * q.size.width * q.size.height));
+    }
+    void drawTriangles(const eng::Texture* t, const eng::DrawVertex* v, size_t n, eng::BlendMode b) override {
+        ctx_->drawTriangles(t, v, n, b);
+        for (size_t i = 0; i + 2 < n; i += 3) {
+            const eng::Vec2 p[3] = {v[i].pos, v[i + 1].pos, v[i + 2].pos};
+            const float area = 0.5f * std::fabs((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[2].x - p[0].x) * (p[1].y - p[0].y));
+            count(p, 3, area);
+        }
+    }
+    void pushClip(const eng::Rect& r) override {
+        ctx_->pushClip(r);
+        const eng::Rect& c = clips_.back();
+        const float x0 = std::max(c.minX(), r.minX() * sx_), x1 = std::min(c.maxX(), r.maxX() * sx_);
+        const float y0 = std::max(c.minY(), r.minY() * sy_), y1 = std::min(c.maxY(), r.maxY() * sy_);
+        clips_.push_back(eng::Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)});
+    }
+    void popClip() override {
+        ctx_->popClip();
+        if (clips_.size() > 1) clips_.pop_back();
+    }
+
+private:
+    // A shape's world corners and area: the area scaled to pixels, at most its box's visible part.
+    void count(const eng::Vec2* p, int n, float worldArea) {
+        float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+        for (int i = 1; i < n; ++i) {
+            x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+            y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+        }
+        const eng::Rect& c = clips_.back();
+        const float boxW = (x1 - x0) * sx_, boxH = (y1 - y0) * sy_;
+        const float w = std::min(c.maxX(), x1 * sx_) - std::max(c.minX(), x0 * sx_);
+        const float h = std::min(c.maxY(), y1 * sy_) - std::max(c.minY(), y0 * sy_);
+        if (!(w > 0.f && h > 0.f && boxW > 0.f && boxH > 0.f)) return;
+        const double shape = static_cast<double>(worldArea) * sx_ * sy_;
+        pixels_ += shape * (static_cast<double>(w) * h) / (static_cast<double>(boxW) * boxH);
+    }
+
+    eng::FrameDrawer& inner_;
+    eng::Size frame_;
+    eng::DrawContext* ctx_ = nullptr;
+    float sx_ = 1.f, sy_ = 1.f;
+    std::vector<eng::Rect> clips_;
+    double pixels_ = 0.0;
+};
+
+// Straight alpha blending of one row of 32-bit pixels (alpha in the top byte) over another,
+// 8 pixels at a time with AVX2 where the processor has it: result = (s * a + d * (255 - a)) / 255.
+void blendRowScalar(const uint32_t* src, uint32_t* dst, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = src[i], d = dst[i], a = s >> 24;
+        uint32_t out = 0;
+        for (int k = 0; k < 32; k += 8) {
+            const uint32_t v = ((s >> k) & 255) * a + ((d >> k) & 255) * (255 - a) + 128;
+            out |= ((v + (v >> 8)) >> 8) << k;
+        }
+        dst[i] = out;
+    }
+}
+
+#if defined(__x86_64__)
+// Eight pixels widened to 16 bits a channel: (s * a + d * (255 - a) + 128) / 255, rounded.
+__attribute__((target("avx2"))) inline __m256i blend16(__m256i sh, __m256i dh, __m256i alphaOf) {
+    const __m256i full = _mm256_set1_epi16(255), half = _mm256_set1_epi16(128);
+    const __m256i a = _mm256_shuffle_epi8(sh, alphaOf);
+    __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(sh, a), _mm256_mullo_epi16(dh, _mm256_sub_epi16(full, a)));
+    v = _mm256_add_epi16(v, half);
+    return _mm256_srli_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), 8);
+}
+
+__attribute__((target("avx2"))) void blendRowAvx2(const uint32_t* src, uint32_t* dst, size_t n) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaLo = _mm256_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1, 6, -1, 6, -1,
+                                             6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = blend16(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero), alphaLo);
+        const __m256i hi = blend16(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero), alphaLo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+    }
+    blendRowScalar(src + i, dst + i, n - i);
+}
+#endif
+
+void blendRow(const uint32_t* src, uint32_t* dst, size_t n) {
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) {
+        blendRowAvx2(src, dst, n);
+        return;
+    }
+#endif
+    blendRowScalar(src, dst, n);
+}
+
+// Milliseconds to blend one whole frame over another, and to clear one: the medians of a few runs.
+struct FloorRates {
+    double blendMs = 0.0, clearMs = 0.0;
+};
+FloorRates measureFloorRates(eng::Size frame) {
+    const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+    std::vector<uint32_t> src(n), dst(n);
+    for (size_t i = 0; i < n; ++i) src[i] = static_cast<uint32_t>(i * 2654435761u), dst[i] = static_cast<uint32_t>(i);
+    std::vector<double> blend, clear;
+    for (int run = 0; run < 7; ++run) {
+        auto t0 = Clock::now();
+        blendRow(src.data(), dst.data(), n);
+        blend.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        t0 = Clock::now();
+        std::memset(dst.data(), run, n * 4);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+        clear.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    return {percentile(blend, 0.5), percentile(clear, 0.5)};
+}
+
 void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
     Game game(frame);
     HeadlessCanvas software(frame, RendererChoice::Software);
@@ -131,7 +289,8 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
         state.SkipWithError(("no GPU renderer here: " + gpu.fallbackReason()).c_str());
         return;
     }
-    std::vector<double> sw, gp, calls, binds;
+    std::vector<double> sw, gp, calls, binds, overdraw;
+    OverdrawCounter counter(*software.drawer(), frame);
     for (auto _ : state) {
         game.show(scene);
         drawMs(software);  // the uploads
@@ -142,8 +301,15 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
             gp.push_back(drawMs(gpu));
             calls.push_back(static_cast<double>(gpu.lastFrameDrawCalls()));
             binds.push_back(static_cast<double>(gpu.lastFrameTextureBinds()));
+            eng::Director::instance().drawFrame(counter);  // not timed: the frame's overdraw
+            overdraw.push_back(counter.screens());
         }
     }
+    const FloorRates rates = measureFloorRates(frame);
+    const double floorMs = percentile(overdraw, 0.5) * rates.blendMs + rates.clearMs;
+    state.counters["overdraw"] = percentile(overdraw, 0.5);
+    state.counters["floor_ms"] = floorMs;
+    state.counters["sw/floor"] = floorMs > 0.0 ? percentile(sw, 0.5) / floorMs : 0.0;
     const double swMedian = percentile(sw, 0.5), gpuMedian = percentile(gp, 0.5);
     state.counters["sw_med_ms"] = swMedian;
     state.counters["sw_p99_ms"] = percentile(sw, 0.99);

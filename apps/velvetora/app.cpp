@@ -291,6 +291,7 @@ bool Session::openView() {
             const eng::Size fit = eng::backends::SdlWindow::largestFit(3.f, 4.f);
             if (fit.width > 0.f && fit.height > 0.f) frame = fit;
         }
+        soundOpening_ = std::async(std::launch::async, [] { return eng::backends::makeOpenAlAudioBackend(); });
         window_ = std::make_unique<eng::backends::SdlWindow>();
         if (!window_->open(AppDelegate::kViewName, frame, true, rendererChoice()))
             return fail(kExitFailure, "cannot open a window (" + window_->lastError() + "); try --headless");
@@ -341,7 +342,8 @@ void Session::sayRenderer(const std::string& name, const std::string& fallback) 
 void Session::installSound() {
     std::unique_ptr<eng::AudioBackend> sound;
 #if VELVETORA_HAVE_SDL
-    if (window_) sound = eng::backends::makeOpenAlAudioBackend();
+    if (soundOpening_.valid()) sound = soundOpening_.get();
+    if (!window_) sound.reset();
 #endif
     if (!sound) {
         auto recording = std::make_unique<eng::RecordingAudioBackend>();

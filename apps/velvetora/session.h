@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ private:
     std::unique_ptr<eng::backends::HeadlessCanvas> canvas_;
     std::unique_ptr<eng::backends::HeadlessCanvas> checkCanvas_;  // the monkey's, small
     std::unique_ptr<eng::backends::SdlWindow> window_;
+    // The sound device, opened on a thread of its own while the window opens: a machine without
+    // one keeps the start-up waiting no longer than the window takes.
+    std::future<std::unique_ptr<eng::AudioBackend>> soundOpening_;
 #endif
 
     ScriptPlayer player_{*this};

@@ -60,6 +60,10 @@ public:
     // Corners handed to this renderer since the last begin whose position (or texture
     // coordinate) is not a finite number: a fault of whatever drew them.
     size_t nonFiniteVertices() const { return nonFinite_; }
+    // Software renderer only: the bytes of pictures held pre-scaled (or pre-turned) at the size
+    // they are drawn at, and the most that may be held (least recently drawn go first).
+    size_t preparedCopyBytes() const;
+    void setPreparedCopyBudget(size_t bytes);
 
     // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
     // world space mapped onto the whole output (each axis on its own).
@@ -86,11 +90,17 @@ private:
     void flush();
     void applyClip();
     void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
-              Vec2 uvBottomRight);
+              Vec2 uvBottomRight, const Texture* picture = nullptr);
     struct Corner {
         float x, y, u, v;  // output pixels; texture coordinates
     };
     void clippedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color);
+    // The software path's ways round SDL's slow paths (a picture scaled or turned each frame, a
+    // temporary as large as a quad that mostly lies beyond the frame); true when the quad is drawn.
+    bool softwareQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color, const Texture& pic);
+    bool turnedQuad(SDL_Texture* tex, BlendMode blend, const Corner* corners, SDL_Color color, const Texture& pic);
+    void putQuad(SDL_Texture* tex, BlendMode blend, float x0, float y0, float x1, float y1, float u0, float v0,
+                 float u1, float v1, SDL_Color color);
     Affine designToPixels() const { return {sx_, 0.f, 0.f, -sy_, 0.f, outHeight()}; }
     // The output's size in pixels, for the arithmetic in floating point.
     float outWidth() const { return static_cast<float>(outW_); }
@@ -118,6 +128,12 @@ private:
     size_t nonFinite_ = 0;
     bool clipGeometry_ = true;
     bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
+    bool software_ = false;     // SDL's software rasteriser
+    uint64_t frame_ = 0;        // begins so far
+    uint64_t uploadId_ = 0;     // of the picture textureFor returned last
+    uint64_t nextUploadId_ = 0;
+    struct Copies;  // the software path's pre-scaled and pre-turned pictures
+    std::unique_ptr<Copies> copies_;
 };
 
 }  // namespace eng::backends
