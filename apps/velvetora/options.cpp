@@ -49,6 +49,8 @@ std::string usage() {
            "  --renderer NAME       what draws: gles2 or gl (the GPU; headless through SDL's offscreen\n"
            "                        driver and EGL), software, or auto: GLES2, else GL, else software\n"
            "                        (default: auto; the trace's first line names the one that runs)\n"
+           "  --check-damage        headless: draw every frame, each redrawn where it changed and also whole,\n"
+           "                        and compare the two; exit 1 when a frame differs\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -112,6 +114,9 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--open-links") {
             if (!flag()) return false;
             o.openLinks = true;
+        } else if (name == "--check-damage") {
+            if (!flag()) return false;
+            o.checkDamage = true;
         } else if (name == "--help" || name == "-h") {
             if (!flag()) return false;
             o.help = true;
@@ -178,6 +183,7 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
     }
+    if (o.checkDamage && !o.headless) return fail("--check-damage draws off screen; add --headless");
     if (o.monkeySeed) {
         o.ignoreQuit = true;
         if (!o.headless) return fail("--monkey plays headless; add --headless");

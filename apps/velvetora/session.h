@@ -109,6 +109,9 @@ private:
     bool runHeadless();
     bool runScriptHeadless();
     bool runWindow();
+    // --check-damage: the headless canvas draws every frame and compares; the counts said at the end.
+    void checkDamageEveryFrame();
+    bool reportDamageCheck();
 
     // The run's engine: made with the session, ended in its tear-down.
     std::unique_ptr<eng::Engine> engine_;

@@ -68,7 +68,7 @@ SdlRenderer::~SdlRenderer() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void SdlRenderer::begin(Size design, Color4B clear) {
+void SdlRenderer::begin(Size design, Color4B clear, bool clearAll) {
     ++stamp_;
     submitted_ = 0;
     nonFinite_ = 0;
@@ -81,7 +81,7 @@ void SdlRenderer::begin(Size design, Color4B clear) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    if (clearAll) SDL_RenderClear(renderer_);
 }
 
 void SdlRenderer::finish() {

@@ -61,9 +61,10 @@ public:
     // coordinate) is not a finite number: a fault of whatever drew them.
     size_t nonFiniteVertices() const { return nonFinite_; }
 
-    // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
-    // world space mapped onto the whole output (each axis on its own).
-    void begin(Size design, Color4B clear);
+    // Starts a picture: no clip, everything cleared to `clear` (or, without clearAll, nothing
+    // cleared), the rectangle (0, 0, design) of world space mapped onto the whole output (each
+    // axis on its own).
+    void begin(Size design, Color4B clear, bool clearAll = true);
     // Hands every queued triangle to SDL and lets SDL finish drawing them.
     void finish();
 
@@ -71,6 +72,18 @@ public:
     DrawContext& beginFrame(Size design) override;
     void endFrame() override;
     void prepareTexture(const Texture& tex) override;
+
+    // Kept frames (sdl_damage.cpp). The output keeps its pixels between frames unless told
+    // otherwise (a window's, whose back buffer is not ours after a present). A recorded frame with
+    // damage is redrawn, on the software renderer, in whole tiles of kDamageTile pixels only.
+    static constexpr int kDamageTile = 16;
+    void setKeepsFrame(bool on) { keepsFrame_ = on; }
+    uint64_t keptFrame() const override;
+    void drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage) override;
+    // Of the last recorded frame: the share of the output's tiles redrawn (1 when drawn whole),
+    // and the rectangles they were redrawn in (output pixels).
+    double redrawnShare() const { return redrawnShare_; }
+    const std::vector<SDL_Rect>& redrawnRects() const { return redrawn_; }
 
     void drawQuad(const DrawQuad& q) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;
@@ -118,6 +131,10 @@ private:
     size_t nonFinite_ = 0;
     bool clipGeometry_ = true;
     bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
+    bool keepsFrame_ = true;
+    double redrawnShare_ = 1.0;
+    std::vector<SDL_Rect> redrawn_;
+    std::vector<uint8_t> tiles_;
 };
 
 }  // namespace eng::backends

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/backends/sdl_renderer.h"
 #include "engine/backends/sdl_surface.h"
+#include "engine/draw_list.h"
 
 namespace eng::backends {
 
@@ -61,6 +63,9 @@ std::vector<const char*> gpuDrivers(RendererChoice choice) {
 struct HeadlessCanvas::Impl {
     std::unique_ptr<FrameCanvas> canvas;
     std::string fallback;
+    std::unique_ptr<ChangeTracker> tracker;
+    FrameStats stats;
+    void check(Size design, const DrawList& frame);
 };
 
 HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std::make_unique<Impl>()) {
@@ -77,6 +82,7 @@ HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std:
         impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
     if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
         impl_->fallback = "no off-screen frame of that size can be made";
+    if (ok()) impl_->tracker = std::make_unique<ChangeTracker>(impl_->canvas->renderer());
     installSdlGraphicsServices();
 }
 
@@ -91,7 +97,9 @@ std::string HeadlessCanvas::rendererName() const {
 const std::string& HeadlessCanvas::fallbackReason() const { return impl_->fallback; }
 
 void HeadlessCanvas::setGeometryClipping(bool on) {
-    if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
+    if (!ok()) return;
+    impl_->canvas->renderer().setGeometryClipping(on);
+    impl_->tracker->forget();  // the next frame drawn afresh the new way
 }
 
 size_t HeadlessCanvas::lastFrameVertices() const { return ok() ? impl_->canvas->renderer().verticesSubmitted() : 0; }
@@ -100,7 +108,7 @@ size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
     return ok() ? impl_->canvas->renderer().nonFiniteVertices() : 0;
 }
 
-FrameDrawer* HeadlessCanvas::drawer() { return ok() ? &impl_->canvas->renderer() : nullptr; }
+FrameDrawer* HeadlessCanvas::drawer() { return ok() ? impl_->tracker.get() : nullptr; }
 
 Size HeadlessCanvas::frameSize() const {
     if (!ok()) return {0.f, 0.f};
@@ -115,11 +123,58 @@ void HeadlessCanvas::waitUntilDrawn() {
     if (ok()) impl_->canvas->waitUntilDrawn();
 }
 
+// ---- frames that change nothing ---------------------------------------------------------------
+
+void HeadlessCanvas::setChangeTracking(bool on) {
+    if (ok()) impl_->tracker->setEnabled(on);
+}
+
+void HeadlessCanvas::setDamageCheck(bool on) {
+    if (!ok()) return;
+    if (!on) {
+        impl_->tracker->setFrameObserver(nullptr);
+        return;
+    }
+    impl_->tracker->setFrameObserver([this](Size design, const DrawList& frame) { impl_->check(design, frame); });
+}
+
+// The frame as kept is read, then drawn whole in the same frame and read again: the whole redraw
+// is what the next frame keeps, the same pixels when the check passes.
+void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
+    std::vector<unsigned char> kept, whole;
+    canvas->readRgba(kept);
+    canvas->renderer().drawRecorded(design, frame, nullptr);
+    canvas->readRgba(whole);
+    ++stats.checked;
+    int largest = 0;
+    for (size_t i = 0; i < kept.size() && i < whole.size(); ++i)
+        largest = std::max(largest, std::abs(int{kept[i]} - int{whole[i]}));
+    if (largest > 0 || kept.size() != whole.size()) {
+        ++stats.differing;
+        if (stats.firstDiffering == 0) stats.firstDiffering = stats.checked;
+    }
+    stats.largestDifference = std::max(stats.largestDifference, largest);
+}
+
+HeadlessCanvas::FrameStats HeadlessCanvas::frameStats() const {
+    FrameStats s = impl_->stats;
+    if (!ok()) return s;
+    s.frames = impl_->tracker->framesEnded();
+    s.unchanged = impl_->tracker->framesUnchanged();
+    s.partial = impl_->tracker->framesPartial();
+    s.redrawnShare = impl_->canvas->renderer().redrawnShare();
+    return s;
+}
+
 // ---- SdlWindow --------------------------------------------------------------------------------
 
 struct SdlWindow::Impl {
     SDL_Window* window = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    // Frames that change nothing are not drawn, and then not presented either.
+    std::unique_ptr<ChangeTracker> tracker;
+    uint64_t presentedDrawn = 0;
+    bool presentedOnce = false;
     std::string fallback;
     bool videoInit = false;
     bool quit = false;
@@ -131,6 +186,7 @@ struct SdlWindow::Impl {
 
     ~Impl() {
         const DriverCalls calls;  // the video driver and its GL context go here
+        tracker.reset();
         renderer.reset();
         if (window) SDL_DestroyWindow(window);
         if (videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -209,6 +265,11 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         }
     }
     impl_->renderer = std::make_unique<SdlRenderer>(r);
+    // What a window's renderer drew is not ours after a present: a changed frame is drawn whole,
+    // and one that changes nothing is not presented.
+    impl_->renderer->setKeepsFrame(false);
+    impl_->tracker = std::make_unique<ChangeTracker>(*impl_->renderer);
+    impl_->tracker->setSkipsUnchanged(true);
     installSdlGraphicsServices();
     return true;
 }
@@ -217,7 +278,7 @@ bool SdlWindow::isOpen() const { return impl_->window != nullptr; }
 
 const std::string& SdlWindow::lastError() const { return impl_->error; }
 
-FrameDrawer* SdlWindow::drawer() { return impl_->renderer.get(); }
+FrameDrawer* SdlWindow::drawer() { return impl_->tracker.get(); }
 
 std::string SdlWindow::rendererName() const {
     return impl_->renderer ? shortRendererName(impl_->renderer->name()) : std::string();
@@ -232,6 +293,11 @@ Size SdlWindow::frameSize() const {
 
 void SdlWindow::present() {
     if (!impl_->renderer) return;
+    // Nothing drawn since the last present: the window still shows it.
+    const uint64_t drawn = impl_->tracker->framesEnded() - impl_->tracker->framesUnchanged();
+    if (impl_->presentedOnce && drawn == impl_->presentedDrawn) return;
+    impl_->presentedOnce = true;
+    impl_->presentedDrawn = drawn;
     impl_->renderer->finish();
     const DriverCalls calls;
     SDL_RenderPresent(impl_->renderer->sdl());
@@ -277,7 +343,11 @@ bool SdlWindow::pumpEvents(WindowEvents& ev) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: s.toForeground(ev); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (s.tracker) s.tracker->forget();  // the next frame drawn and shown afresh
                         if (ev.onResize) ev.onResize(e.window.data1, e.window.data2);
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        if (s.tracker) s.tracker->forget();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         if (!s.quit && ev.onQuit) ev.onQuit();

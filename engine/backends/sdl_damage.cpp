@@ -1,0 +1,140 @@
+// Kept frames for SdlRenderer: a recorded frame redrawn only where it changed. The damage (world
+// rectangles) is carried onto the output, widened by a pixel each way and rounded out to whole
+// tiles; the damaged tiles are gathered into a few rectangles, and each is cleared and the whole
+// frame drawn again inside it as a clip (quads outside it are not handed to SDL). Every pixel
+// inside sees what a full redraw would draw there, in the same order, and the pixels outside
+// keep the last frame, which drew them the same.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/backends/sdl_renderer.h"
+#include "engine/draw_list.h"
+
+namespace eng::backends {
+
+namespace {
+
+// Beyond this many rectangles the damaged tiles are gathered by bands of rows instead.
+constexpr size_t kMaxRects = 16;
+constexpr int kBandRows = 8;
+
+struct TileRect {
+    int x0, x1, y0, y1;  // tiles, ends excluded
+};
+
+// Runs of damaged tiles along each row, a run carried down while the row below has the same one.
+std::vector<TileRect> runsOf(const std::vector<uint8_t>& tiles, int cols, int rows) {
+    std::vector<TileRect> done, open, next;
+    for (int y = 0; y < rows; ++y) {
+        next.clear();
+        for (int x = 0; x < cols;) {
+            if (!tiles[static_cast<size_t>(y * cols + x)]) {
+                ++x;
+                continue;
+            }
+            int e = x;
+            while (e < cols && tiles[static_cast<size_t>(y * cols + e)]) ++e;
+            auto same = std::find_if(open.begin(), open.end(), [&](const TileRect& r) { return r.x0 == x && r.x1 == e; });
+            if (same != open.end()) {
+                TileRect r = *same;
+                r.y1 = y + 1;
+                open.erase(same);
+                next.push_back(r);
+            } else {
+                next.push_back({x, e, y, y + 1});
+            }
+            x = e;
+        }
+        done.insert(done.end(), open.begin(), open.end());
+        open.swap(next);
+    }
+    done.insert(done.end(), open.begin(), open.end());
+    return done;
+}
+
+// The damaged tiles of each band of rows as one rectangle, bands of the same width joined.
+std::vector<TileRect> bandsOf(const std::vector<uint8_t>& tiles, int cols, int rows) {
+    std::vector<TileRect> out;
+    for (int y0 = 0; y0 < rows; y0 += kBandRows) {
+        const int y1 = std::min(rows, y0 + kBandRows);
+        TileRect box{cols, 0, rows, 0};
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < cols; ++x)
+                if (tiles[static_cast<size_t>(y * cols + x)]) {
+                    box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x + 1);
+                    box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y + 1);
+                }
+        if (box.x1 <= box.x0) continue;
+        if (!out.empty() && out.back().x0 == box.x0 && out.back().x1 == box.x1 && out.back().y1 == y0)
+            out.back().y1 = box.y1;
+        else
+            out.push_back(box);
+    }
+    return out;
+}
+
+}  // namespace
+
+uint64_t SdlRenderer::keptFrame() const { return keepsFrame_ && renderer_ ? stamp_ : 0; }
+
+void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage) {
+    int w = 0, h = 0;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) w = h = 0;
+    const bool software = (info_.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // The last frame's output size is still in outW_ x outH_: a new size keeps nothing.
+    if (!damage || !software || !keepsFrame_ || w <= 0 || h <= 0 || w != outW_ || h != outH_) {
+        redrawnShare_ = 1.0;
+        redrawn_.assign(1, SDL_Rect{0, 0, w, h});
+        FrameDrawer::drawRecorded(design, frame, nullptr);
+        return;
+    }
+    begin(design, Color4B{0, 0, 0, 255}, false);
+
+    const int t = kDamageTile;
+    const int cols = (w + t - 1) / t, rows = (h + t - 1) / t;
+    tiles_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
+    for (const Rect& r : *damage) {
+        const float fx0 = std::floor(r.minX() * sx_) - 1.f, fx1 = std::ceil(r.maxX() * sx_) + 1.f;
+        const float fy0 = std::floor(outHeight() - r.maxY() * sy_) - 1.f;
+        const float fy1 = std::ceil(outHeight() - r.minY() * sy_) + 1.f;
+        int x0 = 0, x1 = w, y0 = 0, y1 = h;
+        if (std::isfinite(fx0) && std::isfinite(fx1) && std::isfinite(fy0) && std::isfinite(fy1)) {
+            x0 = static_cast<int>(std::clamp(fx0, 0.f, outWidth()));
+            x1 = static_cast<int>(std::clamp(fx1, 0.f, outWidth()));
+            y0 = static_cast<int>(std::clamp(fy0, 0.f, outHeight()));
+            y1 = static_cast<int>(std::clamp(fy1, 0.f, outHeight()));
+        }
+        if (x1 <= x0 || y1 <= y0) continue;
+        for (int ty = y0 / t; ty <= (y1 - 1) / t; ++ty)
+            for (int tx = x0 / t; tx <= (x1 - 1) / t; ++tx) tiles_[static_cast<size_t>(ty * cols + tx)] = 1;
+    }
+    const size_t damaged = static_cast<size_t>(std::count(tiles_.begin(), tiles_.end(), uint8_t{1}));
+    redrawnShare_ = static_cast<double>(damaged) / static_cast<double>(tiles_.size());
+
+    std::vector<TileRect> rects = runsOf(tiles_, cols, rows);
+    if (rects.size() > kMaxRects) rects = bandsOf(tiles_, cols, rows);
+    redrawn_.clear();
+    for (const TileRect& r : rects) {
+        const int x0 = r.x0 * t, y0 = r.y0 * t;
+        const SDL_Rect px{x0, y0, std::min(w, r.x1 * t) - x0, std::min(h, r.y1 * t) - y0};
+        redrawn_.push_back(px);
+        flush();
+        clips_.assign(1, Clip{px, false});
+        applyClip();
+        {
+            const DriverCalls calls;
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &px);
+        }
+        frame.replay(*this);
+        flush();
+    }
+    clips_.clear();
+    applyClip();
+    finish();
+}
+
+}  // namespace eng::backends
