@@ -1,7 +1,7 @@
 // Kept frames for SdlRenderer: a recorded frame redrawn only where it changed. The damage (world
 // rectangles) is carried onto the output, widened by a pixel each way and rounded out to whole
-// tiles; the damaged tiles are gathered into a few rectangles, and each is cleared and the whole
-// frame drawn again inside it as a clip (quads outside it are not handed to SDL). Every pixel
+// tiles; the damaged tiles are gathered into a few rectangles, and in each the whole frame is
+// drawn again (quads outside it are not handed to SDL). Every pixel
 // inside sees what a full redraw would draw there, in the same order, and the pixels outside
 // keep the last frame, which drew them the same.
 #include <SDL.h>
@@ -120,21 +120,47 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
         const int x0 = r.x0 * t, y0 = r.y0 * t;
         const SDL_Rect px{x0, y0, std::min(w, r.x1 * t) - x0, std::min(h, r.y1 * t) - y0};
         redrawn_.push_back(px);
-        flush();
-        clips_.assign(1, Clip{px, false});
-        applyClip();
-        {
-            const DriverCalls calls;
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderFillRect(renderer_, &px);
-        }
-        frame.replay(*this);
-        flush();
+        redrawIn(px, frame);
     }
-    clips_.clear();
-    applyClip();
     finish();
+}
+
+// The frame drawn into a picture the size of the rectangle, then copied into place. SDL cuts a
+// stretched picture at a clip by narrowing its source, which moves its texels; at the edge of
+// what it draws into it stretches the picture whole first and cuts the copy, as in a frame where
+// the picture shows whole. The viewport carries the frame's pixels onto the picture.
+void SdlRenderer::redrawIn(const SDL_Rect& px, const DrawList& frame) {
+    flush();
+    SDL_Texture* part = nullptr;
+    {
+        const DriverCalls calls;
+        part = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, px.w, px.h);
+        if (!part || SDL_SetRenderTarget(renderer_, part) != 0) {
+            if (part) SDL_DestroyTexture(part);
+            return;
+        }
+        const SDL_Rect view{-px.x, -px.y, outW_, outH_};
+        SDL_RenderSetViewport(renderer_, &view);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    // The rectangle as the clip (in the frame's pixels, as the viewport shows them): nothing
+    // wholly outside it goes to SDL.
+    clips_.assign(1, Clip{px, false});
+    applyClip();
+    frame.replay(*this);
+    flush();
+    clips_.clear();
+    const DriverCalls calls;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetTextureBlendMode(part, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, part, nullptr, &px);
+    SDL_DestroyTexture(part);
+    ++stamp_;
 }
 
 }  // namespace eng::backends

@@ -98,6 +98,7 @@ private:
     SDL_Vertex* reserve(SDL_Texture* tex, BlendMode blend, size_t n);
     void flush();
     void applyClip();
+    void redrawIn(const SDL_Rect& px, const DrawList& frame);  // sdl_damage.cpp
     void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
               Vec2 uvBottomRight);
     struct Corner {

@@ -65,6 +65,7 @@ struct HeadlessCanvas::Impl {
     std::string fallback;
     std::unique_ptr<ChangeTracker> tracker;
     FrameStats stats;
+    double drawnShare = 1.0;  // the damage check's whole redraw aside
     void check(Size design, const DrawList& frame);
 };
 
@@ -141,6 +142,7 @@ void HeadlessCanvas::setDamageCheck(bool on) {
 // The frame as kept is read, then drawn whole in the same frame and read again: the whole redraw
 // is what the next frame keeps, the same pixels when the check passes.
 void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
+    if (!tracker->lastFrameUnchanged()) drawnShare = canvas->renderer().redrawnShare();
     std::vector<unsigned char> kept, whole;
     canvas->readRgba(kept);
     canvas->renderer().drawRecorded(design, frame, nullptr);
@@ -162,7 +164,7 @@ HeadlessCanvas::FrameStats HeadlessCanvas::frameStats() const {
     s.frames = impl_->tracker->framesEnded();
     s.unchanged = impl_->tracker->framesUnchanged();
     s.partial = impl_->tracker->framesPartial();
-    s.redrawnShare = impl_->canvas->renderer().redrawnShare();
+    s.redrawnShare = s.checked > 0 ? impl_->drawnShare : impl_->canvas->renderer().redrawnShare();
     return s;
 }
 
