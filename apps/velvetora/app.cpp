@@ -128,7 +128,7 @@ int Session::run() {
     const bool ok = monkey ? monkey->run() : opts_.headless ? runHeadless() : runWindow();
     if (player_.exitCode() > exitCode_) exitCode_ = player_.exitCode();
     if (!ok && exitCode_ == kExitOk) exitCode_ = kExitFailure;
-    if (opts_.checkDamage && !reportDamageCheck()) exitCode_ = std::max(exitCode_, kExitFailure);
+    if (opts_.drawEveryFrame && !reportDamageCheck()) exitCode_ = std::max(exitCode_, kExitFailure);
     if (!eng::store().flush()) {
         say("the store could not be saved");
         exitCode_ = kExitFailure;
@@ -310,7 +310,7 @@ bool Session::openView() {
     }
     d.createView(AppDelegate::kViewName, frame, delegate_->surfaceAttributes());
     if (window_) d.setFrameDrawer(window_->drawer());
-    if (opts_.checkDamage) checkDamageEveryFrame();
+    if (opts_.drawEveryFrame) checkDamageEveryFrame();
 #else
     if (!opts_.headless) return fail(kExitFailure, "this build has no window backend; try --headless");
     if (opts_.renderer != "auto") return fail(kExitFailure, "this build has no renderer; --renderer needs one");
@@ -407,7 +407,7 @@ bool Session::screenshot(const std::string& file, std::string* error) {
     const eng::Size frame = d.getFrameSize();
     if (!canvas_ || !(canvas_->frameSize() == frame)) {
         canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame, rendererChoice());
-        if (opts_.checkDamage) checkDamageEveryFrame();
+        if (opts_.drawEveryFrame) checkDamageEveryFrame();
     }
     if (!canvas_->ok()) {
         *error = "no off-screen canvas of " + std::to_string(static_cast<int>(frame.width)) + "x" +
@@ -497,9 +497,9 @@ int runMain(const std::vector<std::string>& args) {
 
 }  // namespace app
 
-// ---- the damage check ------------------------------------------------------------------------------
-// Every frame is drawn on the headless canvas, redrawn where it changed, and compared with the
-// same frame drawn whole.
+// ---- every frame drawn, and the damage check ---------------------------------------------------------
+// Every frame is drawn on the headless canvas, redrawn where it changed (and with the check,
+// compared with the same frame drawn whole).
 
 namespace app {
 
@@ -510,7 +510,7 @@ void Session::checkDamageEveryFrame() {
         d.setFrameDrawer(nullptr);
         return;
     }
-    canvas_->setDamageCheck(true);
+    canvas_->setDamageCheck(opts_.checkDamage);
     d.setFrameDrawer(canvas_->drawer());
 #endif
 }
@@ -522,6 +522,15 @@ bool Session::reportDamageCheck() {
         return false;
     }
     const eng::backends::HeadlessCanvas::FrameStats s = canvas_->frameStats();
+    auto percent = [](double share) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+        return std::string(text);
+    };
+    say("frames drawn: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) + " unchanged, " +
+        std::to_string(s.partial) + " redrawn in part; tiles redrawn per frame drawn: median " +
+        percent(s.medianShare) + ", p90 " + percent(s.p90Share));
+    if (!opts_.checkDamage) return true;
     std::string line = "damage check: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) +
                        " unchanged, " + std::to_string(s.partial) + " redrawn in part, " +
                        std::to_string(s.differing) + " of " + std::to_string(s.checked) + " differ from a whole redraw";

@@ -109,7 +109,8 @@ private:
     bool runHeadless();
     bool runScriptHeadless();
     bool runWindow();
-    // --check-damage: the headless canvas draws every frame and compares; the counts said at the end.
+    // --draw-every-frame, --check-damage: the headless canvas draws every frame (and compares); the
+    // counts said at the end.
     void checkDamageEveryFrame();
     bool reportDamageCheck();
 

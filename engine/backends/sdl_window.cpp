@@ -66,6 +66,8 @@ struct HeadlessCanvas::Impl {
     std::unique_ptr<ChangeTracker> tracker;
     FrameStats stats;
     double drawnShare = 1.0;  // the damage check's whole redraw aside
+    std::vector<float> shares;  // of every frame drawn
+    bool checking = false;
     void check(Size design, const DrawList& frame);
 };
 
@@ -83,7 +85,11 @@ HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std:
         impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
     if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
         impl_->fallback = "no off-screen frame of that size can be made";
-    if (ok()) impl_->tracker = std::make_unique<ChangeTracker>(impl_->canvas->renderer());
+    if (ok()) {
+        impl_->tracker = std::make_unique<ChangeTracker>(impl_->canvas->renderer());
+        Impl* impl = impl_.get();
+        impl_->tracker->setFrameObserver([impl](Size design, const DrawList& drawn) { impl->check(design, drawn); });
+    }
     installSdlGraphicsServices();
 }
 
@@ -131,18 +137,18 @@ void HeadlessCanvas::setChangeTracking(bool on) {
 }
 
 void HeadlessCanvas::setDamageCheck(bool on) {
-    if (!ok()) return;
-    if (!on) {
-        impl_->tracker->setFrameObserver(nullptr);
-        return;
-    }
-    impl_->tracker->setFrameObserver([this](Size design, const DrawList& frame) { impl_->check(design, frame); });
+    if (ok()) impl_->checking = on;
 }
 
-// The frame as kept is read, then drawn whole in the same frame and read again: the whole redraw
-// is what the next frame keeps, the same pixels when the check passes.
+// Every frame: its share of tiles redrawn. The damage check: the frame as kept is read, then drawn
+// whole in the same frame and read again; the whole redraw is what the next frame keeps, the same
+// pixels when the check passes.
 void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
-    if (!tracker->lastFrameUnchanged()) drawnShare = canvas->renderer().redrawnShare();
+    if (!tracker->lastFrameUnchanged()) {
+        drawnShare = canvas->renderer().redrawnShare();
+        shares.push_back(static_cast<float>(drawnShare));
+    }
+    if (!checking) return;
     std::vector<unsigned char> kept, whole;
     canvas->readRgba(kept);
     canvas->renderer().drawRecorded(design, frame, nullptr);
@@ -164,7 +170,14 @@ HeadlessCanvas::FrameStats HeadlessCanvas::frameStats() const {
     s.frames = impl_->tracker->framesEnded();
     s.unchanged = impl_->tracker->framesUnchanged();
     s.partial = impl_->tracker->framesPartial();
-    s.redrawnShare = s.checked > 0 ? impl_->drawnShare : impl_->canvas->renderer().redrawnShare();
+    s.redrawnShare = impl_->drawnShare;
+    std::vector<float> v = impl_->shares;
+    if (!v.empty()) {
+        std::sort(v.begin(), v.end());
+        auto at = [&v](double p) { return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)]; };
+        s.medianShare = at(0.5);
+        s.p90Share = at(0.9);
+    }
     return s;
 }
 

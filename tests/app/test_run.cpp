@@ -598,7 +598,7 @@ TEST_F(AppRunTest, HelpNamesEveryOptionAndTheRendererThatRunsHere) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--frame-size", "--data-dir", "--seed", "--clock", "--host", "--offline",
                                "--no-fill", "--omit-method", "--open-links", "--config", "--script", "--trace",
-                               "--record", "--renderer", "--check-damage", "--help"})
+                               "--record", "--renderer", "--draw-every-frame", "--check-damage", "--help"})
         EXPECT_TRUE(hasLine(r.out, option)) << option;
     const bool gpu = eng::backends::HeadlessCanvas({8, 8}, eng::backends::RendererChoice::Gles2).ok();
     EXPECT_TRUE(hasLine(r.out, gpu ? "--renderer auto draws with gles2." : "--renderer auto draws with software"))
