@@ -26,6 +26,9 @@ public:
     bool empty() const { return commands_.empty(); }
     // Entries drawn (quads and triangle runs; clips not counted).
     size_t drawCount() const { return draws_.size(); }
+    // The world rectangle entry i may draw in (cut to its clip); false when it shows nothing or has
+    // no finite bounds.
+    bool entryBounds(size_t i, Rect* out) const { return i < draws_.size() && draws_[i].finite && visibleBounds(draws_[i], out); }
 
     void drawQuad(const DrawQuad& quad) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;

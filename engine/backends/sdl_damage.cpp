@@ -85,7 +85,7 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
     const bool software = (info_.flags & SDL_RENDERER_SOFTWARE) != 0;
     // The last frame's output size is still in outW_ x outH_: a new size keeps nothing.
     if (!damage || !software || !keepsFrame_ || w <= 0 || h <= 0 || w != outW_ || h != outH_) {
-        redrawnShare_ = 1.0;
+        redrawnShare_ = damagedShare_ = 1.0;
         redrawn_.assign(1, SDL_Rect{0, 0, w, h});
         FrameDrawer::drawRecorded(design, frame, nullptr);
         return;
@@ -111,10 +111,51 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
             for (int tx = x0 / t; tx <= (x1 - 1) / t; ++tx) tiles_[static_cast<size_t>(ty * cols + tx)] = 1;
     }
     const size_t damaged = static_cast<size_t>(std::count(tiles_.begin(), tiles_.end(), uint8_t{1}));
-    redrawnShare_ = static_cast<double>(damaged) / static_cast<double>(tiles_.size());
+    redrawnShare_ = damagedShare_ = static_cast<double>(damaged) / static_cast<double>(tiles_.size());
 
     std::vector<TileRect> rects = runsOf(tiles_, cols, rows);
     if (rects.size() > kMaxRects) rects = bandsOf(tiles_, cols, rows);
+    if (rects.empty()) {
+        redrawn_.clear();
+        return;
+    }
+    // What each way costs, in pixels SDL touches: every rectangle's own, and for every entry
+    // reaching into it its whole area (SDL stretches a picture that crosses the edge of what it
+    // draws into whole, into a picture of its own, before it cuts it). One rectangle round all
+    // the damage, or the whole frame, may cost less than several.
+    std::vector<Rect> reach;
+    reach.reserve(frame.drawCount());
+    for (size_t i = 0; i < frame.drawCount(); ++i) {
+        Rect b;
+        if (!frame.entryBounds(i, &b)) continue;
+        reach.push_back(Rect{b.minX() * sx_, outHeight() - b.maxY() * sy_, b.size.width * sx_, b.size.height * sy_});
+    }
+    auto cost = [&reach, t, w, h](const std::vector<TileRect>& set) {
+        double sum = 0.0;
+        for (const TileRect& r : set) {
+            const Rect area{static_cast<float>(r.x0 * t), static_cast<float>(r.y0 * t),
+                            static_cast<float>(std::min(w, r.x1 * t) - r.x0 * t),
+                            static_cast<float>(std::min(h, r.y1 * t) - r.y0 * t)};
+            sum += static_cast<double>(area.size.width) * area.size.height;
+            for (const Rect& b : reach)
+                if (b.maxX() >= area.minX() && b.minX() <= area.maxX() && b.maxY() >= area.minY() && b.minY() <= area.maxY())
+                    sum += std::max(1.0, static_cast<double>(b.size.width) * b.size.height);
+        }
+        return sum;
+    };
+    TileRect all{cols, 0, rows, 0};
+    for (const TileRect& r : rects)
+        all = {std::min(all.x0, r.x0), std::max(all.x1, r.x1), std::min(all.y0, r.y0), std::max(all.y1, r.y1)};
+    const std::vector<TileRect> one{all};
+    const double several = cost(rects), single = rects.size() > 1 ? cost(one) : several;
+    const double whole = cost({TileRect{0, cols, 0, rows}});
+    if (whole <= std::min(several, single)) {
+        redrawnShare_ = 1.0;
+        redrawn_.assign(1, SDL_Rect{0, 0, w, h});
+        FrameDrawer::drawRecorded(design, frame, nullptr);
+        return;
+    }
+    if (single < several) rects = one;
     redrawn_.clear();
     for (const TileRect& r : rects) {
         const int x0 = r.x0 * t, y0 = r.y0 * t;

@@ -80,8 +80,10 @@ public:
     void setKeepsFrame(bool on) { keepsFrame_ = on; }
     uint64_t keptFrame() const override;
     void drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage) override;
-    // Of the last recorded frame: the share of the output's tiles redrawn (1 when drawn whole),
+    // Of the last recorded frame: the share of the output's tiles damaged (1 without damage), of
+    // those redrawn (1 when drawn whole: several rectangles may cost more than the whole frame),
     // and the rectangles they were redrawn in (output pixels).
+    double damagedShare() const { return damagedShare_; }
     double redrawnShare() const { return redrawnShare_; }
     const std::vector<SDL_Rect>& redrawnRects() const { return redrawn_; }
 
@@ -134,6 +136,7 @@ private:
     bool cutsExactly_ = false;  // crossing quads are cut only where that changes nothing (GPU)
     bool keepsFrame_ = true;
     double redrawnShare_ = 1.0;
+    double damagedShare_ = 1.0;
     std::vector<SDL_Rect> redrawn_;
     std::vector<uint8_t> tiles_;
 };

@@ -146,7 +146,7 @@ void HeadlessCanvas::setDamageCheck(bool on) {
 void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
     if (!tracker->lastFrameUnchanged()) {
         drawnShare = canvas->renderer().redrawnShare();
-        shares.push_back(static_cast<float>(drawnShare));
+        shares.push_back(static_cast<float>(canvas->renderer().damagedShare()));
     }
     if (!checking) return;
     std::vector<unsigned char> kept, whole;

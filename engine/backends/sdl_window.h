@@ -126,7 +126,9 @@ public:
         uint64_t unchanged = 0;  // of them not drawn
         uint64_t partial = 0;    // of them redrawn in their damaged tiles only
         double redrawnShare = 1.0;  // the last drawn frame's share of tiles redrawn
-        double medianShare = 0.0;   // the same over every frame drawn (1 for one drawn whole)
+        // The share of tiles damaged over every frame drawn (1 for one without damage: the first,
+        // a new size, a scene of its own): median and p90.
+        double medianShare = 0.0;
         double p90Share = 0.0;
         // The damage check: frames compared, those that differed, the first of them (1-based;
         // 0: none) and the largest difference of a channel seen.
