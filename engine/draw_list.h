@@ -29,6 +29,14 @@ public:
     // The world rectangle entry i may draw in (cut to its clip); false when it shows nothing or has
     // no finite bounds.
     bool entryBounds(size_t i, Rect* out) const { return i < draws_.size() && draws_[i].finite && visibleBounds(draws_[i], out); }
+    // A quad's whole world rectangle and the clip it is drawn under; false for triangles, for a
+    // quad drawn without a clip and for one without finite bounds.
+    bool clippedQuad(size_t i, Rect* bounds, Rect* clip) const {
+        if (i >= draws_.size() || draws_[i].triangles || draws_[i].clip < 0 || !draws_[i].finite) return false;
+        *bounds = draws_[i].bounds;
+        *clip = clips_[static_cast<size_t>(draws_[i].clip)].effective;
+        return true;
+    }
 
     void drawQuad(const DrawQuad& quad) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;

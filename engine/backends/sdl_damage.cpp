@@ -14,15 +14,18 @@
 
 namespace eng::backends {
 
+struct SdlRenderer::TileRect {
+    int x0, x1, y0, y1;  // tiles, ends excluded
+};
+
 namespace {
+
+using TileRect = SdlRenderer::TileRect;
 
 // Beyond this many rectangles the damaged tiles are gathered by bands of rows instead.
 constexpr size_t kMaxRects = 16;
 constexpr int kBandRows = 8;
 
-struct TileRect {
-    int x0, x1, y0, y1;  // tiles, ends excluded
-};
 
 // Runs of damaged tiles along each row, a run carried down while the row below has the same one.
 std::vector<TileRect> runsOf(const std::vector<uint8_t>& tiles, int cols, int rows) {
@@ -77,6 +80,49 @@ std::vector<TileRect> bandsOf(const std::vector<uint8_t>& tiles, int cols, int r
 
 }  // namespace
 
+// A picture cut by a clip inside the frame is stretched by SDL narrowed at the clip; where it also
+// crossed the edge of a redrawn rectangle SDL would stretch it whole and cut the copy instead,
+// which samples other texels. So a rectangle reaching into such a picture takes it in whole.
+void SdlRenderer::widenForClips(const DrawList& frame, std::vector<TileRect>& rects, int w, int h) const {
+    const int t = kDamageTile;
+    struct Cut {
+        int x0, x1, y0, y1;  // tiles round the picture
+    };
+    std::vector<Cut> cuts;
+    for (size_t i = 0; i < frame.drawCount(); ++i) {
+        Rect b, c;
+        if (!frame.clippedQuad(i, &b, &c)) continue;
+        const float x0 = std::floor(b.minX() * sx_) - 1.f, x1 = std::ceil(b.maxX() * sx_) + 1.f;
+        const float y0 = std::floor(outHeight() - b.maxY() * sy_) - 1.f, y1 = std::ceil(outHeight() - b.minY() * sy_) + 1.f;
+        // Inside the frame as SDL rounds it (a pixel either way counted in): one crossing the
+        // frame's edge is stretched whole in both ways.
+        const float fx0 = b.minX() * sx_, fx1 = b.maxX() * sx_;
+        const float fy0 = outHeight() - b.maxY() * sy_, fy1 = outHeight() - b.minY() * sy_;
+        const bool inFrame = fx0 >= -1.f && fy0 >= -1.f && fx1 <= outWidth() + 1.f && fy1 <= outHeight() + 1.f;
+        // The clip as pixels, its edges rounded inwards (SDL's are rounded to the nearest).
+        const float cx0 = std::ceil(c.minX() * sx_), cx1 = std::floor(c.maxX() * sx_);
+        const float cy0 = std::ceil(outHeight() - c.maxY() * sy_), cy1 = std::floor(outHeight() - c.minY() * sy_);
+        const bool insideClip = x0 >= cx0 && x1 <= cx1 && y0 >= cy0 && y1 <= cy1;
+        // ... and rounded outwards, for whether it shows at all.
+        const bool meetsClip = x1 > cx0 - 1.f && x0 < cx1 + 1.f && y1 > cy0 - 1.f && y0 < cy1 + 1.f;
+        if (!inFrame || insideClip || !meetsClip) continue;
+        cuts.push_back({std::max(0, static_cast<int>(x0)) / t, (std::min(static_cast<int>(x1), w) + t - 1) / t,
+                        std::max(0, static_cast<int>(y0)) / t, (std::min(static_cast<int>(y1), h) + t - 1) / t});
+    }
+    if (cuts.empty()) return;
+    for (TileRect& r : rects)
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (const Cut& k : cuts) {
+                const bool meets = k.x0 < r.x1 && k.x1 > r.x0 && k.y0 < r.y1 && k.y1 > r.y0;
+                const bool inside = k.x0 >= r.x0 && k.x1 <= r.x1 && k.y0 >= r.y0 && k.y1 <= r.y1;
+                if (!meets || inside) continue;
+                r = {std::min(r.x0, k.x0), std::max(r.x1, k.x1), std::min(r.y0, k.y0), std::max(r.y1, k.y1)};
+                grown = true;
+            }
+        }
+}
+
 uint64_t SdlRenderer::keptFrame() const { return keepsFrame_ && renderer_ ? stamp_ : 0; }
 
 void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage) {
@@ -115,6 +161,7 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
 
     std::vector<TileRect> rects = runsOf(tiles_, cols, rows);
     if (rects.size() > kMaxRects) rects = bandsOf(tiles_, cols, rows);
+    widenForClips(frame, rects, w, h);
     if (rects.empty()) {
         redrawn_.clear();
         return;
@@ -146,7 +193,8 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
     TileRect all{cols, 0, rows, 0};
     for (const TileRect& r : rects)
         all = {std::min(all.x0, r.x0), std::max(all.x1, r.x1), std::min(all.y0, r.y0), std::max(all.y1, r.y1)};
-    const std::vector<TileRect> one{all};
+    std::vector<TileRect> one{all};
+    widenForClips(frame, one, w, h);
     const double several = cost(rects), single = rects.size() > 1 ? cost(one) : several;
     const double whole = cost({TileRect{0, cols, 0, rows}});
     if (whole <= std::min(several, single)) {

@@ -101,6 +101,10 @@ private:
     void flush();
     void applyClip();
     void redrawIn(const SDL_Rect& px, const DrawList& frame);  // sdl_damage.cpp
+public:
+    struct TileRect;
+private:
+    void widenForClips(const DrawList& frame, std::vector<TileRect>& rects, int w, int h) const;
     void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
               Vec2 uvBottomRight);
     struct Corner {

@@ -3,7 +3,12 @@
 // damaged tiles only, pixel for pixel what a whole redraw gives.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/action.h"
+#include "engine/draw.h"
+#include "engine/texture.h"
 #include "engine/render_texture.h"
 #include "engine/sprite.h"
 #include "tests/engine/test_draw_support.h"
@@ -91,6 +96,54 @@ TEST_F(KeptFrames, ARenderTextureWrittenAgainIsDrawnAgain) {
     draw();
     EXPECT_EQ(canvas.frameStats().unchanged, 0u);
     EXPECT_TRUE(drawtest::nearRgb(at({384, 512}), kGreen, 0));
+}
+
+// A picture with many texels per frame pixel, in four colours.
+std::shared_ptr<eng::Texture> checkered(int size) {
+    auto t = std::make_shared<eng::Texture>();
+    t->width = t->height = size;
+    t->pixels = std::make_shared<std::vector<unsigned char>>(static_cast<size_t>(size * size * 4));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            unsigned char* p = &(*t->pixels)[static_cast<size_t>((y * size + x) * 4)];
+            p[0] = static_cast<unsigned char>(x * 255 / size);
+            p[1] = static_cast<unsigned char>(y * 255 / size);
+            p[2] = static_cast<unsigned char>(((x / 3 + y / 3) % 2) * 255);
+            p[3] = 255;
+        }
+    return t;
+}
+
+eng::DrawQuad quad(const eng::Texture* tex, float x, float y, float w, float h) {
+    eng::DrawQuad q;
+    q.texture = tex;
+    q.toWorld = eng::Affine{1.f, 0.f, 0.f, 1.f, x, y};
+    q.size = {w, h};
+    return q;
+}
+
+// A stretched picture cut by a clip (a scroll view's item half out of view), and a sprite moving
+// past it: the rectangles redrawn take the cut picture in whole, where SDL would otherwise stretch
+// it whole in the part and narrowed at the clip in the whole frame.
+TEST_F(KeptFrames, APictureCutByAClipIsRedrawnAsTheWholeFrameDrawsIt) {
+    if (canvas.rendererName() != "software") GTEST_SKIP() << "redrawing in part is the software renderer's";
+    canvas.setDamageCheck(true);
+    const auto back = checkered(37), item = checkered(29), dot = checkered(5);
+    eng::FrameDrawer& drawer = *canvas.drawer();
+    for (int f = 0; f < 24; ++f) {
+        eng::DrawContext& ctx = drawer.beginFrame({768.f, 1024.f});
+        ctx.drawQuad(quad(back.get(), 0.f, 0.f, 768.f, 1024.f));
+        ctx.pushClip({403.f, 301.f, 250.f, 402.f});
+        // Scrolled up by a fraction of a pixel each frame, cut at the clip's top.
+        ctx.drawQuad(quad(item.get(), 420.f, 600.f + static_cast<float>(f) * 1.37f, 201.f, 203.f));
+        ctx.popClip();
+        ctx.drawQuad(quad(dot.get(), 300.f + static_cast<float>(f) * 7.f, 680.f, 43.f, 41.f));
+        drawer.endFrame();
+    }
+    const auto stats = canvas.frameStats();
+    EXPECT_EQ(stats.checked, 24u);
+    EXPECT_GE(stats.partial, 23u);
+    EXPECT_EQ(stats.differing, 0u) << "first at frame " << stats.firstDiffering << ", by " << stats.largestDifference;
 }
 
 // Tracking off: every frame is drawn, as before.
