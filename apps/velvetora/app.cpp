@@ -528,7 +528,7 @@ bool Session::reportDamageCheck() {
         return std::string(text);
     };
     say("frames drawn: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) + " unchanged, " +
-        std::to_string(s.partial) + " redrawn in part; tiles redrawn per frame drawn: median " +
+        std::to_string(s.partial) + " redrawn in part; tiles damaged per frame drawn: median " +
         percent(s.medianShare) + ", p90 " + percent(s.p90Share));
     if (!opts_.checkDamage) return true;
     std::string line = "damage check: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) +

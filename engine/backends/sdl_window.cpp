@@ -67,6 +67,7 @@ struct HeadlessCanvas::Impl {
     FrameStats stats;
     double drawnShare = 1.0;  // the damage check's whole redraw aside
     std::vector<float> shares;  // of every frame drawn
+    uint64_t drawnInPart = 0;
     bool checking = false;
     void check(Size design, const DrawList& frame);
 };
@@ -146,6 +147,7 @@ void HeadlessCanvas::setDamageCheck(bool on) {
 void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
     if (!tracker->lastFrameUnchanged()) {
         drawnShare = canvas->renderer().redrawnShare();
+        if (drawnShare < 1.0) ++drawnInPart;
         shares.push_back(static_cast<float>(canvas->renderer().damagedShare()));
     }
     if (!checking) return;
@@ -169,7 +171,7 @@ HeadlessCanvas::FrameStats HeadlessCanvas::frameStats() const {
     if (!ok()) return s;
     s.frames = impl_->tracker->framesEnded();
     s.unchanged = impl_->tracker->framesUnchanged();
-    s.partial = impl_->tracker->framesPartial();
+    s.partial = impl_->drawnInPart;
     s.redrawnShare = impl_->drawnShare;
     std::vector<float> v = impl_->shares;
     if (!v.empty()) {

@@ -124,7 +124,7 @@ public:
     struct FrameStats {
         uint64_t frames = 0;     // frames ended
         uint64_t unchanged = 0;  // of them not drawn
-        uint64_t partial = 0;    // of them redrawn in their damaged tiles only
+        uint64_t partial = 0;    // of them redrawn in part (where that cost less than the whole)
         double redrawnShare = 1.0;  // the last drawn frame's share of tiles redrawn
         // The share of tiles damaged over every frame drawn (1 for one without damage: the first,
         // a new size, a scene of its own): median and p90.
