@@ -176,21 +176,42 @@ bool DrawList::visibleBounds(const Draw& d, Rect* out) const {
 
 bool DrawList::damage(const DrawList& before, const DrawList& now, std::vector<Rect>* out) {
     // Entries compared position by position; where they differ, what either showed is damaged.
-    // Clips enter through the entries drawn under them.
-    const size_t n = std::max(before.draws_.size(), now.draws_.size());
-    std::vector<Rect> found;
-    for (size_t i = 0; i < n; ++i) {
-        const Draw* a = i < before.draws_.size() ? &before.draws_[i] : nullptr;
-        const Draw* b = i < now.draws_.size() ? &now.draws_[i] : nullptr;
+    // Of different lengths (an entry came or went) also: what both begin and end with alike
+    // matched, and everything between damaged; the smaller of the two is taken. Clips enter
+    // through the entries drawn under them.
+    const size_t na = before.draws_.size(), nb = now.draws_.size();
+    auto add = [](std::vector<Rect>& found, const DrawList& list, const Draw& d) {
+        if (!d.finite) return false;
+        Rect r;
+        if (list.visibleBounds(d, &r)) found.push_back(r);
+        return true;
+    };
+    std::vector<Rect> byPosition;
+    for (size_t i = 0; i < std::max(na, nb); ++i) {
+        const Draw* a = i < na ? &before.draws_[i] : nullptr;
+        const Draw* b = i < nb ? &now.draws_[i] : nullptr;
         if (a && b && before.sameDraw(*a, now, *b)) continue;
-        for (const auto& [list, d] : {std::pair{&before, a}, std::pair{&now, b}}) {
-            if (!d) continue;
-            if (!d->finite) return false;
-            Rect r;
-            if (list->visibleBounds(*d, &r)) found.push_back(r);
-        }
+        if ((a && !add(byPosition, before, *a)) || (b && !add(byPosition, now, *b))) return false;
     }
-    out->insert(out->end(), found.begin(), found.end());
+    if (na != nb) {
+        size_t head = 0;
+        while (head < na && head < nb && before.sameDraw(before.draws_[head], now, now.draws_[head])) ++head;
+        size_t tail = 0;
+        while (tail < na - head && tail < nb - head &&
+               before.sameDraw(before.draws_[na - 1 - tail], now, now.draws_[nb - 1 - tail]))
+            ++tail;
+        std::vector<Rect> between;
+        bool finite = true;
+        for (size_t i = head; i < na - tail && finite; ++i) finite = add(between, before, before.draws_[i]);
+        for (size_t i = head; i < nb - tail && finite; ++i) finite = add(between, now, now.draws_[i]);
+        auto area = [](const std::vector<Rect>& v) {
+            double sum = 0.0;
+            for (const Rect& r : v) sum += static_cast<double>(r.size.width) * static_cast<double>(r.size.height);
+            return sum;
+        };
+        if (finite && area(between) < area(byPosition)) byPosition.swap(between);
+    }
+    out->insert(out->end(), byPosition.begin(), byPosition.end());
     return true;
 }
 

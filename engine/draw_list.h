@@ -2,9 +2,10 @@
 //
 // DrawList records what the director hands a drawer in one frame (quads, triangles, clips; each
 // picture by its identity and pixel revision, so a render texture written or a label re-drawn
-// counts as a change) and can hand it on again. Two lists compared position by position give the
-// damage: for every entry that differs, the world rectangles it covered before and covers now
-// (each cut to its clip). Outside the damage, every pixel sees the same drawing in the same order,
+// counts as a change) and can hand it on again. Two lists compared give the damage: for every
+// entry that differs (position by position; or, where an entry came or went and that damages
+// less, everything between what both lists begin and end with alike), the world rectangles it
+// covered before and covers now (each cut to its clip). Outside the damage, every pixel sees the same drawing in the same order,
 // so a drawer that kept the last frame only has to redraw the damage.
 //
 // ChangeTracker is a FrameDrawer in front of another one: it records the frame, and at its end

@@ -66,6 +66,20 @@ TEST(DrawLists, ChangesDamageWhatTheEntryCoveredBeforeAndCoversNow) {
          [&](DrawList& l) { background(l); },
          [&](DrawList& l) { background(l), l.drawQuad(quadAt(300, 400, 8, 8)); },
          {{300, 400, 8, 8}}},
+        {"one quad more among others: only it",
+         [&](DrawList& l) { background(l), l.drawQuad(quadAt(10, 10, 5, 5)), l.drawQuad(quadAt(600, 900, 5, 5)); },
+         [&](DrawList& l) {
+             background(l), l.drawQuad(quadAt(10, 10, 5, 5)), l.drawQuad(quadAt(300, 400, 8, 8)),
+                 l.drawQuad(quadAt(600, 900, 5, 5));
+         },
+         {{300, 400, 8, 8}}},
+        {"one quad fewer, another moved after it: both between the alike ends",
+         [&](DrawList& l) {
+             background(l), l.drawQuad(quadAt(300, 400, 8, 8)), l.drawQuad(quadAt(20, 30, 4, 4)),
+                 l.drawQuad(quadAt(600, 900, 5, 5));
+         },
+         [&](DrawList& l) { background(l), l.drawQuad(quadAt(25, 30, 4, 4)), l.drawQuad(quadAt(600, 900, 5, 5)); },
+         {{300, 400, 8, 8}, {20, 30, 4, 4}, {25, 30, 4, 4}}},
         {"a quad cut by its clip",
          [&](DrawList& l) {
              l.pushClip({0, 0, 100, 100});
