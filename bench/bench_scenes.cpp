@@ -289,6 +289,9 @@ void BM_SceneFrame(benchmark::State& state, SceneCase scene, eng::Size frame) {
         state.SkipWithError(("no GPU renderer here: " + gpu.fallbackReason()).c_str());
         return;
     }
+    // Every frame drawn whole (bench_damage has frames drawn where they changed).
+    software.setChangeTracking(false);
+    gpu.setChangeTracking(false);
     std::vector<double> sw, gp, calls, binds, overdraw;
     OverdrawCounter counter(*software.drawer(), frame);
     for (auto _ : state) {

@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/geometry.h"
 
 namespace eng {
 
 struct Texture;
+class DrawList;
 
 // How drawn pixels combine with what is already there. Pictures and vertex colours are always
 // straight (not premultiplied) alpha, so the modes read as follows:
@@ -115,6 +117,15 @@ public:
     // Readies a picture for drawing (its upload to the GPU) ahead of its first draw; drawing does
     // it anyway for pictures never prepared.
     virtual void prepareTexture(const Texture&) {}
+
+    // Kept frames (engine/draw_list.h). A drawer whose output keeps the last frame until the next
+    // one says so with a number that changes whenever anything is drawn into the output; 0 (the
+    // default): the output keeps nothing between frames, e.g. a window's GPU back buffer.
+    virtual uint64_t keptFrame() const { return 0; }
+    // Draws a recorded frame. With damage (world rectangles), only those may differ from the last
+    // frame this drawer drew, which its output kept: a drawer may redraw just them. The default
+    // draws the frame whole through beginFrame and endFrame.
+    virtual void drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage);
 };
 
 }  // namespace eng

@@ -4,7 +4,9 @@
 // bytes and lets the least recently used pictures go first.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <list>
@@ -17,6 +19,12 @@
 namespace eng {
 
 class AssetSource;
+// A number of its own for every picture made in this process, so that a picture made where a
+// freed one lived is never taken for it.
+inline uint64_t newTextureSerial() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
 
 struct Texture {
     std::string name;      // as asked for, e.g. "Main Screen/play.png"
@@ -31,6 +39,7 @@ struct Texture {
     // 8-bit RGBA, straight alpha, row 0 at the top: width x height x 4 bytes.
     std::shared_ptr<std::vector<unsigned char>> pixels;
     unsigned revision = 0;  // bumped when pixels change (render textures, labels)
+    uint64_t serial = newTextureSerial();
 
     bool valid() const { return width > 0 && height > 0; }
 };

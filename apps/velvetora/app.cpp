@@ -128,6 +128,7 @@ int Session::run() {
     const bool ok = monkey ? monkey->run() : opts_.headless ? runHeadless() : runWindow();
     if (player_.exitCode() > exitCode_) exitCode_ = player_.exitCode();
     if (!ok && exitCode_ == kExitOk) exitCode_ = kExitFailure;
+    if (opts_.drawEveryFrame && !reportDamageCheck()) exitCode_ = std::max(exitCode_, kExitFailure);
     if (!eng::store().flush()) {
         say("the store could not be saved");
         exitCode_ = kExitFailure;
@@ -310,6 +311,7 @@ bool Session::openView() {
     }
     d.createView(AppDelegate::kViewName, frame, delegate_->surfaceAttributes());
     if (window_) d.setFrameDrawer(window_->drawer());
+    if (opts_.drawEveryFrame) checkDamageEveryFrame();
 #else
     if (!opts_.headless) return fail(kExitFailure, "this build has no window backend; try --headless");
     if (opts_.renderer != "auto") return fail(kExitFailure, "this build has no renderer; --renderer needs one");
@@ -410,8 +412,10 @@ bool Session::screenshot(const std::string& file, std::string* error) {
 #else
     eng::Director& d = eng::Director::instance();
     const eng::Size frame = d.getFrameSize();
-    if (!canvas_ || !(canvas_->frameSize() == frame))
+    if (!canvas_ || !(canvas_->frameSize() == frame)) {
         canvas_ = std::make_unique<eng::backends::HeadlessCanvas>(frame, rendererChoice());
+        if (opts_.drawEveryFrame) checkDamageEveryFrame();
+    }
     if (!canvas_->ok()) {
         *error = "no off-screen canvas of " + std::to_string(static_cast<int>(frame.width)) + "x" +
                  std::to_string(static_cast<int>(frame.height)) + " pixels could be made";
@@ -496,6 +500,56 @@ int runMain(const std::vector<std::string>& args) {
         return kExitOk;
     }
     return run(options);
+}
+
+}  // namespace app
+
+// ---- every frame drawn, and the damage check ---------------------------------------------------------
+// Every frame is drawn on the headless canvas, redrawn where it changed (and with the check,
+// compared with the same frame drawn whole).
+
+namespace app {
+
+void Session::checkDamageEveryFrame() {
+#if VELVETORA_HAVE_SDL
+    eng::Director& d = eng::Director::instance();
+    if (!canvas_ || !canvas_->ok()) {
+        d.setFrameDrawer(nullptr);
+        return;
+    }
+    canvas_->setDamageCheck(opts_.checkDamage);
+    d.setFrameDrawer(canvas_->drawer());
+#endif
+}
+
+bool Session::reportDamageCheck() {
+#if VELVETORA_HAVE_SDL
+    if (!canvas_ || !canvas_->ok()) {
+        say("damage check: nothing was drawn");
+        return false;
+    }
+    const eng::backends::HeadlessCanvas::FrameStats s = canvas_->frameStats();
+    auto percent = [](double share) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f %%", share * 100.0);
+        return std::string(text);
+    };
+    say("frames drawn: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) + " unchanged, " +
+        std::to_string(s.partial) + " redrawn in part; tiles damaged per frame drawn: median " +
+        percent(s.medianShare) + ", p90 " + percent(s.p90Share));
+    if (!opts_.checkDamage) return true;
+    std::string line = "damage check: " + std::to_string(s.frames) + " frames, " + std::to_string(s.unchanged) +
+                       " unchanged, " + std::to_string(s.partial) + " redrawn in part, " +
+                       std::to_string(s.differing) + " of " + std::to_string(s.checked) + " differ from a whole redraw";
+    if (s.differing > 0)
+        line += " (the first: frame " + std::to_string(s.firstDiffering) + ", the largest difference " +
+                std::to_string(s.largestDifference) + ")";
+    say(line);
+    return s.differing == 0 && s.checked > 0;
+#else
+    say("damage check: this build has no drawing backend");
+    return false;
+#endif
 }
 
 }  // namespace app

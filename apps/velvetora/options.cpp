@@ -49,6 +49,10 @@ std::string usage() {
            "  --renderer NAME       what draws: gles2 or gl (the GPU; headless through SDL's offscreen\n"
            "                        driver and EGL), software, or auto: GLES2, else GL, else software\n"
            "                        (default: auto; the trace's first line names the one that runs)\n"
+           "  --draw-every-frame    headless: draw every frame off screen as a window would (only where it\n"
+           "                        changed); says how many frames were drawn, and how much of them\n"
+           "  --check-damage        the same, each frame also drawn whole and the two compared; exit 1\n"
+           "                        when a frame differs\n"
            "  --help                this text\n"
            "\n"
            "Headless without a script the tour plays (apps/tours/*.script, in name order) and its\n"
@@ -112,6 +116,13 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
         } else if (name == "--open-links") {
             if (!flag()) return false;
             o.openLinks = true;
+        } else if (name == "--check-damage") {
+            if (!flag()) return false;
+            o.checkDamage = true;
+            o.drawEveryFrame = true;
+        } else if (name == "--draw-every-frame") {
+            if (!flag()) return false;
+            o.drawEveryFrame = true;
         } else if (name == "--help" || name == "-h") {
             if (!flag()) return false;
             o.help = true;
@@ -178,6 +189,8 @@ bool parseOptions(const std::vector<std::string>& args, Options* out, std::strin
             return fail("unknown argument '" + args[i] + "' (see --help)");
         }
     }
+    if (o.drawEveryFrame && !o.headless)
+        return fail(std::string(o.checkDamage ? "--check-damage" : "--draw-every-frame") + " draws off screen; add --headless");
     if (o.monkeySeed) {
         o.ignoreQuit = true;
         if (!o.headless) return fail("--monkey plays headless; add --headless");

@@ -34,6 +34,8 @@ struct Options {
     std::optional<uint32_t> monkeySeed;  // --monkey: random play instead of a script
     int64_t monkeyEvents = 2000;
     bool ignoreQuit = false;             // the host's QuitGame is traced but the game goes on (the monkey's way)
+    bool drawEveryFrame = false;         // headless: every frame drawn, as in a window
+    bool checkDamage = false;            // headless: every frame drawn, partial redraws checked against whole ones
     bool help = false;
 };
 

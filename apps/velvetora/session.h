@@ -110,6 +110,10 @@ private:
     bool runHeadless();
     bool runScriptHeadless();
     bool runWindow();
+    // --draw-every-frame, --check-damage: the headless canvas draws every frame (and compares); the
+    // counts said at the end.
+    void checkDamageEveryFrame();
+    bool reportDamageCheck();
 
     // The run's engine: made with the session, ended in its tear-down.
     std::unique_ptr<eng::Engine> engine_;

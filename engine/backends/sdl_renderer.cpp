@@ -237,7 +237,7 @@ SdlRenderer::~SdlRenderer() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
 }
 
-void SdlRenderer::begin(Size design, Color4B clear) {
+void SdlRenderer::begin(Size design, Color4B clear, bool clearAll) {
     ++stamp_;
     if (copies_ && ++frame_ % 60 == 0) copies_->prune(frame_);
     submitted_ = 0;
@@ -251,7 +251,7 @@ void SdlRenderer::begin(Size design, Color4B clear) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    if (clearAll) SDL_RenderClear(renderer_);
 }
 
 void SdlRenderer::finish() {
@@ -399,7 +399,10 @@ void SdlRenderer::quad(SDL_Texture* tex, BlendMode blend, const Affine& m, Size 
             clippedQuad(tex, blend, c, color);
             return;
         }
-        if (software_ && tex && picture && softwareQuad(tex, blend, c, color, *picture)) return;
+        // Prepared copies and cuts draw a picture as SDL would to within a level or so, but not
+        // as SDL draws it cut at a damaged rectangle: a renderer that keeps its frame for redraws
+        // in part draws every picture as SDL does, so that a part redrawn matches the whole.
+        if (software_ && !keepsFrame_ && tex && picture && softwareQuad(tex, blend, c, color, *picture)) return;
     }
     SDL_Vertex* v = reserve(tex, blend, 6);
     v[0] = {{c[0].x, c[0].y}, color, {c[0].u, c[0].v}};

@@ -65,9 +65,10 @@ public:
     size_t preparedCopyBytes() const;
     void setPreparedCopyBudget(size_t bytes);
 
-    // Starts a picture: no clip, everything cleared to `clear`, the rectangle (0, 0, design) of
-    // world space mapped onto the whole output (each axis on its own).
-    void begin(Size design, Color4B clear);
+    // Starts a picture: no clip, everything cleared to `clear` (or, without clearAll, nothing
+    // cleared), the rectangle (0, 0, design) of world space mapped onto the whole output (each
+    // axis on its own).
+    void begin(Size design, Color4B clear, bool clearAll = true);
     // Hands every queued triangle to SDL and lets SDL finish drawing them.
     void finish();
 
@@ -75,6 +76,20 @@ public:
     DrawContext& beginFrame(Size design) override;
     void endFrame() override;
     void prepareTexture(const Texture& tex) override;
+
+    // Kept frames (sdl_damage.cpp). The output keeps its pixels between frames unless told
+    // otherwise (a window's, whose back buffer is not ours after a present). A recorded frame with
+    // damage is redrawn, on the software renderer, in whole tiles of kDamageTile pixels only.
+    static constexpr int kDamageTile = 16;
+    void setKeepsFrame(bool on) { keepsFrame_ = on; }
+    uint64_t keptFrame() const override;
+    void drawRecorded(Size design, const DrawList& frame, const std::vector<Rect>* damage) override;
+    // Of the last recorded frame: the share of the output's tiles damaged (1 without damage), of
+    // those redrawn (1 when drawn whole: several rectangles may cost more than the whole frame),
+    // and the rectangles they were redrawn in (output pixels).
+    double damagedShare() const { return damagedShare_; }
+    double redrawnShare() const { return redrawnShare_; }
+    const std::vector<SDL_Rect>& redrawnRects() const { return redrawn_; }
 
     void drawQuad(const DrawQuad& q) override;
     void drawTriangles(const Texture* tex, const DrawVertex* v, size_t count, BlendMode blend) override;
@@ -89,6 +104,11 @@ private:
     SDL_Vertex* reserve(SDL_Texture* tex, BlendMode blend, size_t n);
     void flush();
     void applyClip();
+    void redrawIn(const SDL_Rect& px, const DrawList& frame);  // sdl_damage.cpp
+public:
+    struct TileRect;
+private:
+    void widenForClips(const DrawList& frame, std::vector<TileRect>& rects, int w, int h) const;
     void quad(SDL_Texture* tex, BlendMode blend, const Affine& toPixels, Size size, SDL_Color color, Vec2 uvTopLeft,
               Vec2 uvBottomRight, const Texture* picture = nullptr);
     struct Corner {
@@ -134,6 +154,11 @@ private:
     uint64_t nextUploadId_ = 0;
     struct Copies;  // the software path's pre-scaled and pre-turned pictures
     std::unique_ptr<Copies> copies_;
+    bool keepsFrame_ = true;
+    double redrawnShare_ = 1.0;
+    double damagedShare_ = 1.0;
+    std::vector<SDL_Rect> redrawn_;
+    std::vector<uint8_t> tiles_;
 };
 
 }  // namespace eng::backends

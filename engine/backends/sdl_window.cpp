@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/backends/egl_context.h"
 #include "engine/backends/gles2_renderer.h"
 #include "engine/backends/sdl_renderer.h"
 #include "engine/backends/sdl_surface.h"
+#include "engine/draw_list.h"
 
 namespace eng::backends {
 
@@ -135,6 +137,13 @@ struct HeadlessCanvas::Impl {
         pixelsValid = true;
         return pixels;
     }
+    std::unique_ptr<ChangeTracker> tracker;
+    FrameStats stats;
+    double drawnShare = 1.0;  // the damage check's whole redraw aside
+    std::vector<float> shares;  // of every frame drawn
+    uint64_t drawnInPart = 0;
+    bool checking = false;
+    void check(Size design, const DrawList& frame);
 };
 
 HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std::make_unique<Impl>()) {
@@ -165,6 +174,13 @@ HeadlessCanvas::HeadlessCanvas(Size frame, RendererChoice renderer) : impl_(std:
         impl_->canvas = std::make_unique<SurfaceCanvas>(w, h);
     if (impl_->canvas && !impl_->canvas->ok() && impl_->fallback.empty())
         impl_->fallback = "no off-screen frame of that size can be made";
+    // SDL's renderers: frames that change nothing are not drawn, and the software one redraws only
+    // the damaged tiles of the frame it keeps.
+    if (impl_->canvas && impl_->canvas->ok()) {
+        impl_->tracker = std::make_unique<ChangeTracker>(impl_->canvas->renderer());
+        Impl* impl = impl_.get();
+        impl_->tracker->setFrameObserver([impl](Size design, const DrawList& drawn) { impl->check(design, drawn); });
+    }
 }
 
 HeadlessCanvas::~HeadlessCanvas() = default;
@@ -180,7 +196,9 @@ const std::string& HeadlessCanvas::fallbackReason() const { return impl_->fallba
 
 void HeadlessCanvas::setGeometryClipping(bool on) {
     if (impl_->glOk()) impl_->gl->setCulling(on);
-    else if (ok()) impl_->canvas->renderer().setGeometryClipping(on);
+    if (!impl_->tracker) return;
+    impl_->canvas->renderer().setGeometryClipping(on);
+    impl_->tracker->forget();  // the next frame drawn afresh the new way
 }
 
 size_t HeadlessCanvas::lastFrameVertices() const {
@@ -195,7 +213,7 @@ size_t HeadlessCanvas::lastFrameNonFiniteVertices() const {
 
 FrameDrawer* HeadlessCanvas::drawer() {
     if (impl_->glOk()) return &impl_->glDrawer;
-    return ok() ? &impl_->canvas->renderer() : nullptr;
+    return impl_->tracker ? impl_->tracker.get() : nullptr;
 }
 
 Size HeadlessCanvas::frameSize() const {
@@ -249,6 +267,61 @@ bool HeadlessCanvas::recreateContext() {
     return true;
 }
 
+// ---- frames that change nothing ---------------------------------------------------------------
+
+void HeadlessCanvas::setChangeTracking(bool on) {
+    if (!impl_->tracker) return;
+    impl_->tracker->setEnabled(on);
+    // Without redraws in part the renderer keeps no frame, and draws with its prepared copies.
+    impl_->canvas->renderer().setKeepsFrame(on);
+}
+
+void HeadlessCanvas::setDamageCheck(bool on) {
+    if (impl_->tracker) impl_->checking = on;
+}
+
+// Every frame: its share of tiles redrawn. The damage check: the frame as kept is read, then drawn
+// whole in the same frame and read again; the whole redraw is what the next frame keeps, the same
+// pixels when the check passes.
+void HeadlessCanvas::Impl::check(Size design, const DrawList& frame) {
+    if (!tracker->lastFrameUnchanged()) {
+        drawnShare = canvas->renderer().redrawnShare();
+        if (drawnShare < 1.0) ++drawnInPart;
+        shares.push_back(static_cast<float>(canvas->renderer().damagedShare()));
+    }
+    if (!checking) return;
+    std::vector<unsigned char> kept, whole;
+    canvas->readRgba(kept);
+    canvas->renderer().drawRecorded(design, frame, nullptr);
+    canvas->readRgba(whole);
+    ++stats.checked;
+    int largest = 0;
+    for (size_t i = 0; i < kept.size() && i < whole.size(); ++i)
+        largest = std::max(largest, std::abs(int{kept[i]} - int{whole[i]}));
+    if (largest > 0 || kept.size() != whole.size()) {
+        ++stats.differing;
+        if (stats.firstDiffering == 0) stats.firstDiffering = stats.checked;
+    }
+    stats.largestDifference = std::max(stats.largestDifference, largest);
+}
+
+HeadlessCanvas::FrameStats HeadlessCanvas::frameStats() const {
+    FrameStats s = impl_->stats;
+    if (!impl_->tracker) return s;
+    s.frames = impl_->tracker->framesEnded();
+    s.unchanged = impl_->tracker->framesUnchanged();
+    s.partial = impl_->drawnInPart;
+    s.redrawnShare = impl_->drawnShare;
+    std::vector<float> v = impl_->shares;
+    if (!v.empty()) {
+        std::sort(v.begin(), v.end());
+        auto at = [&v](double p) { return v[static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5)]; };
+        s.medianShare = at(0.5);
+        s.p90Share = at(0.9);
+    }
+    return s;
+}
+
 // ---- SdlWindow --------------------------------------------------------------------------------
 
 namespace {
@@ -290,6 +363,10 @@ struct SdlWindow::Impl {
     SDL_GLContext glContext = nullptr;
     std::unique_ptr<Gles2Renderer> gles2;
     std::unique_ptr<WindowGles2Drawer> gles2Drawer;
+    // Frames that change nothing are not drawn, and then not presented either.
+    std::unique_ptr<ChangeTracker> tracker;
+    uint64_t presentedDrawn = 0;
+    bool presentedOnce = false;
     std::string fallback;
     bool videoInit = false;
     bool quit = false;
@@ -301,6 +378,7 @@ struct SdlWindow::Impl {
 
     ~Impl() {
         const DriverCalls calls;  // the video driver and its GL context go here
+        tracker.reset();
         renderer.reset();
         dropGl();
         if (window) SDL_DestroyWindow(window);
@@ -443,6 +521,11 @@ bool SdlWindow::open(const std::string& title, Size frameSize, bool resizable, R
         }
     }
     impl_->renderer = std::make_unique<SdlRenderer>(r);
+    // What a window's renderer drew is not ours after a present: a changed frame is drawn whole,
+    // and one that changes nothing is not presented.
+    impl_->renderer->setKeepsFrame(false);
+    impl_->tracker = std::make_unique<ChangeTracker>(*impl_->renderer);
+    impl_->tracker->setSkipsUnchanged(true);
     installSdlGraphicsServices();
     return true;
 }
@@ -453,7 +536,7 @@ const std::string& SdlWindow::lastError() const { return impl_->error; }
 
 FrameDrawer* SdlWindow::drawer() {
     if (impl_->gles2Drawer) return impl_->gles2Drawer.get();
-    return impl_->renderer.get();
+    return impl_->tracker.get();
 }
 
 std::string SdlWindow::rendererName() const {
@@ -477,6 +560,11 @@ void SdlWindow::present() {
         return;
     }
     if (!impl_->renderer) return;
+    // Nothing drawn since the last present: the window still shows it.
+    const uint64_t drawn = impl_->tracker->framesEnded() - impl_->tracker->framesUnchanged();
+    if (impl_->presentedOnce && drawn == impl_->presentedDrawn) return;
+    impl_->presentedOnce = true;
+    impl_->presentedDrawn = drawn;
     impl_->renderer->finish();
     const DriverCalls calls;
     SDL_RenderPresent(impl_->renderer->sdl());
@@ -522,7 +610,11 @@ bool SdlWindow::pumpEvents(WindowEvents& ev) {
                     case SDL_WINDOWEVENT_SHOWN:
                     case SDL_WINDOWEVENT_MAXIMIZED: s.toForeground(ev); break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (s.tracker) s.tracker->forget();  // the next frame drawn and shown afresh
                         if (ev.onResize) ev.onResize(e.window.data1, e.window.data2);
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        if (s.tracker) s.tracker->forget();
                         break;
                     case SDL_WINDOWEVENT_CLOSE:
                         if (!s.quit && ev.onQuit) ev.onQuit();

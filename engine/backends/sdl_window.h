@@ -8,6 +8,7 @@
 // labels and render textures use (see installSdlGraphicsServices). No SDL type shows here.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -123,6 +124,30 @@ public:
     // when the app is paused; every picture is made again from its pixels when next drawn. False
     // when there is no GLES2 context or no new one can be made (then the canvas is not ok).
     bool recreateContext();
+    // Frames that change nothing. The drawer compares each frame with the last one: one that
+    // changes nothing is not drawn (the frame, and a screenshot, keep the last picture); on the
+    // software renderer one that changes little redraws only its damaged tiles. On by default.
+    void setChangeTracking(bool on);
+    // The damage check, for tests: every frame is also drawn whole into a second frame and the
+    // two compared pixel by pixel.
+    void setDamageCheck(bool on);
+    struct FrameStats {
+        uint64_t frames = 0;     // frames ended
+        uint64_t unchanged = 0;  // of them not drawn
+        uint64_t partial = 0;    // of them redrawn in part (where that cost less than the whole)
+        double redrawnShare = 1.0;  // the last drawn frame's share of tiles redrawn
+        // The share of tiles damaged over every frame drawn (1 for one without damage: the first,
+        // a new size, a scene of its own): median and p90.
+        double medianShare = 0.0;
+        double p90Share = 0.0;
+        // The damage check: frames compared, those that differed, the first of them (1-based;
+        // 0: none) and the largest difference of a channel seen.
+        uint64_t checked = 0;
+        uint64_t differing = 0;
+        uint64_t firstDiffering = 0;
+        int largestDifference = 0;
+    };
+    FrameStats frameStats() const;
 
 private:
     struct Impl;

@@ -599,7 +599,7 @@ TEST_F(AppRunTest, HelpNamesEveryOptionAndTheRendererThatRunsHere) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* option : {"--headless", "--frame-size", "--data-dir", "--seed", "--clock", "--host", "--offline",
                                "--no-fill", "--omit-method", "--open-links", "--config", "--script", "--trace",
-                               "--record", "--renderer", "--help"})
+                               "--record", "--renderer", "--draw-every-frame", "--check-damage", "--help"})
         EXPECT_TRUE(hasLine(r.out, option)) << option;
     const eng::backends::HeadlessCanvas gles2({8, 8}, eng::backends::RendererChoice::Gles2);
     const bool gpu = gles2.ok() && !eng::backends::isCpuRasteriser(gles2.glRenderer());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/backends/sdl_renderer.h"
+#include "engine/draw_list.h"
 #include "engine/sprite.h"
 #include "tests/engine/test_draw_support.h"
 
@@ -25,6 +26,8 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         if (canvas.ok() && canvas.rendererName() != "software") GTEST_SKIP() << "the software renderer's own ways";
+        // Every frame drawn whole, as a window draws: the ways round SDL are for frames drawn whole.
+        canvas.setChangeTracking(false);
         scene->addChild(eng::LayerColor::create(kGreen), -100);
         // 64 x 64: an opaque centre in a half-transparent ramp.
         drawtest::writePng(pictures / "framed.png", 64, 64, [](int x, int y) {
@@ -33,7 +36,10 @@ protected:
                            static_cast<uint8_t>(inside ? 255 : 60 + x + y)};
         });
     }
-    eng::backends::SdlRenderer& renderer() { return *dynamic_cast<eng::backends::SdlRenderer*>(canvas.drawer()); }
+    eng::backends::SdlRenderer& renderer() {
+        auto* tracker = dynamic_cast<eng::ChangeTracker*>(canvas.drawer());
+        return dynamic_cast<eng::backends::SdlRenderer&>(tracker ? tracker->inner() : *canvas.drawer());
+    }
     std::vector<Color4B> frame() {
         draw();
         std::vector<Color4B> px;
