@@ -177,7 +177,7 @@ void SdlRenderer::drawRecorded(Size design, const DrawList& frame, const std::ve
         if (!frame.entryBounds(i, &b)) continue;
         reach.push_back(Rect{b.minX() * sx_, outHeight() - b.maxY() * sy_, b.size.width * sx_, b.size.height * sy_});
     }
-    auto cost = [&reach, t, w, h](const std::vector<TileRect>& set) {
+    auto cost = [&reach, w, h](const std::vector<TileRect>& set) {
         double sum = 0.0;
         for (const TileRect& r : set) {
             const Rect area{static_cast<float>(r.x0 * t), static_cast<float>(r.y0 * t),
